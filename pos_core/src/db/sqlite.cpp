@@ -1,0 +1,180 @@
+#include "db/sqlite.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+std::atomic<int> g_fallaEn{0};
+std::atomic<int> g_codigoFalla{SQLITE_IOERR};
+std::atomic<int> g_pasos{0};
+
+// Returns a result code to use instead of stepping when the test hook says this step must fail.
+int fallaInyectada() {
+    if (g_fallaEn.load() <= 0)
+        return SQLITE_OK;
+    int n = ++g_pasos;
+    if (n == g_fallaEn.load()) {
+        g_fallaEn = 0;
+        return g_codigoFalla.load();
+    }
+    return SQLITE_OK;
+}
+}  // namespace
+
+namespace sqlite {
+void comprobar(sqlite3* db, int rc) {
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return;
+    int ext = db ? sqlite3_extended_errcode(db) : rc;
+    if ((ext & 0xff) != (rc & 0xff))
+        ext = rc;
+    QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if ((ext & 0xff) != (sqlite3_extended_errcode(db) & 0xff))
+        msg = QString::fromUtf8(sqlite3_errstr(rc));
+    throw ErrorSqlite(ext, msg);
+}
+
+void fallarPaso(int n, int codigo) {
+    g_pasos = 0;
+    g_codigoFalla = codigo;
+    g_fallaEn = n;
+}
+
+int pasosContados() { return g_pasos.load(); }
+}  // namespace sqlite
+
+Conexion::~Conexion() { cerrar(); }
+
+sqlite3* Conexion::raw() const {
+    if (!_db)
+        throw ErrorEstado(QStringLiteral("La base de datos está cerrada."));
+    return _db;
+}
+
+void Conexion::cerrar() {
+    if (_db) {
+        sqlite3_close_v2(_db);
+        _db = nullptr;
+    }
+}
+
+void Conexion::ejecutar(const char* sql) {
+    sqlite3* db = raw();
+    if (int f = fallaInyectada(); f != SQLITE_OK)
+        throw ErrorSqlite(f, QString::fromUtf8(sqlite3_errstr(f)));
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw ErrorSqlite(sqlite3_extended_errcode(db), msg);
+    }
+}
+
+Sentencia::Sentencia(const ConexionPtr& con, const char* sql) : _con(con) {
+    if (!_con)
+        throw ErrorEstado(QStringLiteral("La base de datos está cerrada."));
+    sqlite3* db = _con->raw();
+    int rc = sqlite3_prepare_v2(db, sql, -1, &_st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(_st);
+        _st = nullptr;
+        sqlite::comprobar(db, rc);
+    }
+}
+
+Sentencia::~Sentencia() {
+    // Closing uses sqlite3_close_v2, which keeps the connection alive until its last statement is
+    // finalized, so finalizing here is always safe.
+    if (_st)
+        sqlite3_finalize(_st);
+}
+
+void Sentencia::comprobar(int rc) { sqlite::comprobar(_con->raw(), rc); }
+
+Sentencia& Sentencia::bind(int i, const QString& v) {
+    QByteArray u = v.toUtf8();
+    comprobar(sqlite3_bind_text(_st, i, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+Sentencia& Sentencia::bind(int i, qint64 v) {
+    comprobar(sqlite3_bind_int64(_st, i, v));
+    return *this;
+}
+Sentencia& Sentencia::bind(int i, double v) {
+    comprobar(sqlite3_bind_double(_st, i, v));
+    return *this;
+}
+Sentencia& Sentencia::bind(int i, std::nullptr_t) {
+    comprobar(sqlite3_bind_null(_st, i));
+    return *this;
+}
+Sentencia& Sentencia::bindBlob(int i, const QByteArray& v) {
+    comprobar(sqlite3_bind_blob(_st, i, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+bool Sentencia::paso() {
+    _con->raw();
+    if (int f = fallaInyectada(); f != SQLITE_OK) {
+        sqlite3_reset(_st);
+        throw ErrorSqlite(f, QString::fromUtf8(sqlite3_errstr(f)));
+    }
+    int rc = sqlite3_step(_st);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    int ext = sqlite3_extended_errcode(_con->raw());
+    QString msg = QString::fromUtf8(sqlite3_errmsg(_con->raw()));
+    sqlite3_reset(_st);
+    throw ErrorSqlite(ext, msg);
+}
+
+void Sentencia::ejecutar() {
+    while (paso()) {
+    }
+}
+
+void Sentencia::reiniciar() {
+    _con->raw();
+    sqlite3_reset(_st);
+    sqlite3_clear_bindings(_st);
+}
+
+int Sentencia::columnas() const { return sqlite3_column_count(_st); }
+
+int Sentencia::indice(const char* nombre) const {
+    int n = sqlite3_column_count(_st);
+    for (int i = 0; i < n; ++i)
+        if (std::strcmp(sqlite3_column_name(_st, i), nombre) == 0)
+            return i;
+    throw ErrorArgumento(QStringLiteral("Columna desconocida: ") + QString::fromUtf8(nombre));
+}
+
+bool Sentencia::esNulo(int c) const { return sqlite3_column_type(_st, c) == SQLITE_NULL; }
+qint64 Sentencia::entero(int c) const { return sqlite3_column_int64(_st, c); }
+double Sentencia::real(int c) const { return sqlite3_column_double(_st, c); }
+int Sentencia::tipo(int c) const { return sqlite3_column_type(_st, c); }
+QString Sentencia::texto(int c) const {
+    auto p = reinterpret_cast<const char*>(sqlite3_column_text(_st, c));
+    if (!p)
+        return {};
+    return QString::fromUtf8(p, sqlite3_column_bytes(_st, c));
+}
+QByteArray Sentencia::blob(int c) const {
+    auto p = static_cast<const char*>(sqlite3_column_blob(_st, c));
+    return p ? QByteArray(p, sqlite3_column_bytes(_st, c)) : QByteArray();
+}
+std::optional<qint64> Sentencia::enteroOpt(const char* n) const {
+    int c = indice(n);
+    if (esNulo(c))
+        return std::nullopt;
+    return entero(c);
+}
+std::optional<QString> Sentencia::textoOpt(const char* n) const {
+    int c = indice(n);
+    if (esNulo(c))
+        return std::nullopt;
+    return texto(c);
+}
