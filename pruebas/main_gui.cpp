@@ -1,9 +1,11 @@
-// Test entry for widget tests (run with QT_QPA_PLATFORM=offscreen).
-#include <QApplication>
+// Test entry for widget tests (run with QT_QPA_PLATFORM=offscreen). Uses the till's own application object,
+// so a failure thrown by a handler is caught at the event loop's edge as in the real program.
+#include "errores.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    errores::AplicacionTarvo app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
