@@ -1,0 +1,611 @@
+#include "excel/libro_xlsx.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTime>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+namespace xlsx {
+
+namespace {
+
+[[noreturn]] void fallar(const char* porque) { throw ErrorXlsx(QString::fromUtf8(porque)); }
+
+// Only the local names matter: transitional and strict workbooks use different namespaces.
+bool es(const QXmlStreamReader& x, const char* nombre) { return x.name() == QLatin1String(nombre); }
+
+QString atributo(const QXmlStreamReader& x, const char* nombre) {
+    for (const auto& a : x.attributes())
+        if (a.name() == QLatin1String(nombre) && a.namespaceUri().isEmpty())
+            return a.value().toString();
+    return {};
+}
+
+// The r:id of a sheet: an attribute named id in the relationships namespace (whatever its prefix).
+QString atributoRelacion(const QXmlStreamReader& x) {
+    for (const auto& a : x.attributes())
+        if (a.name() == QLatin1String("id") && a.namespaceUri().endsWith(QLatin1String("relationships")))
+            return a.value().toString();
+    return {};
+}
+
+// Reads the next token; refuses document type declarations (entity tricks have no place in a workbook).
+QXmlStreamReader::TokenType siguiente(QXmlStreamReader& x) {
+    auto t = x.readNext();
+    if (t == QXmlStreamReader::DTD)
+        fallar("declaración DTD en el libro");
+    return t;
+}
+
+void revisar(const QXmlStreamReader& x) {
+    if (x.hasError())
+        throw ErrorXlsx(QStringLiteral("XML dañado: ") + x.errorString());
+}
+
+// The text of a shared or inline string: every <t>, runs included, phonetic hints left out.
+QString textoRico(QXmlStreamReader& x) {
+    QString r;
+    int prof = 1;
+    while (prof > 0 && !x.atEnd()) {
+        auto t = siguiente(x);
+        if (t == QXmlStreamReader::StartElement) {
+            if (es(x, "rPh")) {
+                x.skipCurrentElement();
+            } else if (es(x, "t")) {
+                r += x.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else {
+                ++prof;
+            }
+        } else if (t == QXmlStreamReader::EndElement) {
+            --prof;
+        }
+    }
+    revisar(x);
+    return r;
+}
+
+// Part names inside the archive: a target relative to its source's folder, or absolute from the root.
+QString resolver(const QString& carpeta, QString destino) {
+    destino.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QStringList partes;
+    if (!destino.startsWith(QLatin1Char('/')))
+        partes = carpeta.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& p : destino.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (p == QLatin1String("."))
+            continue;
+        if (p == QLatin1String("..")) {
+            if (!partes.isEmpty())
+                partes.removeLast();
+            continue;
+        }
+        partes << p;
+    }
+    return partes.join(QLatin1Char('/'));
+}
+
+QString carpetaDe(const QString& parte) {
+    int i = parte.lastIndexOf(QLatin1Char('/'));
+    return i < 0 ? QString() : parte.left(i);
+}
+
+QString relsDe(const QString& parte) {
+    int i = parte.lastIndexOf(QLatin1Char('/'));
+    return (i < 0 ? QString() : parte.left(i + 1)) + QStringLiteral("_rels/") + parte.mid(i + 1) +
+           QStringLiteral(".rels");
+}
+
+struct Relacion {
+    QString tipo;
+    QString destino;  // resolved part name
+};
+
+// Built-in number formats that show a date or a time.
+bool formatoFechaIncorporado(int id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+// A custom format shows a date or time when, outside quoted text, escapes and [..] sections, it uses
+// one of the letters d m y h s.
+bool formatoFechaPropio(const QString& codigo) {
+    bool enComillas = false;
+    for (int i = 0; i < codigo.size(); ++i) {
+        QChar c = codigo[i];
+        if (enComillas) {
+            if (c == QLatin1Char('"'))
+                enComillas = false;
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            enComillas = true;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            int fin = codigo.indexOf(QLatin1Char(']'), i);
+            if (fin < 0)
+                return false;
+            i = fin;
+        } else if (c == QLatin1Char(';')) {
+            break;  // the first section decides
+        } else {
+            QChar m = c.toLower();
+            if (m == QLatin1Char('d') || m == QLatin1Char('m') || m == QLatin1Char('y') || m == QLatin1Char('h') ||
+                m == QLatin1Char('s'))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A serial date number as text: yyyy-MM-dd, HH:mm:ss, or both.
+QString textoFecha(double serie, bool base1904) {
+    if (!std::isfinite(serie) || serie < 0 || serie > 2958466.0)
+        return QString::number(serie, 'g', 17);
+    double dias = std::floor(serie);
+    qint64 ms = std::llround((serie - dias) * 86400000.0);
+    if (ms >= 86400000) {
+        dias += 1;
+        ms -= 86400000;
+    }
+    QDate base = base1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    // Serials before 1900-03-01 count a 29 February 1900 that never was.
+    if (!base1904 && dias < 61 && dias > 0)
+        base = QDate(1899, 12, 31);
+    QDate fecha = base.addDays(static_cast<qint64>(dias));
+    QTime hora = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
+    if (serie < 1 && !base1904)
+        return hora.toString(QStringLiteral("HH:mm:ss"));
+    if (ms == 0)
+        return fecha.toString(QStringLiteral("yyyy-MM-dd"));
+    return fecha.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + hora.toString(QStringLiteral("HH:mm:ss"));
+}
+
+// "AB12" -> column 27 (0-based), row 12. Columns beyond 16384 are clamped above any limit.
+bool leerReferencia(const QString& r, int& columna, qint64& fila) {
+    int i = 0;
+    qint64 col = 0;
+    while (i < r.size() && r[i].isLetter()) {
+        QChar c = r[i].toUpper();
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+            return false;
+        col = std::min<qint64>(col * 26 + (c.unicode() - 'A' + 1), 1 << 20);
+        ++i;
+    }
+    if (i == 0 || i == r.size())
+        return false;
+    qint64 f = 0;
+    for (; i < r.size(); ++i) {
+        if (!r[i].isDigit() || r[i].unicode() > '9')
+            return false;
+        f = std::min<qint64>(f * 10 + (r[i].unicode() - '0'), 1LL << 40);
+    }
+    if (f < 1)
+        return false;
+    columna = static_cast<int>(col - 1);
+    fila = f;
+    return true;
+}
+
+}  // namespace
+
+QString letrasColumna(int indice) {
+    QString r;
+    for (int n = indice + 1; n > 0; n = (n - 1) / 26)
+        r.prepend(QChar('A' + (n - 1) % 26));
+    return r;
+}
+
+struct LectorXlsx::Datos {
+    Limites lim;
+    QByteArray bytes;  // zip_source_buffer reads from here; kept alive with the archive
+    zip_t* zip = nullptr;
+    qint64 leidos = 0;
+    bool base1904 = false;
+    struct HojaLibro {
+        QString nombre;
+        QString parte;  // empty when it is not a worksheet (a chart sheet)
+    };
+    std::vector<HojaLibro> hojas;
+    QStringList compartidos;
+    std::vector<bool> estiloFecha;  // by cellXfs index
+
+    ~Datos() {
+        if (zip)
+            zip_discard(zip);
+    }
+
+    std::optional<QByteArray> parte(const QString& nombre) {
+        QByteArray n = nombre.toUtf8();
+        zip_int64_t i = zip_name_locate(zip, n.constData(), ZIP_FL_NOCASE);
+        if (i < 0)
+            return std::nullopt;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0)
+            fallar("entrada ilegible");
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            fallar("entrada cifrada");
+        // The declared size is not trusted: reading stops at the limit whatever the header says.
+        zip_file_t* f = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+        if (!f)
+            fallar("entrada ilegible");
+        QByteArray r;
+        char buf[65536];
+        for (;;) {
+            zip_int64_t n = zip_fread(f, buf, sizeof buf);
+            if (n < 0) {
+                zip_fclose(f);
+                fallar("entrada dañada");
+            }
+            if (n == 0)
+                break;
+            leidos += n;
+            if (r.size() + n > lim.bytesParte || leidos > lim.bytesTotales) {
+                zip_fclose(f);
+                fallar("entrada demasiado grande");
+            }
+            r.append(buf, static_cast<qsizetype>(n));
+        }
+        if (zip_fclose(f) != 0)
+            fallar("entrada dañada");
+        return r;
+    }
+
+    std::vector<std::pair<QString, Relacion>> relaciones(const QString& fuente) {
+        std::vector<std::pair<QString, Relacion>> r;
+        auto xml = parte(relsDe(fuente));
+        if (!xml)
+            return r;
+        QXmlStreamReader x(*xml);
+        while (!x.atEnd()) {
+            if (siguiente(x) == QXmlStreamReader::StartElement && es(x, "Relationship")) {
+                if (atributo(x, "TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
+                    continue;
+                r.push_back({atributo(x, "Id"),
+                             {atributo(x, "Type"), resolver(carpetaDe(fuente), atributo(x, "Target"))}});
+            }
+        }
+        revisar(x);
+        return r;
+    }
+
+    void leerCompartidos(const QString& nombre) {
+        auto xml = parte(nombre);
+        if (!xml)
+            return;
+        QXmlStreamReader x(*xml);
+        while (!x.atEnd()) {
+            if (siguiente(x) == QXmlStreamReader::StartElement && es(x, "si")) {
+                if (compartidos.size() >= lim.textosCompartidos)
+                    fallar("demasiados textos");
+                compartidos << textoRico(x);
+            }
+        }
+        revisar(x);
+    }
+
+    void leerEstilos(const QString& nombre) {
+        auto xml = parte(nombre);
+        if (!xml)
+            return;
+        QHash<int, bool> propios;
+        QXmlStreamReader x(*xml);
+        bool enCellXfs = false;
+        while (!x.atEnd()) {
+            auto t = siguiente(x);
+            if (t == QXmlStreamReader::StartElement) {
+                if (es(x, "numFmt")) {
+                    propios[atributo(x, "numFmtId").toInt()] = formatoFechaPropio(atributo(x, "formatCode"));
+                } else if (es(x, "cellXfs")) {
+                    enCellXfs = true;
+                } else if (enCellXfs && es(x, "xf")) {
+                    int id = atributo(x, "numFmtId").toInt();
+                    estiloFecha.push_back(propios.contains(id) ? propios.value(id) : formatoFechaIncorporado(id));
+                    x.skipCurrentElement();
+                }
+            } else if (t == QXmlStreamReader::EndElement && es(x, "cellXfs")) {
+                enCellXfs = false;
+            }
+        }
+        revisar(x);
+    }
+};
+
+LectorXlsx::LectorXlsx(const QByteArray& bytes, Limites limites) : _d(std::make_unique<Datos>()) {
+    _d->lim = limites;
+    if (bytes.isEmpty())
+        fallar("archivo vacío");
+    if (bytes.size() > _d->lim.bytesArchivo)
+        fallar("archivo demasiado grande");
+    _d->bytes = bytes;
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(_d->bytes.constData(), static_cast<zip_uint64_t>(_d->bytes.size()), 0, &err);
+    if (!src) {
+        zip_error_fini(&err);
+        fallar("archivo ilegible");
+    }
+    _d->zip = zip_open_from_source(src, ZIP_RDONLY, &err);
+    zip_error_fini(&err);
+    if (!_d->zip) {
+        zip_source_free(src);
+        fallar("no es un archivo ZIP");
+    }
+    zip_int64_t n = zip_get_num_entries(_d->zip, 0);
+    if (n < 0 || n > _d->lim.partes)
+        fallar("demasiadas entradas");
+
+    QString libro = QStringLiteral("xl/workbook.xml");
+    for (const auto& [id, rel] : _d->relaciones(QString()))
+        if (rel.tipo.endsWith(QLatin1String("/officeDocument"))) {
+            libro = rel.destino;
+            break;
+        }
+    auto xmlLibro = _d->parte(libro);
+    if (!xmlLibro)
+        fallar("falta el libro");
+
+    auto rels = _d->relaciones(libro);
+    QHash<QString, Relacion> porId;
+    for (const auto& [id, rel] : rels) {
+        porId.insert(id, rel);
+        if (rel.tipo.endsWith(QLatin1String("/sharedStrings")) && _d->compartidos.isEmpty())
+            _d->leerCompartidos(rel.destino);
+        else if (rel.tipo.endsWith(QLatin1String("/styles")) && _d->estiloFecha.empty())
+            _d->leerEstilos(rel.destino);
+    }
+
+    QXmlStreamReader x(*xmlLibro);
+    while (!x.atEnd()) {
+        if (siguiente(x) != QXmlStreamReader::StartElement)
+            continue;
+        if (es(x, "workbookPr")) {
+            QString v = atributo(x, "date1904");
+            _d->base1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        } else if (es(x, "sheet")) {
+            Relacion rel = porId.value(atributoRelacion(x));
+            Datos::HojaLibro h{atributo(x, "name"), {}};
+            if (rel.tipo.endsWith(QLatin1String("/worksheet")))
+                h.parte = rel.destino;
+            _d->hojas.push_back(h);
+        }
+    }
+    revisar(x);
+    if (_d->hojas.empty())
+        fallar("el libro no tiene hojas");
+}
+
+LectorXlsx::~LectorXlsx() = default;
+
+QStringList LectorXlsx::hojas() const {
+    QStringList r;
+    for (const auto& h : _d->hojas)
+        r << h.nombre;
+    return r;
+}
+
+Hoja LectorXlsx::leerHoja(int indice) {
+    if (indice < 0 || indice >= static_cast<int>(_d->hojas.size()))
+        throw ErrorArgumento(QStringLiteral("Hoja inexistente"));
+    const auto& hl = _d->hojas[static_cast<size_t>(indice)];
+    Hoja hoja;
+    hoja.nombre = hl.nombre;
+    if (hl.parte.isEmpty())
+        return hoja;
+    auto xml = _d->parte(hl.parte);
+    if (!xml)
+        fallar("falta una hoja");
+
+    const Limites& lim = _d->lim;
+    struct Entrada {
+        int fila;  // 0-based
+        int columna;
+        Celda celda;
+    };
+    std::vector<Entrada> entradas;
+    int maxFila = -1;
+    int maxColumna = -1;
+    qint64 filaActual = 0;  // 1-based; 0 before the first row
+    int columnaSiguiente = 0;
+
+    QXmlStreamReader x(*xml);
+    while (!x.atEnd()) {
+        if (siguiente(x) != QXmlStreamReader::StartElement)
+            continue;
+        if (es(x, "row")) {
+            QString r = atributo(x, "r");
+            bool ok = true;
+            qint64 f = r.isEmpty() ? filaActual + 1 : r.toLongLong(&ok);
+            if (!ok || f < 1)
+                fallar("fila dañada");
+            filaActual = f;
+            columnaSiguiente = 0;
+            continue;
+        }
+        if (!es(x, "c"))
+            continue;
+        if (filaActual == 0)
+            fallar("celda fuera de una fila");
+        int columna = columnaSiguiente;
+        qint64 fila = filaActual;
+        QString ref = atributo(x, "r");
+        if (!ref.isEmpty() && !leerReferencia(ref, columna, fila))
+            fallar("referencia de celda dañada");
+        columnaSiguiente = columna + 1;
+        const QString tipo = atributo(x, "t");
+        const QString estilo = atributo(x, "s");
+
+        std::optional<QString> v;
+        std::optional<QString> enLinea;
+        bool formula = false;
+        while (!x.atEnd()) {
+            auto t = siguiente(x);
+            if (t == QXmlStreamReader::EndElement && es(x, "c"))
+                break;
+            if (t != QXmlStreamReader::StartElement)
+                continue;
+            if (es(x, "v")) {
+                v = x.readElementText();
+            } else if (es(x, "f")) {
+                formula = true;
+                x.skipCurrentElement();
+            } else if (es(x, "is")) {
+                enLinea = textoRico(x);
+            } else {
+                x.skipCurrentElement();
+            }
+        }
+        revisar(x);
+
+        if (formula && fila <= lim.filas && columna < lim.columnas)
+            hoja.formulas.insert(letrasColumna(columna) + QString::number(fila));
+
+        // The value; a formula without a cached value reads as an empty cell.
+        std::optional<Celda> c;
+        if (tipo == QLatin1String("inlineStr")) {
+            if (enLinea)
+                c = Celda::deTexto(*enLinea);
+            else if (v)
+                c = Celda::deTexto(*v);
+        } else if (v) {
+            if (tipo == QLatin1String("s")) {
+                bool ok = false;
+                qint64 i = v->trimmed().toLongLong(&ok);
+                if (!ok || i < 0 || i >= _d->compartidos.size())
+                    fallar("texto compartido inexistente");
+                c = Celda::deTexto(_d->compartidos[static_cast<qsizetype>(i)]);
+            } else if (tipo == QLatin1String("str") || tipo == QLatin1String("e")) {
+                c = Celda::deTexto(*v);
+            } else if (tipo == QLatin1String("b")) {
+                QString b = v->trimmed();
+                c = Celda::deBooleano(b == QLatin1String("1") || b.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+            } else if (tipo == QLatin1String("d")) {
+                c = Celda::deFecha(v->trimmed());
+            } else {
+                QString n = v->trimmed();
+                if (!n.isEmpty()) {
+                    bool ok = false;
+                    double d = n.toDouble(&ok);
+                    if (!ok)
+                        fallar("número dañado");
+                    bool esFecha = false;
+                    if (!estilo.isEmpty()) {
+                        int s = estilo.toInt();
+                        esFecha = s >= 0 && s < static_cast<int>(_d->estiloFecha.size()) && _d->estiloFecha[static_cast<size_t>(s)];
+                    }
+                    if (esFecha) {
+                        c = Celda::deFecha(textoFecha(d, _d->base1904));
+                    } else {
+                        static const QRegularExpression entero(QStringLiteral("^-?[0-9]+$"));
+                        qint64 e = 0;
+                        bool cabe = false;
+                        if (entero.match(n).hasMatch())
+                            e = n.toLongLong(&cabe);
+                        c = cabe ? Celda::deEntero(e) : Celda::deReal(d);
+                    }
+                }
+            }
+        }
+        if (!c)
+            continue;
+        // Only cells with a value count against the grid; a stray value far away is refused, never padded.
+        if (fila > lim.filas || columna >= lim.columnas)
+            fallar("celda fuera de los límites");
+        if (static_cast<qint64>(entradas.size()) >= lim.celdas)
+            fallar("demasiadas celdas");
+        int f0 = static_cast<int>(fila - 1);
+        maxFila = std::max(maxFila, f0);
+        maxColumna = std::max(maxColumna, columna);
+        entradas.push_back({f0, columna, std::move(*c)});
+    }
+    revisar(x);
+
+    if (maxFila < 0)
+        return hoja;
+    const qint64 ancho = maxColumna + 1;
+    if ((static_cast<qint64>(maxFila) + 1) * ancho > lim.celdas)
+        fallar("la hoja es demasiado grande");
+    hoja.filas.assign(static_cast<size_t>(maxFila + 1), Fila(static_cast<size_t>(ancho)));
+    for (auto& e : entradas)  // a cell written twice keeps its last value
+        hoja.filas[static_cast<size_t>(e.fila)][static_cast<size_t>(e.columna)] = std::move(e.celda);
+    return hoja;
+}
+
+// ---- Writing ----
+
+QByteArray escribir(const std::vector<HojaSalida>& hojas) {
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        fallar("sin carpeta temporal");
+    const QByteArray ruta = QFile::encodeName(dir.filePath(QStringLiteral("libro.xlsx")));
+    QByteArray tmp = QFile::encodeName(dir.path());
+    lxw_workbook_options op{};
+    op.constant_memory = LXW_FALSE;
+    op.tmpdir = tmp.data();
+    op.use_zip64 = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(ruta.constData(), &op);
+    if (!wb)
+        fallar("no se pudo crear el libro");
+    bool bien = true;
+    lxw_format* titulo = workbook_add_format(wb);
+    format_set_bold(titulo);
+    format_set_pattern(titulo, LXW_PATTERN_SOLID);
+    format_set_bg_color(titulo, 0xD9E7EA);
+    for (const auto& h : hojas) {
+        QByteArray nombre = h.nombre.toUtf8();
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nombre.constData());
+        if (!ws) {
+            bien = false;
+            break;
+        }
+        for (size_t i = 0; i < h.anchos.size(); ++i)
+            worksheet_set_column(ws, static_cast<lxw_col_t>(i), static_cast<lxw_col_t>(i), h.anchos[i], nullptr);
+        for (size_t r = 0; r < h.filas.size() && bien; ++r) {
+            lxw_format* fmt = r == 0 ? titulo : nullptr;
+            for (size_t c = 0; c < h.filas[r].size(); ++c) {
+                const Celda& celda = h.filas[r][c];
+                auto fila = static_cast<lxw_row_t>(r);
+                auto col = static_cast<lxw_col_t>(c);
+                lxw_error e = LXW_NO_ERROR;
+                switch (celda.tipo) {
+                case Celda::Tipo::Vacia:
+                    break;
+                case Celda::Tipo::Texto:
+                case Celda::Tipo::Fecha: {
+                    QByteArray t = celda.texto.toUtf8();
+                    e = worksheet_write_string(ws, fila, col, t.constData(), fmt);
+                    break;
+                }
+                case Celda::Tipo::Entero:
+                    e = worksheet_write_number(ws, fila, col, static_cast<double>(celda.entero), fmt);
+                    break;
+                case Celda::Tipo::Real:
+                    e = worksheet_write_number(ws, fila, col, celda.real, fmt);
+                    break;
+                case Celda::Tipo::Booleano:
+                    e = worksheet_write_boolean(ws, fila, col, celda.booleano ? 1 : 0, fmt);
+                    break;
+                }
+                if (e != LXW_NO_ERROR)
+                    bien = false;
+            }
+        }
+    }
+    lxw_error cierre = workbook_close(wb);
+    if (!bien || cierre != LXW_NO_ERROR)
+        fallar("no se pudo escribir el libro");
+    QFile f(QFile::decodeName(ruta));
+    if (!f.open(QIODevice::ReadOnly))
+        fallar("no se pudo leer el libro escrito");
+    return f.readAll();
+}
+
+}  // namespace xlsx
