@@ -1,0 +1,97 @@
+#pragma once
+// Reads a PDF back with poppler-utils, independently of the code that wrote it.
+#include <QByteArray>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <vector>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace pruebas_pdf {
+
+struct PdfLeido {
+    QTemporaryDir dir;
+    QString ruta;
+
+    explicit PdfLeido(const QByteArray& bytes) {
+        ruta = dir.filePath(QStringLiteral("doc.pdf"));
+        QFile f(ruta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    static QString correr(const QString& programa, const QStringList& args) {
+        QProcess p;
+        p.start(programa, args);
+        EXPECT_TRUE(p.waitForFinished(60000)) << programa.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << programa.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // The text with its layout kept (a row's left and right texts stay on one line); pages split at \f.
+    QString texto() const { return correr(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", ruta, "-"}); }
+    QStringList paginas() const {
+        QStringList p = texto().split(QLatin1Char('\f'));
+        if (!p.isEmpty() && p.last().trimmed().isEmpty())
+            p.removeLast();
+        return p;
+    }
+    QString info() const { return correr(QStringLiteral("pdfinfo"), {"-enc", "UTF-8", "-f", "1", "-l", "9999", ruta}); }
+    QString campo(const QString& nombre) const {
+        QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(QRegularExpression::escape(nombre)),
+                              QRegularExpression::MultilineOption);
+        auto m = re.match(info());
+        return m.hasMatch() ? m.captured(1).trimmed() : QString();
+    }
+    int numeroPaginas() const { return campo(QStringLiteral("Pages")).toInt(); }
+    // Width and height in points of each page.
+    std::vector<std::pair<double, double>> tamanos() const {
+        std::vector<std::pair<double, double>> r;
+        QRegularExpression re(QStringLiteral("Page\\s+\\d+ size:\\s*([0-9.]+) x ([0-9.]+) pts"));
+        auto it = re.globalMatch(info());
+        while (it.hasNext()) {
+            auto m = it.next();
+            r.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+        }
+        return r;
+    }
+    // Each font used as "name encoding embedded", for example "Helvetica WinAnsi no".
+    QStringList fuentes() const {
+        QStringList r;
+        const QStringList lineas = correr(QStringLiteral("pdffonts"), {ruta}).split(QLatin1Char('\n'));
+        for (int i = 2; i < lineas.size(); ++i) {
+            const QStringList c = lineas[i].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            if (c.size() >= 5)  // name, type "Type 1", encoding, embedded
+                r << c[0] + QLatin1Char(' ') + c[3] + QLatin1Char(' ') + c[4];
+        }
+        return r;
+    }
+};
+
+// The lines of a text with their blanks collapsed, for comparisons that do not depend on column positions.
+inline QStringList lineasCompactas(const QString& texto) {
+    QStringList r;
+    for (const QString& l : texto.split(QLatin1Char('\n'))) {
+        const QString c = l.simplified();
+        if (!c.isEmpty())
+            r << c;
+    }
+    return r;
+}
+
+// True when some line holds `a` and, further right, `b`.
+inline bool enLaMismaLinea(const QString& texto, const QString& a, const QString& b) {
+    for (const QString& l : texto.split(QLatin1Char('\n'))) {
+        const qsizetype i = l.indexOf(a);
+        if (i >= 0 && l.indexOf(b, i + a.size()) >= 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace pruebas_pdf
