@@ -60,6 +60,45 @@ struct PdfLeido {
         }
         return r;
     }
+    struct Palabra {
+        QString texto;
+        double x0, y0, x1, y1;  // points, y from the top of the page
+        int pagina;             // from 1
+        double anchoPagina;
+    };
+    // Every word with its box, as poppler finds it.
+    std::vector<Palabra> palabras() const {
+        std::vector<Palabra> r;
+        const QString html = correr(QStringLiteral("pdftotext"), {"-bbox", "-enc", "UTF-8", ruta, "-"});
+        QRegularExpression re(QStringLiteral(
+            "<page width=\"([0-9.]+)\"|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+            "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        int pagina = 0;
+        double ancho = 0;
+        auto it = re.globalMatch(html);
+        while (it.hasNext()) {
+            auto m = it.next();
+            if (!m.captured(1).isEmpty()) {
+                ++pagina;
+                ancho = m.captured(1).toDouble();
+                continue;
+            }
+            QString t = m.captured(6);
+            t.replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&lt;"), QLatin1String("<"));
+            t.replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&amp;"), QLatin1String("&"));
+            r.push_back({t, m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(),
+                         m.captured(5).toDouble(), pagina, ancho});
+        }
+        return r;
+    }
+    // Height of the box of the first word equal to `texto` (proportional to its font size).
+    double altoPalabra(const QString& texto) const {
+        for (const Palabra& p : palabras())
+            if (p.texto == texto)
+                return p.y1 - p.y0;
+        ADD_FAILURE() << "no word " << texto.toStdString();
+        return 0;
+    }
     // Each font used as "name encoding embedded", for example "Helvetica WinAnsi no".
     QStringList fuentes() const {
         QStringList r;
