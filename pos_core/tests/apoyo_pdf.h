@@ -1,6 +1,8 @@
 #pragma once
 // Reads a PDF back with poppler-utils, independently of the code that wrote it.
 #include <QByteArray>
+#include <QFile>
+#include <cstdio>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -20,6 +22,11 @@ struct PdfLeido {
 
     explicit PdfLeido(const QByteArray& bytes) {
         ruta = dir.filePath(QStringLiteral("doc.pdf"));
+        // TARVO_CONSERVAR_PDF=1 keeps the files to look at them (their paths go to stderr).
+        if (qEnvironmentVariableIsSet("TARVO_CONSERVAR_PDF")) {
+            dir.setAutoRemove(false);
+            fprintf(stderr, "PDF: %s\n", qPrintable(ruta));
+        }
         QFile f(ruta);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);

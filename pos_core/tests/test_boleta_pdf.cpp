@@ -110,7 +110,9 @@ TEST(BoletaPdf, VentaGuardadaSinFolioTarjetaYSinRedondeo) {
                                 "TOTAL $4.000", "Pago Tarjeta", "¡Gracias por su compra!",
                                 "Documento interno, no válido como boleta electrónica del SII."};
     EXPECT_EQ(l, esperadas);
-    EXPECT_TRUE(pdf.info().contains(QStringLiteral("Title:          Boleta folio \n")));
+    // Nothing after the blank of the title.
+    EXPECT_TRUE(pdf.info().contains(QRegularExpression(QStringLiteral("^Title: +Boleta folio \n"),
+                                                       QRegularExpression::MultilineOption)));
     EXPECT_EQ(boleta_pdf::nombreArchivoBoleta(v), QStringLiteral("boleta_folio_sin_folio.pdf"));
 }
 
