@@ -569,7 +569,7 @@ QByteArray escribir(const std::vector<HojaSalida>& hojas) {
         for (size_t i = 0; i < h.anchos.size(); ++i)
             worksheet_set_column(ws, static_cast<lxw_col_t>(i), static_cast<lxw_col_t>(i), h.anchos[i], nullptr);
         for (size_t r = 0; r < h.filas.size() && bien; ++r) {
-            lxw_format* fmt = r == 0 ? titulo : nullptr;
+            lxw_format* fmt = r == 0 && h.conTitulo ? titulo : nullptr;
             for (size_t c = 0; c < h.filas[r].size(); ++c) {
                 const Celda& celda = h.filas[r][c];
                 auto fila = static_cast<lxw_row_t>(r);

@@ -82,11 +82,13 @@ QString letrasColumna(int indice);
 
 // ---- Writing ----
 
-// A sheet to write: row 1 is its title row (bold, fill #D9E7EA); anchos[i] is the width of column i.
+// A sheet to write; anchos[i] is the width of column i. With conTitulo, row 1 is a title row of bold cells on
+// the fill #D9E7EA.
 struct HojaSalida {
     QString nombre;
     std::vector<double> anchos;
-    std::vector<Fila> filas;  // filas[0] is the title row
+    std::vector<Fila> filas;
+    bool conTitulo = false;
 };
 
 // Encodes the sheets, in order, as an XLSX workbook; the first one is the default sheet. Throws ErrorXlsx.
