@@ -1,0 +1,115 @@
+#pragma once
+// Product spreadsheet import: reading a workbook into raw rows (worker thread), analysing the rows against
+// the stored products and units (reads only), and applying an analysed import in one long transaction.
+#include "excel/libro_xlsx.h"
+#include "modelos.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class Pos;
+class RepoProductos;
+
+enum class TipoFila { nuevo, actualizar, error };
+
+struct FilaImportacion {
+    int fila = 0;
+    QString codigo;
+    QString nombre;
+    QString categoria;
+    std::optional<Unidad> unidad;
+    bool unidadNueva = false;
+    std::optional<qint64> stockMilesimas;
+    std::optional<qint64> precio;
+    std::optional<qint64> costo;
+    std::optional<QString> codigoBarras;
+    QStringList errores;
+    QStringList avisos;
+    bool conservaStock = false;
+    bool porNombre = false;
+    std::optional<Producto> existente;
+
+    TipoFila tipo() const {
+        if (!errores.isEmpty())
+            return TipoFila::error;
+        return existente ? TipoFila::actualizar : TipoFila::nuevo;
+    }
+    QString mensajeError() const { return errores.join(QLatin1Char(' ')); }
+};
+
+struct ResultadoImportacion {
+    std::vector<FilaImportacion> filas;
+    QStringList errores;
+    std::vector<Unidad> unidadesNuevas;
+
+    int nuevos() const { return contar(TipoFila::nuevo); }
+    int actualizaciones() const { return contar(TipoFila::actualizar); }
+    int conError() const { return contar(TipoFila::error); }
+    bool puedeAplicar() const { return errores.isEmpty() && conError() == 0 && !filas.empty(); }
+    bool puedeAplicarBuenas() const {
+        const int malas = conError();
+        return errores.isEmpty() && malas > 0 && malas < static_cast<int>(filas.size());
+    }
+    // Only the rows without errors, and only the new units that those rows use.
+    ResultadoImportacion soloBuenas() const;
+
+private:
+    int contar(TipoFila t) const;
+};
+
+namespace importar {
+
+// What reading a file gives: a message that stops the import, or every row of the first sheet with data
+// (from the sheet's first row, all of the same width) and the references of the cells that held a formula.
+struct LecturaExcel {
+    std::optional<QString> error;
+    std::vector<xlsx::Fila> filas;
+    QSet<QString> formulas;
+};
+
+// Reading of a number cell: empty, a value in thousandths, or the text that is not an acceptable number.
+struct LecturaCantidad {
+    enum class Tipo { vacio, numero, invalido };
+    Tipo tipo = Tipo::vacio;
+    qint64 milesimas = 0;
+    QString texto;
+};
+
+inline const QString kErrorLectura =
+    QStringLiteral("No se pudo leer el archivo. Verifica que sea un Excel .xlsx (no .xls ni .csv).");
+
+// Pure function of the bytes; meant for a worker thread.
+LecturaExcel leerFilasExcel(const QByteArray& bytes);
+
+// Reads only. A failure to read the database reaches the caller.
+ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& productos);
+ResultadoImportacion analizarFilas(const LecturaExcel& lectura, Pos& pos);
+
+struct ResultadoAplicacion {
+    int actualizados = 0;
+    int nuevos = 0;
+};
+
+using Progreso = std::function<void(int hechas, int total)>;
+
+// Writes every row in one BaseLocal::transaccionLarga; all rows or none. Raises ErrorPos for a user that is
+// not an administrator or a result with errors, before anything is written.
+QCoro::Task<ResultadoAplicacion> aplicarImportacionPorPartes(Pos& pos, ResultadoImportacion resultado,
+                                                             Usuario usuario, QString nombreArchivo,
+                                                             Progreso alProgresar = {});
+
+// ---- Pieces, exposed for the tests ----
+std::optional<QString> _texto(const xlsx::Celda* celda);
+LecturaCantidad _leerCantidad(const xlsx::Celda* celda, const std::optional<QString>& texto, bool esPrecio = false);
+// Field key ("codigo", "producto", "categoria", "unidad", "stock", "precio", "costo", "barras") -> column.
+std::map<QString, int> _mapearEncabezado(const xlsx::Fila& fila);
+void _revisarPermiso(const ResultadoImportacion& resultado, const Usuario& usuario);
+bool _aplicarFila(Pos& pos, const FilaImportacion& fila, const Usuario& usuario, const QString& nombreArchivo);
+
+}  // namespace importar
