@@ -56,7 +56,7 @@ QCoro::Task<std::optional<QByteArray>> leerTodo(QNetworkReply* r, int inactivida
             progreso(std::min(1.0, double(datos.size()) / double(total)));
     });
     if (!reply->isFinished())
-        co_await qCoro(reply.data()).waitForFinished(-1);
+        co_await qCoro(reply.data()).waitForFinished();
     if (!reply)
         co_return std::nullopt;
     QObject::disconnect(conexion);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -153,9 +154,20 @@ TEST_F(Actualizar, PaqueteCambiadoSeRechazaYElBuenoIniciaElInstalador) {
 
     srv.rutas["/T.zip"] = {200, zip};
     double ultimo = 0;
+    // The real detached start: the test installer writes down the arguments it got.
+    auto registrar = actualizar_nativo::iniciarDesacoplado();
+    actualizar_nativo::iniciarDesacoplado() = [this](const QString& p, const QStringList& args) {
+        iniciado = QStringList{QFileInfo(p).fileName()} + args;
+        return QProcess::startDetached(p, args);
+    };
     pruebas::esperar(actualizar_nativo::instalarActualizacion(a, [&] { cerrado = true; }, [&](double p) { ultimo = p; }));
     EXPECT_EQ(iniciado, QStringList({"InstalarTarvo.exe", "/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART",
                                      "/CLOSEAPPLICATIONS"}));
+    for (int i = 0; i < 100 && !QFile::exists(registro); ++i)
+        QThread::msleep(20);
+    QFile r(registro);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    EXPECT_EQ(r.readAll().trimmed(), "/SILENT /SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS");
     EXPECT_TRUE(cerrado);
     EXPECT_EQ(codigoSalida, 0);
     EXPECT_DOUBLE_EQ(ultimo, 1.0);
