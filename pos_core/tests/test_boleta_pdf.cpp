@@ -116,6 +116,13 @@ TEST(BoletaPdf, VentaGuardadaSinFolioTarjetaYSinRedondeo) {
     EXPECT_EQ(boleta_pdf::nombreArchivoBoleta(v), QStringLiteral("boleta_folio_sin_folio.pdf"));
 }
 
+TEST(BoletaPdf, NombreDeTiendaEnMayusculasImprimibles) {
+    const ResultadoBoleta r =
+        pruebas::esperar(boleta_pdf::boletaPdfConAlto(ventaEfectivo(), std::nullopt, QString(), PapelBoleta::rollo80,
+                                                       QStringLiteral("Dulcería ÿµ Straße")));
+    EXPECT_EQ(lineasCompactas(PdfLeido(r.bytes).texto()).value(0), QStringLiteral("DULCERÍA ÿµ STRASSE"));
+}
+
 TEST(BoletaPdf, TamanosDeLetraPorPapel) {
     struct Caso {
         PapelBoleta papel;

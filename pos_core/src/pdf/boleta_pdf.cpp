@@ -3,6 +3,8 @@
 #include "dinero.h"
 #include "tiempo.h"
 
+#include <algorithm>
+
 using namespace diseno_pdf;
 
 PapelBoleta PapelBoleta::desde(const std::optional<QString>& nombre) {
@@ -71,10 +73,22 @@ QString textoFolio(const Venta& v) { return v.folio ? QString::number(*v.folio) 
 
 bool tiene(const std::optional<QString>& s) { return s && !s->trimmed().isEmpty(); }
 
+// Upper case that stays printable: a letter whose capital lies outside Latin-1 (ÿ, µ) is kept as it is
+// instead of turning into "?".
+QString mayusculas(const QString& texto) {
+    QString r;
+    for (QChar c : texto) {
+        const QString u = QString(c).toUpper();
+        const bool latin1 = std::all_of(u.begin(), u.end(), [](QChar x) { return x.unicode() <= 0xFF; });
+        r += latin1 ? u : QString(c);
+    }
+    return r;
+}
+
 void regla(Flujo& f) { f.regla(Regla{0.6, negro, true, 1, 4, 4}); }
 
 void contenido(Flujo& f, const Venta& v, const QString& datos, const QString& nombreTienda, const Estilos& e) {
-    f.texto(nombreTienda.toUpper(), e.tienda, Alineacion::centro);
+    f.texto(mayusculas(nombreTienda), e.tienda, Alineacion::centro);
     for (const QString& linea : datos.split(QLatin1Char('\n'))) {
         const QString t = linea.trimmed();
         if (!t.isEmpty())

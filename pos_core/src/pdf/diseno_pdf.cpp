@@ -384,6 +384,20 @@ void Flujo::tabla(const Tabla& t) {
         QStringList lineas;
         std::vector<double> anchos;
     };
+    // What every row needs to draw itself, shared rather than copied into each row (the rows stay out).
+    struct Geometria {
+        std::vector<double> anchos, xs;
+        std::vector<Alineacion> alineaciones;
+        std::optional<Color> rellenoEncabezado, bordeEncabezado;
+        double grosorBordeEncabezado, grosorLineas, aireH, aireV;
+        Color colorLineas;
+    };
+    std::vector<Alineacion> alineaciones;
+    for (const ColumnaTabla& c : t.columnas)
+        alineaciones.push_back(c.alineacion);
+    auto g = std::make_shared<const Geometria>(Geometria{anchos, xs, alineaciones, t.rellenoEncabezado,
+                                                         t.bordeEncabezado, t.grosorBordeEncabezado,
+                                                         t.grosorLineas, t.aireH, t.aireV, t.colorLineas});
     // Builds one row as a piece: cells aligned to the top, each wrapped inside its column's inner width.
     auto armarFila = [&](const QStringList& textos, const Estilo& estilo, bool esEncabezado, bool lineaArriba) {
         std::vector<Celda> celdas(nc);
@@ -398,28 +412,28 @@ void Flujo::tabla(const Tabla& t) {
         }
         Pieza p;
         p.alto = double(maxLineas) * estilo.altoLinea() + 2 * t.aireV;
-        p.dibujar = [celdas, estilo, esEncabezado, lineaArriba, anchos, xs, t, alto = p.alto](
-                        Lienzo& lz, double x0, double y, double ancho) {
-            if (esEncabezado && t.rellenoEncabezado)
-                lz.rectangulo(x0, y, ancho, alto, Marco{t.rellenoEncabezado, std::nullopt});
+        p.dibujar = [celdas, estilo, esEncabezado, lineaArriba, g, alto = p.alto](Lienzo& lz, double x0, double y,
+                                                                                double ancho) {
+            if (esEncabezado && g->rellenoEncabezado)
+                lz.rectangulo(x0, y, ancho, alto, Marco{g->rellenoEncabezado, std::nullopt});
             if (lineaArriba)
-                lz.linea(x0, x0 + ancho, y, t.grosorLineas, t.colorLineas);
+                lz.linea(x0, x0 + ancho, y, g->grosorLineas, g->colorLineas);
             for (size_t c = 0; c < celdas.size(); ++c) {
-                const double interno = anchos[c] - 2 * t.aireH;
+                const double interno = g->anchos[c] - 2 * g->aireH;
                 for (qsizetype i = 0; i < celdas[c].lineas.size(); ++i) {
                     const double w = celdas[c].anchos[size_t(i)];
                     double dx = 0;
-                    if (t.columnas[c].alineacion == Alineacion::derecha)
+                    if (g->alineaciones[c] == Alineacion::derecha)
                         dx = interno - w;
-                    else if (t.columnas[c].alineacion == Alineacion::centro)
+                    else if (g->alineaciones[c] == Alineacion::centro)
                         dx = (interno - w) / 2;
-                    lz.texto(x0 + xs[c] + t.aireH + dx, y + t.aireV + double(i) * estilo.altoLinea(),
+                    lz.texto(x0 + g->xs[c] + g->aireH + dx, y + g->aireV + double(i) * estilo.altoLinea(),
                              celdas[c].lineas[i], estilo);
                 }
             }
-            if (esEncabezado && t.bordeEncabezado)
-                lz.linea(x0, x0 + ancho, y + alto - t.grosorBordeEncabezado / 2, t.grosorBordeEncabezado,
-                         *t.bordeEncabezado);
+            if (esEncabezado && g->bordeEncabezado)
+                lz.linea(x0, x0 + ancho, y + alto - g->grosorBordeEncabezado / 2, g->grosorBordeEncabezado,
+                         *g->bordeEncabezado);
         };
         return p;
     };
