@@ -2,6 +2,7 @@
 
 #include "carrito.h"
 #include "db/abrir_nativo.h"
+#include "db/funciones_sql.h"
 #include "tiempo.h"
 
 namespace {
@@ -194,6 +195,7 @@ const char* BaseLocal::scriptMigracion(int n) { return (n >= 1 && n <= kVersionF
 std::unique_ptr<BaseLocal> BaseLocal::abrir(const QString& ruta) {
     auto con = std::make_shared<Conexion>(abrir_nativo::abrirSqlite(ruta));
     try {
+        funciones_sql::registrar(con->raw());
         con->ejecutar("PRAGMA busy_timeout = 5000;");
         con->ejecutar("PRAGMA foreign_keys = ON;");
         if (ruta != QLatin1String(":memory:")) {
