@@ -1,0 +1,487 @@
+#include "apoyo_widgets.h"
+#include "error_pos.h"
+#include "errores.h"
+#include "esperar.h"
+#include "modelos.h"
+#include "widgets/comunes.h"
+
+#include <QCoroTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using prueba_widgets::prepararTema;
+
+namespace {
+struct Pantalla : ::testing::Test {
+    QWidget ventana;
+    void SetUp() override {
+        prepararTema();
+        ventana.resize(1200, 800);
+        ventana.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+QList<Dialogo*> dialogos(QWidget* w) { return Dialogo::abiertos(w); }
+
+// Waits for the dialog that a started task opened.
+Dialogo* elDialogo(QWidget* w) {
+    for (int i = 0; i < 50 && dialogos(w).isEmpty(); ++i)
+        QCoreApplication::processEvents();
+    return dialogos(w).isEmpty() ? nullptr : dialogos(w).back();
+}
+
+QCoro::Task<int> tareaConProgreso(Progreso& p, QList<std::optional<double>> pasos, QStringList* lineas,
+                                  QWidget* ventana) {
+    for (auto f : pasos) {
+        p.poner(f);
+        auto* d = qobject_cast<DialogoEspera*>(elDialogo(ventana));
+        lineas->append(d ? d->textoLinea() : QStringLiteral("(sin diálogo)"));
+        QTimer t;
+        t.start(1);
+        co_await t;
+    }
+    co_return 7;
+}
+
+// Tries Escape and a click on the scrim while the wait dialog is up.
+QCoro::Task<int> intentarCerrar(Progreso& p, QWidget* ventana, bool* sigueAbierto) {
+    auto* d = qobject_cast<DialogoEspera*>(elDialogo(ventana));
+    if (d) {
+        EXPECT_EQ(d->barra()->maximum(), 0);  // indeterminate while no fraction is known
+        QTest::keyClick(d, Qt::Key_Escape);
+        QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(3, 3));
+        QCoreApplication::processEvents();
+        *sigueAbierto = !Dialogo::abiertos(ventana).isEmpty();
+    }
+    p.poner(0.5);
+    QTimer t;
+    t.start(1);
+    co_await t;
+    co_return 1;
+}
+
+QCoro::Task<int> tareaQueFalla(Progreso&) {
+    QTimer t;
+    t.start(1);
+    co_await t;
+    throw ErrorPos("No se pudo copiar.");
+}
+
+QCoro::Task<int> tareaQueFallaAntes(Progreso&) {
+    throw ErrorPos("Falla inmediata.");
+    co_return 0;
+}
+}  // namespace
+
+TEST(ConEspera, TextoDelProgreso) {
+    EXPECT_EQ(comunes::textoEspera(std::nullopt), "Espera un momento. No cierres la tarvo.");
+    EXPECT_EQ(comunes::textoEspera(0.0), "0 % listo. No cierres la tarvo.");
+    EXPECT_EQ(comunes::textoEspera(0.426), "42 % listo. No cierres la tarvo.");
+    EXPECT_EQ(comunes::textoEspera(0.29), "29 % listo. No cierres la tarvo.");
+    EXPECT_EQ(comunes::textoEspera(0.999), "99 % listo. No cierres la tarvo.");
+    EXPECT_EQ(comunes::textoEspera(1.0), "100 % listo. No cierres la tarvo.");
+}
+
+TEST_F(Pantalla, ConEsperaMuestraElProgresoYSeVaAlTerminar) {
+    QStringList lineas;
+    QWidget* v = &ventana;
+    auto tarea = [&lineas, v](Progreso& p) {
+        return tareaConProgreso(p, {std::nullopt, 0.426, 0.999, 1.0}, &lineas, v);
+    };
+    const int r = pruebas::esperar(comunes::conEspera(&ventana, "Copiando", tarea));
+    EXPECT_EQ(r, 7);
+    EXPECT_EQ(lineas, QStringList({"Espera un momento. No cierres la tarvo.", "42 % listo. No cierres la tarvo.",
+                                   "99 % listo. No cierres la tarvo.", "100 % listo. No cierres la tarvo."}));
+    EXPECT_TRUE(dialogos(&ventana).isEmpty());
+    EXPECT_TRUE(ventana.findChildren<DialogoEspera*>().isEmpty());
+}
+
+TEST_F(Pantalla, ConEsperaNoSeCierraConEscapeNiFuera) {
+    bool sigueAbierto = false;
+    QWidget* v = &ventana;
+    auto tarea = [v, &sigueAbierto](Progreso& p) { return intentarCerrar(p, v, &sigueAbierto); };
+    EXPECT_EQ(pruebas::esperar(comunes::conEspera(&ventana, "Guardando", tarea)), 1);
+    EXPECT_TRUE(sigueAbierto);
+    EXPECT_TRUE(dialogos(&ventana).isEmpty());
+}
+
+TEST_F(Pantalla, ConEsperaPasaLaFallaIntactaYQuitaElDialogo) {
+    for (auto tarea : {&tareaQueFalla, &tareaQueFallaAntes}) {
+        try {
+            pruebas::esperar(comunes::conEspera(&ventana, "Copiando", tarea));
+            ADD_FAILURE() << "debió fallar";
+        } catch (const ErrorPos& e) {
+            EXPECT_TRUE(e.mensaje() == "No se pudo copiar." || e.mensaje() == "Falla inmediata.");
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialogos(&ventana).isEmpty());
+        EXPECT_TRUE(ventana.findChildren<DialogoEspera*>().isEmpty());
+    }
+}
+
+TEST_F(Pantalla, ConfirmarRespondeSegunComoSeCierra) {
+    struct Caso {
+        const char* nombre;
+        std::function<void(Dialogo*)> cerrar;
+        bool esperado;
+    };
+    const Caso casos[] = {
+        {"acción", [](Dialogo* d) { d->findChild<QPushButton*>("botonAccion")->click(); }, true},
+        {"cancelar", [](Dialogo* d) { d->findChild<QPushButton*>("botonCancelar")->click(); }, false},
+        {"escape", [](Dialogo* d) { QTest::keyClick(d, Qt::Key_Escape); }, false},
+        {"fuera", [](Dialogo* d) { QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5)); }, false},
+        {"enter", [](Dialogo*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }, true},
+        {"destruido", [](Dialogo* d) { delete d; }, false},
+    };
+    for (const auto& c : casos) {
+        auto t = comunes::confirmar(&ventana, "Borrar", "¿Seguro?", "Borrar producto");
+        auto* d = elDialogo(&ventana);
+        ASSERT_NE(d, nullptr) << c.nombre;
+        EXPECT_EQ(d->titulo(), "Borrar producto");
+        EXPECT_EQ(d->findChild<QLabel*>("textoDialogo")->text(), "¿Seguro?");
+        c.cerrar(d);
+        EXPECT_EQ(pruebas::esperar(std::move(t)), c.esperado) << c.nombre;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialogos(&ventana).isEmpty()) << c.nombre;
+    }
+}
+
+TEST_F(Pantalla, ConfirmarPeligrosoEsRojoYNoEsElPredeterminado) {
+    auto t = comunes::confirmar(&ventana, "Descartar cambios", "Se pierden.", "Cambios sin guardar",
+                                QStringLiteral("Seguir editando"), true);
+    auto* d = elDialogo(&ventana);
+    ASSERT_NE(d, nullptr);
+    auto* si = d->findChild<QPushButton*>("botonAccion");
+    auto* no = d->findChild<QPushButton*>("botonCancelar");
+    ASSERT_TRUE(si && no);
+    EXPECT_EQ(no->text(), "Seguir editando");
+    EXPECT_EQ(d->predeterminado(), nullptr);
+    EXPECT_FALSE(si->hasFocus());
+    // The button is painted red.
+    QCoreApplication::processEvents();
+    const QImage img = si->grab().toImage();
+    EXPECT_EQ(img.pixelColor(img.width() / 8, img.height() / 2).rgb(), QColor(0xB3261E).rgb());
+    // Order: the cancel button comes first.
+    EXPECT_LT(no->mapTo(d, QPoint()).x(), si->mapTo(d, QPoint()).x());
+    // Enter answers no.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(pruebas::esperar(std::move(t)));
+}
+
+TEST_F(Pantalla, ConfirmarSinCancelarTieneUnSoloBoton) {
+    auto t = comunes::confirmar(&ventana, "Entendido", "Listo.", "Aviso", std::nullopt);
+    auto* d = elDialogo(&ventana);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->findChildren<QPushButton*>().size(), 1);
+    const QImage img = d->findChild<QPushButton*>("botonAccion")->grab().toImage();
+    EXPECT_EQ(img.pixelColor(img.width() / 8, img.height() / 2).rgb(), Colores::marca().rgb());
+    d->findChild<QPushButton*>("botonAccion")->click();
+    EXPECT_TRUE(pruebas::esperar(std::move(t)));
+}
+
+TEST_F(Pantalla, DialogoRetieneElTecladoYLosClicsDeAtras) {
+    auto* detras = new QLineEdit(&ventana);
+    detras->setGeometry(10, 10, 200, 40);
+    detras->show();
+    auto t = comunes::confirmar(&ventana, "Sí", "Texto", "Título");
+    auto* d = elDialogo(&ventana);
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(d->isAncestorOf(QApplication::focusWidget()));
+    }
+    QTest::keyClicks(QApplication::focusWidget(), "abc");
+    EXPECT_EQ(detras->text(), QString());
+    d->cerrar(0);
+    EXPECT_FALSE(pruebas::esperar(std::move(t)));
+}
+
+TEST_F(Pantalla, MensajesUnoALaVezConSuDuracion) {
+    comunes::mostrarMensaje(&ventana, "Guardado");
+    auto* area = AreaMensajes::de(&ventana);
+    EXPECT_EQ(area->textoActual(), "Guardado");
+    EXPECT_EQ(area->duracionMs(), 3000);
+    EXPECT_FALSE(area->esError());
+    comunes::mostrarMensaje(&ventana, "No se pudo guardar", true);
+    EXPECT_EQ(area->textoActual(), "No se pudo guardar");
+    EXPECT_EQ(area->duracionMs(), 6000);
+    EXPECT_TRUE(area->esError());
+    QStringList visibles;
+    for (auto* l : ventana.findChildren<QLabel*>("textoMensaje"))
+        if (l->isVisible())
+            visibles << l->text();
+    EXPECT_EQ(visibles, QStringList{"No se pudo guardar"});
+    // A third from an inner widget lands in the same window's area.
+    auto* hijo = new QWidget(&ventana);
+    comunes::mostrarMensaje(hijo, "Otro");
+    EXPECT_EQ(AreaMensajes::de(hijo), area);
+    EXPECT_EQ(area->textoActual(), "Otro");
+    // The global message target shows through the same area.
+    ASSERT_TRUE(errores::mostrarEnArea);
+    errores::mostrarEnArea(area, "Desde afuera", true);
+    EXPECT_EQ(area->textoActual(), "Desde afuera");
+}
+
+TEST_F(Pantalla, BotonPrincipalEstados) {
+    int veces = 0;
+    BotonPrincipal b("Cobrar", [&] { ++veces; }, &ventana);
+    b.show();
+    QTest::mouseClick(&b, Qt::LeftButton);
+    EXPECT_EQ(veces, 1);
+
+    // Pressed: 0.97 at once with animations off, back on release.
+    QTest::mousePress(&b, Qt::LeftButton);
+    EXPECT_TRUE(b.presionado());
+    EXPECT_DOUBLE_EQ(b.escalaPresion(), 0.97);
+    QTest::mouseRelease(&b, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(b.escalaPresion(), 1.0);
+    EXPECT_EQ(veces, 2);
+
+    // Loading: enabled look, no label, presses do nothing.
+    b.ponerCargando(true);
+    EXPECT_TRUE(b.isEnabled());
+    QTest::mouseClick(&b, Qt::LeftButton);
+    EXPECT_EQ(veces, 2);
+    const QImage cargando = b.grab().toImage();
+    b.ponerCargando(false);
+    const QImage normal = b.grab().toImage();
+    EXPECT_NE(cargando, normal);
+
+    // Without an action: disabled, never shrinks.
+    BotonPrincipal sin("Cobrar", nullptr, &ventana);
+    sin.show();
+    EXPECT_FALSE(sin.isEnabled());
+    QTest::mousePress(&sin, Qt::LeftButton);
+    EXPECT_FALSE(sin.presionado());
+    EXPECT_DOUBLE_EQ(sin.escalaPresion(), 1.0);
+    const QImage gris = sin.grab().toImage();
+    EXPECT_EQ(gris.pixelColor(4, gris.height() / 2).rgb(), QColor(0xDDE0E5).rgb());
+}
+
+TEST(Movimiento, DuracionCeroConMovimientoReducido) {
+    Movimiento::forzarReducido(true);
+    EXPECT_EQ(Movimiento::duracion(nullptr, 150), 0);
+    Movimiento::forzarReducido(false);
+    EXPECT_EQ(Movimiento::duracion(nullptr, 150), 150);
+    Movimiento::forzarReducido(std::nullopt);
+}
+
+TEST_F(Pantalla, PresionAnimadaCuandoHayMovimiento) {
+    Movimiento::forzarReducido(false);
+    BotonPrincipal b("Cobrar", [] {}, &ventana);
+    b.show();
+    QTest::mousePress(&b, Qt::LeftButton);
+    EXPECT_GT(b.escalaPresion(), 0.97);  // starts its 150 ms way down
+    QTest::qWait(400);
+    EXPECT_DOUBLE_EQ(b.escalaPresion(), 0.97);
+    QTest::mouseRelease(&b, Qt::LeftButton);
+    Movimiento::forzarReducido(std::nullopt);
+}
+
+TEST(FormatoMiles, Ediciones) {
+    struct Caso {
+        const char* nuevo;
+        const char* resultado;
+    };
+    const Caso casos[] = {
+        {"5a8", "58"},
+        {"$ 9.876.543", "9.876.543"},
+        {"123456789012345", "12.345.678.901"},
+        {"0005", "5"},
+        {"0", "0"},
+        {"007", "7"},
+        {"", ""},
+        {"abc", ""},
+        {"1.990,50", "1.990"},   // what follows the comma is not more pesos
+        {"1.990,", "1.990"},
+        {",50", ""},
+        {"١٢٣", ""},             // only the digits 0 to 9
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(FormatoMiles::formatEditUpdate("", QString::fromUtf8(c.nuevo)), QString::fromUtf8(c.resultado))
+            << c.nuevo;
+}
+
+TEST_F(Pantalla, CampoPesosAlEscribirYPegar) {
+    CampoPesos campo("Precio", false, &ventana);
+    campo.show();
+    QList<std::optional<qint64>> recibidos;
+    campo.alCambiar = [&](std::optional<qint64> v) { recibidos.append(v); };
+    int enviados = 0;
+    campo.alEnviar = [&] { ++enviados; };
+    campo.entrada()->setFocus();
+
+    QTest::keyClicks(campo.entrada(), "5a8");
+    EXPECT_EQ(campo.texto(), "58");
+    EXPECT_EQ(recibidos.back(), 58);
+
+    campo.entrada()->selectAll();
+    campo.entrada()->insert("$ 9.876.543");  // what a paste does
+    EXPECT_EQ(campo.texto(), "9.876.543");
+    EXPECT_EQ(recibidos.back(), 9876543);
+    EXPECT_EQ(campo.entrada()->cursorPosition(), campo.texto().size());
+
+    campo.entrada()->selectAll();
+    campo.entrada()->insert("1.990,50");
+    EXPECT_EQ(campo.texto(), "1.990");
+    EXPECT_EQ(recibidos.back(), 1990);
+
+    campo.entrada()->selectAll();
+    campo.entrada()->insert("123456789012345");
+    EXPECT_EQ(campo.texto(), "12.345.678.901");
+    EXPECT_EQ(recibidos.back(), 12345678901);
+
+    // An edit in the middle regroups and puts the caret at the end.
+    campo.entrada()->setCursorPosition(2);
+    QTest::keyClick(campo.entrada(), Qt::Key_Backspace);
+    EXPECT_EQ(campo.texto(), "1.345.678.901");
+    EXPECT_EQ(campo.entrada()->cursorPosition(), campo.texto().size());
+
+    campo.entrada()->selectAll();
+    QTest::keyClick(campo.entrada(), Qt::Key_Delete);
+    EXPECT_EQ(campo.texto(), "");
+    EXPECT_EQ(recibidos.back(), std::nullopt);
+
+    QTest::keyClicks(campo.entrada(), "0005");
+    EXPECT_EQ(campo.texto(), "5");
+    QTest::keyClick(campo.entrada(), Qt::Key_Return);
+    EXPECT_EQ(enviados, 1);
+
+    campo.ponerError(QStringLiteral("Ingresa un precio"));
+    EXPECT_EQ(campo.error(), "Ingresa un precio");
+    campo.ponerError(std::nullopt);
+    EXPECT_EQ(campo.error(), "");
+}
+
+TEST_F(Pantalla, CampoPinSeisDigitosOcultos) {
+    CampoPin pin("PIN", true, &ventana);
+    pin.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pin.entrada()->hasFocus());
+    int enviados = 0;
+    pin.alEnviar = [&] { ++enviados; };
+    QTest::keyClicks(pin.entrada(), "12a3456789");
+    EXPECT_EQ(pin.texto(), "123456");
+    EXPECT_EQ(pin.entrada()->displayText(), QString(6, QChar(0x2022)));
+    QTest::keyClick(pin.entrada(), Qt::Key_Return);
+    EXPECT_EQ(enviados, 1);
+}
+
+TEST_F(Pantalla, MontoAnimadoTerminaEnElMontoExacto) {
+    MontoAnimado fijo(1000, false, 20, QFont::Bold, Qt::black, Qt::AlignLeft, &ventana);
+    EXPECT_EQ(fijo.textoMostrado(), "$1.000");
+    fijo.ponerMonto(1500);
+    EXPECT_EQ(fijo.textoMostrado(), "$1.500");  // animations off: at once
+    EXPECT_EQ(fijo.accessibleName(), "$1.500");
+
+    Movimiento::forzarReducido(false);
+    MontoAnimado rueda(1000, false, 20, QFont::Bold, Qt::black, Qt::AlignLeft, &ventana);
+    rueda.show();
+    EXPECT_EQ(rueda.textoMostrado(), "$1.000");  // not from zero on first build
+    rueda.ponerMonto(1500);
+    EXPECT_EQ(rueda.accessibleName(), "$1.500");
+    QSet<QString> vistos;
+    for (int i = 0; i < 100 && rueda.textoMostrado() != "$1.500"; ++i) {
+        vistos.insert(rueda.textoMostrado());
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(rueda.textoMostrado(), "$1.500");
+    EXPECT_GT(vistos.size(), 1);  // it rolled through values in between
+
+    MontoAnimado cero(2000, true, 20, QFont::Bold, Qt::black, Qt::AlignLeft, &ventana);
+    EXPECT_EQ(cero.textoMostrado(), "$0");
+    Movimiento::forzarReducido(std::nullopt);
+}
+
+TEST_F(Pantalla, DestelloSoloConClaveNueva) {
+    Movimiento::forzarReducido(false);
+    Destello d(1000, new QLabel("Línea"), &ventana);
+    d.show();
+    EXPECT_GT(d.opacidad(), 0.5);  // a first appearance flashes
+    QTest::qWait(900);
+    EXPECT_EQ(d.opacidad(), 0.0);
+    d.ponerClave(1000);
+    EXPECT_EQ(d.opacidad(), 0.0);
+    d.ponerClave(2000);
+    EXPECT_GT(d.opacidad(), 0.5);
+    Movimiento::forzarReducido(true);
+    Destello sin(1000, new QLabel("Línea"), &ventana);
+    EXPECT_EQ(sin.opacidad(), 0.0);
+    sin.ponerClave(3000);
+    EXPECT_EQ(sin.opacidad(), 0.0);
+    Movimiento::forzarReducido(std::nullopt);
+}
+
+TEST_F(Pantalla, ApareceUnaSolaVez) {
+    Movimiento::forzarReducido(true);
+    Aparece quieto(new QLabel("Hola"), true, &ventana);
+    quieto.show();
+    EXPECT_EQ(quieto.progreso(), 1.0);
+    Movimiento::forzarReducido(false);
+    Aparece no(new QLabel("Hola"), false, &ventana);
+    no.show();
+    EXPECT_EQ(no.progreso(), 1.0);
+    Aparece si(new QLabel("Hola"), true, &ventana);
+    si.show();
+    EXPECT_LT(si.progreso(), 1.0);
+    QTest::qWait(500);
+    EXPECT_EQ(si.progreso(), 1.0);
+    si.hide();
+    si.show();
+    EXPECT_EQ(si.progreso(), 1.0);  // not replayed
+    Movimiento::forzarReducido(std::nullopt);
+}
+
+TEST(TextosComunes, StockYFechaDeCopia) {
+    Producto p;
+    p.unidad = Unidad::kilo();
+    struct Caso {
+        qint64 stock;
+        const char* texto;
+    };
+    const Caso casos[] = {{1500, "Stock: 1,5 kg"}, {0, "Sin stock"}, {-2000, "Sin stock"}, {1, "Stock: 0,001 kg"}};
+    for (const auto& c : casos) {
+        p.stockMilesimas = c.stock;
+        EXPECT_EQ(comunes::textoStock(p), QString::fromUtf8(c.texto));
+    }
+    // 2025-01-05 13:07:30.999 UTC is 10:07 on Sunday 5 January in Santiago (summer time, UTC-3).
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(1736082450999, QTimeZone::utc());
+    EXPECT_EQ(comunes::fechaCopia(t), "Domingo 5 de enero de 2025, 10:07");
+}
+
+TEST_F(Pantalla, RelojChileProgramaElMinuto) {
+    // 10:15:59.990 in Santiago → the redraw comes 60 ms later, at 10:16:00.050.
+    const qint64 instante = QDateTime(QDate(2025, 1, 6), QTime(10, 15, 59, 990), HoraChile::zona()).toMSecsSinceEpoch();
+    EXPECT_EQ(RelojChile::esperaHasta(instante), 60);
+    EXPECT_EQ(RelojChile::esperaHasta(instante - 59990), 60050);
+    EXPECT_EQ(RelojChile::esperaHasta(-10), 60);  // the remainder is taken as non-negative
+    prueba_widgets::RelojFijoGui reloj(instante);
+    RelojChile r(false, &ventana);
+    r.show();
+    EXPECT_EQ(r.hora(), "10:15");
+    EXPECT_EQ(r.fecha(), "Lunes 6 de enero de 2025");
+    EXPECT_EQ(r.accessibleName(), "Hoy es Lunes 6 de enero de 2025, son las 10:15");
+    EXPECT_EQ(r.proximoMs(), 60);
+    r.hide();
+    EXPECT_EQ(r.proximoMs(), -1);
+}
+
+TEST_F(Pantalla, EncabezadoBajaLasAccionesEnPantallaAngosta) {
+    auto* a = new QPushButton("Exportar");
+    Encabezado e("Ventas", "Historial de ventas confirmadas", {a}, &ventana);
+    e.resize(1100, e.heightForWidth(1100) > 0 ? e.heightForWidth(1100) : 100);
+    e.show();
+    QCoreApplication::processEvents();
+    e.layout()->setGeometry(QRect(0, 0, 1100, e.layout()->heightForWidth(1100)));
+    const int ancho = e.layout()->heightForWidth(1100);
+    EXPECT_NEAR(a->mapTo(&e, QPoint()).y() + a->height() / 2, e.titulo()->parentWidget()->geometry().center().y(), 1);
+    EXPECT_GT(a->mapTo(&e, QPoint()).x(), 900);  // space between: the action sits at the right end
+    const int angosto = e.layout()->heightForWidth(200);
+    EXPECT_GT(angosto, ancho);
+    e.layout()->setGeometry(QRect(0, 0, 200, angosto));
+    EXPECT_GT(a->mapTo(&e, QPoint()).y(), e.titulo()->mapTo(&e, QPoint()).y() + e.titulo()->height());
+}

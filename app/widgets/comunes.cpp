@@ -1,0 +1,927 @@
+#include "widgets/comunes.h"
+
+#include "errores.h"
+#include "escala.h"
+#include "tema.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QVBoxLayout>
+#include <QtMath>
+
+// ---------------------------------------------------------------------------------------------- Movimiento
+namespace {
+std::optional<bool> g_reducidoForzado;
+}
+
+bool Movimiento::reducido(const QWidget*) {
+    if (g_reducidoForzado)
+        return *g_reducidoForzado;
+    // Qt 6.4 does not expose the platform's reduced-motion setting; the environment switch stands for it.
+    static const bool entorno = qEnvironmentVariable("TARVO_SIN_ANIMACIONES") == QLatin1String("1");
+    return entorno;
+}
+
+int Movimiento::duracion(const QWidget* contexto, int ms) { return reducido(contexto) ? 0 : ms; }
+
+void Movimiento::forzarReducido(std::optional<bool> valor) { g_reducidoForzado = valor; }
+
+QEasingCurve Movimiento::curvaEntrada() {
+    QEasingCurve c(QEasingCurve::BezierSpline);
+    c.addCubicBezierSegment(QPointF(0.16, 1.0), QPointF(0.3, 1.0), QPointF(1.0, 1.0));
+    return c;
+}
+
+// A value animation that jumps to its end when its duration is zero (Qt would still wait for a timer tick).
+static void animar(QVariantAnimation& a, QVariant desde, QVariant hasta, int ms) {
+    a.stop();
+    a.setStartValue(desde);
+    a.setEndValue(hasta);
+    a.setDuration(std::max(ms, 0));
+    if (ms <= 0) {
+        a.setCurrentTime(0);
+        emit a.valueChanged(hasta);
+        return;
+    }
+    a.start();
+}
+
+// ------------------------------------------------------------------------------------- DisposicionFluida
+DisposicionFluida::DisposicionFluida(double espacioH, double espacioV, bool repartir, QWidget* padre)
+    : QLayout(padre), _h(espacioH), _v(espacioV), _repartir(repartir) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+DisposicionFluida::~DisposicionFluida() {
+    while (auto* i = takeAt(0))
+        delete i;
+}
+
+void DisposicionFluida::addItem(QLayoutItem* item) { _items.append(item); }
+int DisposicionFluida::count() const { return static_cast<int>(_items.size()); }
+QLayoutItem* DisposicionFluida::itemAt(int i) const { return i >= 0 && i < _items.size() ? _items.at(i) : nullptr; }
+QLayoutItem* DisposicionFluida::takeAt(int i) {
+    return i >= 0 && i < _items.size() ? _items.takeAt(i) : nullptr;
+}
+
+int DisposicionFluida::heightForWidth(int ancho) const { return disponer(QRect(0, 0, ancho, 0), false); }
+
+QSize DisposicionFluida::minimumSize() const {
+    QSize s;
+    for (auto* i : _items)
+        s = s.expandedTo(i->minimumSize());
+    return s;
+}
+
+QSize DisposicionFluida::sizeHint() const {
+    // One line: the sum of the widths.
+    int w = 0, h = 0, n = 0;
+    for (auto* i : _items) {
+        if (i->isEmpty())
+            continue;
+        w += i->sizeHint().width() + (n++ ? px(_h) : 0);
+        h = std::max(h, i->sizeHint().height());
+    }
+    return QSize(w, h);
+}
+
+void DisposicionFluida::setGeometry(const QRect& r) {
+    QLayout::setGeometry(r);
+    disponer(r, true);
+}
+
+int DisposicionFluida::disponer(const QRect& r, bool aplicar) const {
+    const int eh = px(_h), ev = px(_v);
+    // Break into lines.
+    QList<QList<QLayoutItem*>> lineas;
+    QList<QLayoutItem*> actual;
+    int x = 0;
+    for (auto* i : _items) {
+        if (i->isEmpty())
+            continue;
+        const int w = std::min(i->sizeHint().width(), r.width());
+        if (!actual.isEmpty() && x + eh + w > r.width()) {
+            lineas.append(actual);
+            actual.clear();
+            x = 0;
+        }
+        x += (actual.isEmpty() ? 0 : eh) + w;
+        actual.append(i);
+    }
+    if (!actual.isEmpty())
+        lineas.append(actual);
+    int y = r.y();
+    for (int l = 0; l < lineas.size(); ++l) {
+        const auto& linea = lineas[l];
+        int alto = 0, usado = 0;
+        QList<QSize> tamanos;
+        for (auto* i : linea) {
+            const int w = std::min(i->sizeHint().width(), r.width());
+            const int h = i->hasHeightForWidth() ? i->heightForWidth(w) : i->sizeHint().height();
+            tamanos.append(QSize(w, h));
+            alto = std::max(alto, h);
+            usado += w;
+        }
+        const int libre = r.width() - usado - eh * static_cast<int>(linea.size() - 1);
+        const int extra = (_repartir && linea.size() > 1) ? libre / static_cast<int>(linea.size() - 1) : 0;
+        int xx = r.x();
+        if (aplicar)
+            for (int k = 0; k < linea.size(); ++k) {
+                const QSize s = tamanos[k];
+                linea[k]->setGeometry(QRect(xx, y + (alto - s.height()) / 2, s.width(), s.height()));
+                xx += s.width() + eh + extra;
+            }
+        y += alto + (l + 1 < lineas.size() ? ev : 0);
+    }
+    return y - r.y();
+}
+
+// ------------------------------------------------------------------------------------------------- Aviso
+EstiloAviso estiloAviso(TipoAviso tipo) {
+    switch (tipo) {
+    case TipoAviso::info: return {colores::infoTexto, colores::infoFondo, iconos::info};
+    case TipoAviso::alerta: return {colores::alertaTexto, colores::alertaFondo, iconos::alerta};
+    case TipoAviso::error: return {colores::errorTexto, colores::errorFondo, iconos::error};
+    case TipoAviso::ok: return {colores::okTexto, colores::okFondo, iconos::okCirculo};
+    }
+    return {colores::infoTexto, colores::infoFondo, iconos::info};
+}
+
+Aviso::Aviso(const QString& texto, TipoAviso tipo, QWidget* accion, QWidget* padre) : QFrame(padre), _tipo(tipo) {
+    const auto e = estiloAviso(tipo);
+    auto* fila = new QHBoxLayout(this);
+    fila->setAlignment(Qt::AlignTop);
+    auto* icono = new VistaIcono(e.icono, 22, e.frente, this);
+    _texto = new QLabel(texto, this);
+    _texto->setWordWrap(true);
+    _texto->setTextFormat(Qt::PlainText);
+    fila->addWidget(icono, 0, Qt::AlignTop);
+    fila->addWidget(_texto, 1, Qt::AlignTop);
+    if (accion)
+        fila->addWidget(accion, 0, Qt::AlignTop);
+    alAjustar(this, [this, fila] {
+        fila->setContentsMargins(px(14), px(14), px(14), px(14));
+        fila->setSpacing(px(12));
+        _texto->setFont(fuente(16));
+        _texto->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; line-height: 140%;")
+                                  .arg(colores::texto.name())
+                                  .arg(fuente(16).pixelSize()));
+    });
+}
+
+QString Aviso::texto() const { return _texto->text(); }
+
+void Aviso::paintEvent(QPaintEvent*) {
+    const auto e = estiloAviso(_tipo);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colores::conOpacidad(e.frente, 0.35), 1));
+    p.setBrush(e.fondo);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), pxf(10), pxf(10));
+}
+
+// ---------------------------------------------------------------------------------------- BotonPrincipal
+BotonPrincipal::BotonPrincipal(const QString& texto, std::function<void()> alPresionar, QWidget* padre)
+    : QPushButton(padre), _texto(texto) {
+    setProperty("tipo", "principal");
+    setFocusPolicy(Qt::TabFocus);  // the focus ring then means keyboard focus
+    setAccessibleName(texto);
+    setToolTip(QString());
+    _animEscala.setEasingCurve(QEasingCurve::OutQuint);
+    connect(&_animEscala, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        _escala = v.toDouble();
+        update();
+    });
+    _giro.setStartValue(0.0);
+    _giro.setEndValue(360.0);
+    _giro.setDuration(900);
+    _giro.setLoopCount(-1);
+    connect(&_giro, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (_cargando || !_alPresionar)
+            return;  // while loading, a press does nothing
+        auto accion = _alPresionar;
+        errores::proteger(accion);
+    });
+    ponerAlPresionar(std::move(alPresionar));
+    alAjustar(this, [this] { aplicarMedidas(); });
+}
+
+void BotonPrincipal::aplicarMedidas() {
+    setMinimumSize(px(64), px(_grande ? 64 : 48));
+    setIconSize(QSize(px(_grande ? 26 : 20), px(_grande ? 26 : 20)));
+    if (_icono)
+        setIcon(iconos::qicon(*_icono, px(_grande ? 26 : 20), Qt::white));
+    setSizePolicy(_anchoCompleto ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+void BotonPrincipal::ponerAlPresionar(std::function<void()> alPresionar) {
+    _alPresionar = std::move(alPresionar);
+    setEnabled(static_cast<bool>(_alPresionar));
+    if (!_alPresionar)
+        ponerPresionado(false);
+}
+
+void BotonPrincipal::ponerCargando(bool cargando) {
+    _cargando = cargando;
+    if (cargando && !Movimiento::reducido(this))
+        _giro.start();
+    else
+        _giro.stop();
+    update();
+}
+
+void BotonPrincipal::ponerIcono(std::optional<Icono> icono) {
+    _icono = icono;
+    if (!icono)
+        setIcon(QIcon());
+    aplicarMedidas();
+}
+
+void BotonPrincipal::ponerGrande(bool grande) {
+    _grande = grande;
+    setProperty("grande", grande);
+    style()->unpolish(this);
+    style()->polish(this);
+    aplicarMedidas();
+}
+
+void BotonPrincipal::ponerAnchoCompleto(bool ancho) {
+    _anchoCompleto = ancho;
+    aplicarMedidas();
+}
+
+void BotonPrincipal::ponerAutofocus(bool autofocus) { _autofocus = autofocus; }
+
+void BotonPrincipal::showEvent(QShowEvent* e) {
+    QPushButton::showEvent(e);
+    if (_autofocus && !_yaMostrado)
+        setFocus(Qt::OtherFocusReason);
+    _yaMostrado = true;
+}
+
+QFont fuenteBoton(bool grande) { return grande ? fuente(20, QFont::Bold) : fuente(16, QFont::Bold); }
+
+QSize BotonPrincipal::sizeHint() const {
+    QFontMetricsF m(fuenteBoton(_grande));
+    int w = qCeil(m.horizontalAdvance(_texto)) + 2 * px(20);
+    if (_icono)
+        w += px(_grande ? 26 : 20) + px(10);
+    return QSize(std::max(w, px(64)), px(_grande ? 64 : 48));
+}
+
+QSize BotonPrincipal::minimumSizeHint() const { return QSize(px(64), px(_grande ? 64 : 48)); }
+
+void BotonPrincipal::ponerPresionado(bool p) {
+    if (p == _presionado)
+        return;
+    _presionado = p;
+    animar(_animEscala, _escala, p ? 0.97 : 1.0, Movimiento::duracion(this, 150));
+    update();
+}
+
+void BotonPrincipal::mousePressEvent(QMouseEvent* e) {
+    if (_alPresionar)
+        ponerPresionado(true);  // a disabled button never shrinks
+    QPushButton::mousePressEvent(e);
+}
+
+void BotonPrincipal::mouseReleaseEvent(QMouseEvent* e) {
+    ponerPresionado(false);
+    QPushButton::mouseReleaseEvent(e);
+}
+
+bool BotonPrincipal::event(QEvent* e) {
+    if (e->type() == QEvent::Leave || e->type() == QEvent::Hide || e->type() == QEvent::TouchCancel)
+        ponerPresionado(false);
+    return QPushButton::event(e);
+}
+
+void BotonPrincipal::paintEvent(QPaintEvent*) {
+    QStylePainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (_escala != 1.0) {
+        const QPointF c = QRectF(rect()).center();
+        p.translate(c);
+        p.scale(_escala, _escala);
+        p.translate(-c);
+    }
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text.clear();
+    opt.icon = QIcon();
+    p.drawControl(QStyle::CE_PushButtonBevel, opt);
+    const QColor tinta = isEnabled() ? QColor(Qt::white) : colores::secundario;
+    if (_cargando) {
+        const double d = pxf(22);
+        QRectF r(QRectF(rect()).center() - QPointF(d / 2, d / 2), QSizeF(d, d));
+        p.setPen(QPen(Qt::white, pxf(3), Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        const int inicio = qRound(_giro.currentValue().toDouble() * 16);
+        p.drawArc(r.adjusted(pxf(1.5), pxf(1.5), -pxf(1.5), -pxf(1.5)), -inicio, 270 * 16);
+        return;
+    }
+    const QFont f = fuenteBoton(_grande);
+    QFontMetricsF m(f);
+    const int lado = px(_grande ? 26 : 20);
+    const double hueco = _icono ? lado + px(10) : 0;
+    const double disponible = width() - 2 * px(16) - hueco;
+    const QString t = m.elidedText(_texto, Qt::ElideRight, std::max(0.0, disponible));
+    const double total = hueco + m.horizontalAdvance(t);
+    double x = (width() - total) / 2;
+    if (_icono) {
+        iconos::dibujar(p, QRectF(x, (height() - lado) / 2.0, lado, lado), *_icono, tinta);
+        x += hueco;
+    }
+    p.setFont(f);
+    p.setPen(tinta);
+    p.drawText(QRectF(x, 0, total - hueco + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, t);
+}
+
+// ------------------------------------------------------------------------------------------------- Panel
+Panel::Panel(QWidget* hijo, QMarginsF relleno, QWidget* padre) : QFrame(padre), _hijo(hijo), _relleno(relleno) {
+    auto* l = new QVBoxLayout(this);
+    if (hijo)
+        l->addWidget(hijo);
+    alAjustar(this, [this, l] {
+        l->setContentsMargins(px(_relleno.left()), px(_relleno.top()), px(_relleno.right()), px(_relleno.bottom()));
+    });
+}
+
+Panel::Panel(QWidget* hijo, double relleno, QWidget* padre)
+    : Panel(hijo, QMarginsF(relleno, relleno, relleno, relleno), padre) {}
+
+void Panel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colores::borde, 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), pxf(12), pxf(12));
+}
+
+void Panel::resizeEvent(QResizeEvent* e) {
+    QFrame::resizeEvent(e);
+    // Content is clipped to the rounded card.
+    QPainterPath camino;
+    camino.addRoundedRect(QRectF(rect()), pxf(12), pxf(12));
+    setMask(QRegion(camino.toFillPolygon().toPolygon()));
+}
+
+// -------------------------------------------------------------------------------------------- Encabezado
+Encabezado::Encabezado(const QString& titulo, const QString& subtitulo, const QList<QWidget*>& acciones,
+                       QWidget* padre)
+    : QWidget(padre) {
+    auto* fila = new DisposicionFluida(12, 12, true, this);
+    auto* bloque = new QWidget(this);
+    auto* columna = new QVBoxLayout(bloque);
+    columna->setContentsMargins(0, 0, 0, 0);
+    _titulo = new QLabel(titulo, bloque);
+    _titulo->setObjectName(QStringLiteral("tituloEncabezado"));
+    _subtitulo = new QLabel(subtitulo, bloque);
+    _subtitulo->setObjectName(QStringLiteral("subtituloEncabezado"));
+    _subtitulo->setWordWrap(true);
+    columna->addWidget(_titulo);
+    columna->addWidget(_subtitulo);
+    fila->addWidget(bloque);
+    QWidget* grupo = nullptr;
+    if (!acciones.isEmpty()) {
+        grupo = new QWidget(this);
+        auto* fa = new DisposicionFluida(10, 10, false, grupo);
+        for (auto* a : acciones)
+            fa->addWidget(a);
+        fila->addWidget(grupo);
+    }
+    alAjustar(this, [this, fila, columna] {
+        QFont t = fuente(24, QFont::Bold);
+        t.setLetterSpacing(QFont::AbsoluteSpacing, pxf(-0.3));
+        _titulo->setFont(t);
+        _titulo->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700;").arg(t.pixelSize()));
+        _subtitulo->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")
+                                      .arg(colores::secundario.name())
+                                      .arg(fuente(16).pixelSize()));
+        columna->setSpacing(px(2));
+        fila->setContentsMargins(0, 0, 0, px(16));
+    });
+}
+
+// ------------------------------------------------------------------------------------------- EstadoVacio
+EstadoVacio::EstadoVacio(Icono icono, const QString& titulo, std::optional<QString> detalle, QWidget* accion,
+                         QWidget* padre)
+    : QWidget(padre) {
+    auto* exterior = new QVBoxLayout(this);
+    exterior->setContentsMargins(0, 0, 0, 0);
+    auto* desplazable = new QScrollArea(this);
+    desplazable->setWidgetResizable(true);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    desplazable->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    desplazable->viewport()->setAutoFillBackground(false);
+    auto* contenido = new QWidget;
+    contenido->setAutoFillBackground(false);
+    auto* col = new QVBoxLayout(contenido);
+    col->setAlignment(Qt::AlignCenter);
+    auto* vi = new VistaIcono(icono, 48, colores::secundario, contenido);
+    auto* t = new QLabel(titulo, contenido);
+    t->setObjectName(QStringLiteral("tituloVacio"));
+    t->setAlignment(Qt::AlignCenter);
+    t->setWordWrap(true);
+    t->setProperty("estilo", "tituloMedio");
+    col->addWidget(vi, 0, Qt::AlignHCenter);
+    auto* e1 = new QSpacerItem(0, 0);
+    col->addSpacerItem(e1);
+    col->addWidget(t, 0, Qt::AlignHCenter);
+    QLabel* d = nullptr;
+    QSpacerItem *e2 = nullptr, *e3 = nullptr;
+    if (detalle) {
+        e2 = new QSpacerItem(0, 0);
+        col->addSpacerItem(e2);
+        d = new QLabel(*detalle, contenido);
+        d->setObjectName(QStringLiteral("detalleVacio"));
+        d->setAlignment(Qt::AlignCenter);
+        d->setWordWrap(true);
+        d->setStyleSheet(QStringLiteral("color: %1;").arg(colores::secundario.name()));
+        col->addWidget(d, 0, Qt::AlignHCenter);
+    }
+    if (accion) {
+        e3 = new QSpacerItem(0, 0);
+        col->addSpacerItem(e3);
+        accion->setParent(contenido);
+        col->addWidget(accion, 0, Qt::AlignHCenter);
+    }
+    desplazable->setWidget(contenido);
+    exterior->addWidget(desplazable);
+    alAjustar(this, [col, e1, e2, e3, d] {
+        col->setSpacing(0);
+        col->setContentsMargins(px(32), px(32), px(32), px(32));
+        e1->changeSize(0, px(12), QSizePolicy::Minimum, QSizePolicy::Fixed);
+        if (e2)
+            e2->changeSize(0, px(6), QSizePolicy::Minimum, QSizePolicy::Fixed);
+        if (e3)
+            e3->changeSize(0, px(16), QSizePolicy::Minimum, QSizePolicy::Fixed);
+        if (d)
+            d->setMaximumWidth(px(420));
+        col->invalidate();
+    });
+}
+
+// -------------------------------------------------------------------------------------------------- Dato
+Dato::Dato(const QString& etiqueta, const QString& valor, bool grande, QWidget* padre) : QWidget(padre) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* e = new QLabel(etiqueta, this);
+    e->setProperty("estilo", "secundario");
+    _valor = new TextoCifras(valor, grande ? 26 : 20, QFont::Bold, colores::texto, this);
+    col->addWidget(e);
+    col->addWidget(_valor);
+    alAjustar(this, [col] { col->setSpacing(px(2)); });
+}
+
+void Dato::ponerValor(const QString& valor) { _valor->ponerTexto(valor); }
+
+// --------------------------------------------------------------------------------------------- FilaValor
+FilaValor::FilaValor(const QString& etiqueta, const QString& valor, bool fuerte, std::optional<QColor> color,
+                     std::optional<QString> prefijo, QWidget* padre)
+    : QWidget(padre) {
+    auto* fila = new QHBoxLayout(this);
+    const double tam = fuerte ? 20 : 16;
+    const auto peso = fuerte ? QFont::Bold : QFont::Normal;
+    const QColor c = color.value_or(colores::texto);
+    TextoCifras* pre = nullptr;
+    if (prefijo) {
+        pre = new TextoCifras(*prefijo, tam, peso, colores::secundario, this);
+        fila->addWidget(pre);
+    }
+    _etiqueta = new TextoCifras(etiqueta, tam, peso, c, this);
+    _etiqueta->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _valor = new TextoCifras(valor, tam, peso, c, this);
+    _valor->ponerAlineacion(Qt::AlignRight | Qt::AlignVCenter);
+    fila->addWidget(_etiqueta, 1);
+    fila->addWidget(_valor);
+    alAjustar(this, [fila, pre] {
+        fila->setContentsMargins(0, px(6), 0, px(6));
+        fila->setSpacing(px(8));
+        if (pre)
+            pre->setFixedWidth(px(22));
+    });
+}
+
+void FilaValor::ponerValor(const QString& valor) { _valor->ponerTexto(valor); }
+
+// ---------------------------------------------------------------------------------------------- Etiqueta
+Etiqueta::Etiqueta(const QString& texto, QColor color, QColor fondo, Icono icono, QWidget* padre)
+    : QWidget(padre), _texto(texto), _color(color), _fondo(fondo), _icono(icono) {
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setAccessibleName(texto);
+    alAjustar(this, [] {});
+}
+
+Etiqueta* Etiqueta::neutra(QWidget* padre) {
+    return new Etiqueta(QStringLiteral("Ya lo tienes"), QColor(0xFF5A626Cu), QColor(0xFFEEF0F3u), iconos::check,
+                        padre);
+}
+Etiqueta* Etiqueta::alerta(const QString& texto, QWidget* padre) {
+    return new Etiqueta(texto, QColor(0xFF8A5100u), QColor(0xFFFFF1D6u), iconos::alerta, padre);
+}
+Etiqueta* Etiqueta::error(QWidget* padre) {
+    return new Etiqueta(QStringLiteral("Error"), QColor(0xFFB3261Eu), QColor(0xFFFCE8E6u), iconos::error, padre);
+}
+Etiqueta* Etiqueta::info(QWidget* padre) {
+    return new Etiqueta(QStringLiteral("Actualizar"), QColor(0xFF0B57A4u), QColor(0xFFE3EEFAu),
+                        iconos::lapizContorno, padre);
+}
+Etiqueta* Etiqueta::ok(QWidget* padre) {
+    return new Etiqueta(QStringLiteral("Nuevo"), QColor(0xFF17773Au), QColor(0xFFE3F3E8u), iconos::masCirculo,
+                        padre);
+}
+
+QSize Etiqueta::sizeHint() const {
+    QFontMetricsF m(fuente(14, QFont::DemiBold));
+    return QSize(px(10) * 2 + px(18) + px(6) + qCeil(m.horizontalAdvance(_texto)),
+                 std::max(px(18), qCeil(m.height())) + px(5) * 2);
+}
+
+QSize Etiqueta::minimumSizeHint() const {
+    const QSize s = sizeHint();
+    return QSize(px(10) * 2 + px(18) + px(6) + px(12), s.height());
+}
+
+void Etiqueta::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_fondo);
+    const QRectF r = QRectF(rect());
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    const double lado = pxf(18);
+    iconos::dibujar(p, QRectF(px(10), (height() - lado) / 2, lado, lado), _icono, _color);
+    const QFont f = fuente(14, QFont::DemiBold);
+    QFontMetricsF m(f);
+    const double x = px(10) + lado + px(6);
+    const QString t = m.elidedText(_texto, Qt::ElideRight, std::max(0.0, width() - x - px(10)));
+    p.setFont(f);
+    p.setPen(_color);
+    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, t);
+}
+
+// ------------------------------------------------------------------------------------------ AreaMensajes
+AreaMensajes* AreaMensajes::de(QWidget* contexto) {
+    if (!contexto)
+        return nullptr;
+    QWidget* ventana = contexto->window();
+    if (auto* a = ventana->findChild<AreaMensajes*>(QString(), Qt::FindDirectChildrenOnly))
+        return a;
+    return new AreaMensajes(ventana);
+}
+
+AreaMensajes::AreaMensajes(QWidget* ventana) : QWidget(ventana) {
+    setObjectName(QStringLiteral("areaMensajes"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    _tiempo.setSingleShot(true);
+    connect(&_tiempo, &QTimer::timeout, this, [this] { ocultar(); });
+    ventana->installEventFilter(this);
+    if (!errores::mostrarEnArea)
+        errores::mostrarEnArea = [](QWidget* area, const QString& texto, bool esError) {
+            comunes::mostrarMensajeEn(area, texto, esError);
+        };
+    recolocar();
+    hide();
+}
+
+void AreaMensajes::recolocar() {
+    QWidget* v = parentWidget();
+    if (!v)
+        return;
+    const int ancho = std::min(px(520), v->width() - px(32));
+    const int alto = _barra ? _barra->sizeHint().height() : px(56);
+    if (_barra) {
+        _barra->setFixedWidth(ancho);
+        _barra->adjustSize();
+    }
+    const int h = _barra ? _barra->height() : alto;
+    setGeometry((v->width() - ancho) / 2, v->height() - h - px(24), ancho, h);
+    if (_barra)
+        _barra->move(0, 0);
+    raise();
+}
+
+bool AreaMensajes::eventFilter(QObject* o, QEvent* e) {
+    if (o == parentWidget() && (e->type() == QEvent::Resize || e->type() == QEvent::ChildAdded))
+        QTimer::singleShot(0, this, [this] {
+            if (_barra)
+                recolocar();
+        });
+    return QWidget::eventFilter(o, e);
+}
+
+void AreaMensajes::paintEvent(QPaintEvent*) {}
+
+void AreaMensajes::ocultar() {
+    _tiempo.stop();
+    if (_barra)
+        delete _barra.data();
+    _etiqueta = nullptr;
+    hide();
+}
+
+void AreaMensajes::mostrar(const QString& texto, bool error) {
+    ocultar();  // the message shown before is hidden at once, never queued
+    _error = error;
+    auto* barra = new QFrame(this);
+    barra->setObjectName(QStringLiteral("barraMensaje"));
+    barra->setStyleSheet(QStringLiteral("QFrame#barraMensaje { background: %1; border-radius: %2px; }")
+                             .arg(colores::barraMensajes.name())
+                             .arg(px(8)));
+    auto* fila = new QHBoxLayout(barra);
+    fila->setContentsMargins(px(16), px(14), px(16), px(14));
+    fila->setSpacing(px(12));
+    auto* icono = new VistaIcono(error ? iconos::error : iconos::okCirculo, 22,
+                                 error ? QColor(0xFFFFB4ABu) : QColor(0xFF9BE3B0u), barra);
+    _etiqueta = new QLabel(texto, barra);
+    _etiqueta->setObjectName(QStringLiteral("textoMensaje"));
+    _etiqueta->setWordWrap(true);
+    _etiqueta->setTextFormat(Qt::PlainText);
+    _etiqueta->setStyleSheet(QStringLiteral("color: white; font-size: %1px;").arg(fuente(16).pixelSize()));
+    fila->addWidget(icono, 0, Qt::AlignVCenter);
+    fila->addWidget(_etiqueta, 1);
+    _barra = barra;
+    barra->show();
+    recolocar();
+    show();
+    raise();
+    _tiempo.start(error ? 6000 : 3000);
+}
+
+QString AreaMensajes::textoActual() const { return _barra && _etiqueta ? _etiqueta->text() : QString(); }
+
+int AreaMensajes::duracionMs() const { return _barra ? _tiempo.interval() : 0; }
+
+namespace comunes {
+void mostrarMensaje(QWidget* contexto, const QString& texto, bool error) {
+    mostrarMensajeEn(AreaMensajes::de(contexto), texto, error);
+}
+
+void mostrarMensajeEn(QWidget* area, const QString& texto, bool error) {
+    auto* a = qobject_cast<AreaMensajes*>(area);
+    if (!a && area)
+        a = AreaMensajes::de(area);
+    if (a)
+        a->mostrar(texto, error);
+}
+}  // namespace comunes
+
+// ----------------------------------------------------------------------------------------------- Dialogo
+Dialogo::Dialogo(QWidget* contexto, const QString& titulo, bool cerrableFuera, double ancho)
+    : QWidget(contexto ? contexto->window() : nullptr), _cerrableFuera(cerrableFuera), _ancho(ancho) {
+    setObjectName(QStringLiteral("dialogo"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    _focoAnterior = QApplication::focusWidget();
+    _tarjeta = new QFrame(this);
+    _tarjeta->setObjectName(QStringLiteral("tarjetaDialogo"));
+    auto* col = new QVBoxLayout(_tarjeta);
+    _titulo = new QLabel(titulo, _tarjeta);
+    _titulo->setObjectName(QStringLiteral("tituloDialogo"));
+    _titulo->setWordWrap(true);
+    _titulo->setVisible(!titulo.isEmpty());
+    col->addWidget(_titulo);
+    _cuerpo = new QVBoxLayout;
+    col->addLayout(_cuerpo);
+    _acciones = new QHBoxLayout;
+    _acciones->addStretch(1);
+    col->addLayout(_acciones);
+    alAjustar(this, [this, col] {
+        _tarjeta->setStyleSheet(QStringLiteral("QFrame#tarjetaDialogo { background: white; border-radius: %1px; }")
+                                    .arg(px(16)));
+        _titulo->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700;").arg(fuente(22).pixelSize()));
+        col->setContentsMargins(px(24), px(24), px(24), px(20));
+        col->setSpacing(px(16));
+        _cuerpo->setSpacing(px(12));
+        _acciones->setSpacing(px(8));
+        recolocar();
+    });
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
+    hide();
+}
+
+Dialogo::~Dialogo() { _promesa.cumplir(0); }
+
+QString Dialogo::titulo() const { return _titulo->text(); }
+
+void Dialogo::open() {
+    recolocar();
+    show();
+    raise();
+    // Keyboard focus goes into the card: the default button, else the first focusable child.
+    QWidget* foco = _predeterminado.data();
+    if (!foco) {
+        for (auto* w : _tarjeta->findChildren<QWidget*>())
+            if (w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(this) && w->isEnabled()) {
+                foco = w;
+                break;
+            }
+    }
+    if (foco)
+        foco->setFocus(Qt::OtherFocusReason);
+    else
+        _tarjeta->setFocus();
+}
+
+void Dialogo::cerrar(int resultado) {
+    if (_cerrado)
+        return;
+    _cerrado = true;
+    hide();
+    if (_focoAnterior && _focoAnterior->isVisible())
+        _focoAnterior->setFocus(Qt::OtherFocusReason);
+    _promesa.cumplir(resultado);
+    emit cerrado(resultado);
+    deleteLater();
+}
+
+QList<Dialogo*> Dialogo::abiertos(QWidget* contexto) {
+    QList<Dialogo*> r;
+    if (!contexto)
+        return r;
+    for (auto* d : contexto->window()->findChildren<Dialogo*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!d->_cerrado && d->isVisible())
+            r.append(d);
+    return r;
+}
+
+void Dialogo::recolocar() {
+    QWidget* v = parentWidget();
+    if (!v)
+        return;
+    setGeometry(v->rect());
+    const int margen = px(24);
+    const int w = std::min(px(_ancho) + 2 * px(24), v->width() - 2 * margen);
+    _tarjeta->setFixedWidth(std::max(w, px(200)));
+    const int h = std::min(_tarjeta->heightForWidth(_tarjeta->width()) > 0 ? _tarjeta->heightForWidth(_tarjeta->width())
+                                                                          : _tarjeta->sizeHint().height(),
+                           v->height() - 2 * margen);
+    _tarjeta->setFixedHeight(std::max(h, _tarjeta->minimumSizeHint().height() > v->height() ? 0 : h));
+    _tarjeta->move((width() - _tarjeta->width()) / 2, (height() - _tarjeta->height()) / 2);
+}
+
+bool Dialogo::eventFilter(QObject* o, QEvent* e) {
+    if (o == parentWidget() && e->type() == QEvent::Resize)
+        recolocar();
+    if (o == parentWidget() && e->type() == QEvent::LayoutRequest)
+        recolocar();
+    return QWidget::eventFilter(o, e);
+}
+
+void Dialogo::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+void Dialogo::mousePressEvent(QMouseEvent* e) {
+    if (!_tarjeta->geometry().contains(e->position().toPoint()) && _cerrableFuera)
+        cerrar(0);
+    e->accept();  // the scrim takes every click: nothing behind it reacts
+}
+
+void Dialogo::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        if (_cerrableFuera)
+            cerrar(0);
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // A focused button wins; otherwise the default one, when there is one.
+        if (auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget()); b && isAncestorOf(b))
+            b->click();
+        else if (_predeterminado && _predeterminado->isEnabled())
+            _predeterminado->click();
+        e->accept();
+        return;
+    }
+    e->accept();  // keys never reach the screen behind a dialog
+}
+
+bool Dialogo::focusNextPrevChild(bool siguiente) {
+    // Tab cycles inside the card only.
+    QList<QWidget*> enfocables;
+    for (QWidget* w = _tarjeta->nextInFocusChain(); w && w != _tarjeta; w = w->nextInFocusChain())
+        if (_tarjeta->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) &&
+            w->isEnabled())
+            enfocables.append(w);
+    if (enfocables.isEmpty())
+        return true;
+    const int i = static_cast<int>(enfocables.indexOf(QApplication::focusWidget()));
+    const int n = static_cast<int>(enfocables.size());
+    const int j = i < 0 ? 0 : (i + (siguiente ? 1 : n - 1)) % n;
+    enfocables[j]->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------- Progreso and espera
+void Progreso::poner(std::optional<double> fraccion) {
+    if (fraccion)
+        fraccion = std::clamp(*fraccion, 0.0, 1.0);
+    _valor = fraccion;
+    emit cambio();
+}
+
+DialogoEspera::DialogoEspera(QWidget* contexto, const QString& titulo, Progreso* progreso)
+    : Dialogo(contexto, titulo, false, 420 - 48), _progreso(progreso) {
+    setObjectName(QStringLiteral("dialogoEspera"));
+    _barra = new QProgressBar(tarjeta());
+    _barra->setTextVisible(false);
+    _linea = new QLabel(tarjeta());
+    _linea->setObjectName(QStringLiteral("lineaEspera"));
+    _linea->setWordWrap(true);
+    cuerpo()->addWidget(_barra);
+    cuerpo()->addWidget(_linea);
+    connect(progreso, &Progreso::cambio, this, [this] { refrescar(); });
+    refrescar();
+}
+
+void DialogoEspera::refrescar() {
+    const auto v = _progreso->valor();
+    if (v) {
+        _barra->setRange(0, 1000);
+        _barra->setValue(qRound(*v * 1000));
+    } else {
+        _barra->setRange(0, 0);  // indeterminate
+    }
+    _linea->setText(comunes::textoEspera(v));
+}
+
+QString DialogoEspera::textoLinea() const { return _linea->text(); }
+
+namespace comunes {
+QString textoEspera(std::optional<double> fraccion) {
+    if (!fraccion)
+        return QStringLiteral("Espera un momento. No cierres la tarvo.");
+    // Floor of the percentage; a tiny epsilon keeps 0.29 × 100 = 28.999… from showing 28.
+    const double f = std::clamp(*fraccion, 0.0, 1.0);
+    const int entero = static_cast<int>(std::floor(f * 100 + 1e-9));
+    return QString::number(entero) + QStringLiteral(" % listo. No cierres la tarvo.");
+}
+
+namespace detalle {
+QPointer<DialogoEspera> abrirEspera(QWidget* contexto, const QString& titulo, Progreso* progreso) {
+    auto* d = new DialogoEspera(contexto, titulo, progreso);
+    d->open();
+    return d;
+}
+
+void quitarEspera(QPointer<DialogoEspera>& d) {
+    if (d) {
+        d->cerrar(1);
+        delete d.data();  // gone at once: the caller never finds it open afterwards
+    }
+}
+}  // namespace detalle
+
+namespace {
+// Resolves the dialog's result without capturing anything across the wait.
+QCoro::Task<bool> esperarConfirmacion(Promesa<int> resultado) { co_return (co_await resultado) == 1; }
+}  // namespace
+
+QCoro::Task<bool> confirmar(QWidget* contexto, QString accion, QString texto, QString titulo,
+                            std::optional<QString> cancelar, bool peligroso) {
+    auto* d = new Dialogo(contexto, titulo, true, 460);
+    auto* contenido = new QLabel(texto, d->tarjeta());
+    contenido->setObjectName(QStringLiteral("textoDialogo"));
+    contenido->setWordWrap(true);
+    contenido->setTextFormat(Qt::PlainText);
+    d->cuerpo()->addWidget(contenido);
+    QPushButton* no = nullptr;
+    if (cancelar) {
+        no = new QPushButton(*cancelar, d->tarjeta());
+        no->setObjectName(QStringLiteral("botonCancelar"));
+        no->setProperty("tipo", "contorno");
+        no->setFocusPolicy(Qt::TabFocus);
+        QObject::connect(no, &QPushButton::clicked, d, [d] { d->cerrar(0); });
+        d->acciones()->addWidget(no);
+    }
+    auto* si = new QPushButton(accion, d->tarjeta());
+    si->setObjectName(QStringLiteral("botonAccion"));
+    si->setProperty("tipo", peligroso ? "peligro" : "principal");
+    si->setFocusPolicy(Qt::TabFocus);
+    QObject::connect(si, &QPushButton::clicked, d, [d] { d->cerrar(1); });
+    d->acciones()->addWidget(si);
+    // A dangerous action is never the default: Enter then answers no (or does nothing without a cancel).
+    if (!peligroso)
+        d->ponerPredeterminado(si);
+    d->open();
+    if (peligroso && no)
+        no->setFocus(Qt::OtherFocusReason);
+    return esperarConfirmacion(d->resultado());
+}
+}  // namespace comunes

@@ -1,0 +1,69 @@
+#include "widgets/iconos.h"
+
+#include "escala.h"
+#include "tema.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+namespace iconos {
+QFont fuente(double lado) {
+    QFont f(tema::familiaIconos());
+    f.setPixelSize(std::max(1, qRound(lado)));
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+void dibujar(QPainter& p, const QRectF& r, Icono icono, const QColor& color) {
+    if (!icono.valido())
+        return;
+    p.save();
+    p.setFont(fuente(std::min(r.width(), r.height())));
+    p.setPen(color);
+    p.drawText(r, Qt::AlignCenter, icono.texto());
+    p.restore();
+}
+
+QPixmap pixmap(Icono icono, int lado, const QColor& color, qreal proporcion) {
+    if (proporcion <= 0)
+        proporcion = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pm(QSize(lado, lado) * proporcion);
+    pm.setDevicePixelRatio(proporcion);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    dibujar(p, QRectF(0, 0, lado, lado), icono, color);
+    return pm;
+}
+
+QIcon qicon(Icono icono, int lado, const QColor& color) {
+    QIcon i;
+    i.addPixmap(pixmap(icono, lado, color), QIcon::Normal);
+    i.addPixmap(pixmap(icono, lado, colores::conOpacidad(color, 0.35)), QIcon::Disabled);
+    return i;
+}
+}  // namespace iconos
+
+VistaIcono::VistaIcono(Icono icono, double tamano, QColor color, QWidget* padre)
+    : QWidget(padre), _icono(icono), _tamano(tamano), _color(color) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    alAjustar(this, [this] { setFixedSize(px(_tamano), px(_tamano)); });
+}
+
+void VistaIcono::ponerIcono(Icono icono) {
+    _icono = icono;
+    update();
+}
+
+void VistaIcono::ponerColor(QColor color) {
+    _color = color;
+    update();
+}
+
+QSize VistaIcono::sizeHint() const { return QSize(px(_tamano), px(_tamano)); }
+
+void VistaIcono::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    iconos::dibujar(p, rect(), _icono, isEnabled() ? _color : colores::conOpacidad(_color, 0.35));
+}
