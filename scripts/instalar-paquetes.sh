@@ -12,6 +12,7 @@ paquetes=(
   postgresql-15 python3-psycopg2
   libarchive-tools zip unzip
   xvfb xauth
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 )
 faltan=()
 for p in "${paquetes[@]}"; do

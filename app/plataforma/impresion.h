@@ -1,0 +1,28 @@
+#pragma once
+// The system's print dialog as the app reaches it: only through what the host registered (complementos.h).
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+
+namespace plataforma {
+
+// A page format in PDF points; `alto` is +infinity for paper rolls.
+struct FormatoPagina {
+    double ancho = 0;
+    double alto = 0;
+};
+
+// Builds the document's PDF bytes for the page format the dialog settled on. May be called several times (each
+// time the person changes the paper) and may fail.
+using ArmarPdf = std::function<QCoro::Task<QByteArray>(FormatoPagina)>;
+
+class Impresion {
+public:
+    virtual ~Impresion() = default;
+    // Shows the print dialog for a document of the given format and job name; ends when the dialog has closed and
+    // the job, if any, was handed to the printer. Failures (of `armar` too) propagate.
+    virtual QCoro::Task<void> imprimir(FormatoPagina formato, QString nombreTrabajo, ArmarPdf armar) = 0;
+};
+
+}  // namespace plataforma

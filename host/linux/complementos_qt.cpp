@@ -1,0 +1,126 @@
+#include "complementos_qt.h"
+
+#include "error_pos.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QFileDialog>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryFile>
+#include <cmath>
+
+namespace anfitrion {
+namespace {
+
+QStringList filtros(const QList<plataforma::TipoArchivo>& tipos) {
+    QStringList r;
+    for (const auto& t : tipos) {
+        QStringList patrones;
+        for (const auto& e : t.extensiones)
+            patrones << QStringLiteral("*.") + e;
+        r << QStringLiteral("%1 (%2)").arg(t.etiqueta, patrones.join(QLatin1Char(' ')));
+    }
+    return r;
+}
+
+QCoro::Task<std::optional<QString>> dialogoArchivo(plataforma::PeticionArchivo peticion, bool guardar) {
+    QPointer<QFileDialog> dialogo = new QFileDialog(QApplication::activeWindow());
+    // Qt's own dialog everywhere: the same behaviour (default suffix, overwrite question) on every desktop.
+    dialogo->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialogo->setWindowModality(Qt::ApplicationModal);
+    dialogo->setAcceptMode(guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialogo->setFileMode(guardar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!peticion.tipos.isEmpty())
+        dialogo->setNameFilters(filtros(peticion.tipos));
+    if (guardar && !peticion.tipos.isEmpty() && !peticion.tipos.first().extensiones.isEmpty())
+        dialogo->setDefaultSuffix(peticion.tipos.first().extensiones.first());
+    if (!peticion.textoConfirmar.isEmpty())
+        dialogo->setLabelText(QFileDialog::Accept, peticion.textoConfirmar);
+    if (guardar && !peticion.nombreSugerido.isEmpty())
+        dialogo->selectFile(peticion.nombreSugerido);
+    dialogo->open();
+    const int resultado = co_await qCoro(dialogo.data(), &QDialog::finished);
+    if (!dialogo)
+        co_return std::nullopt;
+    const QStringList elegidos = dialogo->selectedFiles();
+    dialogo->deleteLater();
+    if (resultado != QDialog::Accepted || elegidos.isEmpty())
+        co_return std::nullopt;
+    co_return elegidos.first();
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> SelectorArchivosQt::guardar(plataforma::PeticionArchivo peticion) {
+    co_return co_await dialogoArchivo(std::move(peticion), true);
+}
+
+QCoro::Task<std::optional<QString>> SelectorArchivosQt::abrir(plataforma::PeticionArchivo peticion) {
+    co_return co_await dialogoArchivo(std::move(peticion), false);
+}
+
+QCoro::Task<void> ImpresionQt::imprimir(plataforma::FormatoPagina formato, QString nombreTrabajo,
+                                        plataforma::ArmarPdf armar) {
+    if (!std::isfinite(formato.ancho) || !std::isfinite(formato.alto) || formato.ancho <= 0 || formato.alto <= 0)
+        throw ErrorArgumento(QStringLiteral("Formato de página inválido para imprimir"));
+    auto impresora = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    impresora->setDocName(nombreTrabajo);
+    impresora->setFullPage(true);
+    impresora->setPageLayout(QPageLayout(
+        QPageSize(QSizeF(formato.ancho, formato.alto), QPageSize::Point, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+    QPointer<QPrintDialog> dialogo = new QPrintDialog(impresora.get(), QApplication::activeWindow());
+    dialogo->setWindowModality(Qt::ApplicationModal);
+    dialogo->open();
+    const int resultado = co_await qCoro(dialogo.data(), &QDialog::finished);
+    if (dialogo)
+        dialogo->deleteLater();
+    if (resultado != QDialog::Accepted)
+        co_return;
+    const QRectF pagina = impresora->pageLayout().fullRect(QPageLayout::Point);
+    const QByteArray pdf = co_await armar({pagina.width(), pagina.height()});
+    imprimirPdf(*impresora, pdf);
+}
+
+void imprimirPdf(QPrinter& impresora, const QByteArray& pdf) {
+    // QPdfDocument reads files synchronously; a temporary copy keeps this step free of event-loop waits.
+    QTemporaryFile archivo;
+    if (!archivo.open() || archivo.write(pdf) != pdf.size() || !archivo.flush())
+        throw ErrorEstado(QStringLiteral("No se pudo preparar el documento para imprimir"));
+    QPdfDocument documento;
+    if (documento.load(archivo.fileName()) != QPdfDocument::Error::None || documento.pageCount() < 1)
+        throw ErrorArgumento(QStringLiteral("El documento para imprimir no es un PDF válido"));
+    QPainter pintor;
+    if (!pintor.begin(&impresora))
+        throw ErrorEstado(QStringLiteral("No se pudo iniciar la impresión"));
+    // 300 dpi is plenty for receipts and reports and keeps a long roll's page image small.
+    const double dpi = std::min(impresora.resolution(), 300);
+    for (int i = 0; i < documento.pageCount(); ++i) {
+        if (i > 0 && !impresora.newPage()) {
+            pintor.end();
+            throw ErrorEstado(QStringLiteral("No se pudo pasar a la página siguiente al imprimir"));
+        }
+        const QSizeF puntos = documento.pagePointSize(i);
+        const QSize pixeles((puntos * dpi / 72.0).toSize().expandedTo(QSize(1, 1)));
+        const QImage imagen = documento.render(i, pixeles);
+        const QRect destino = impresora.pageLayout().fullRectPixels(impresora.resolution());
+        pintor.drawImage(QRect(QPoint(0, 0), destino.size()), imagen);
+    }
+    pintor.end();
+}
+
+void registrarComplementoArchivos(plataforma::Registrador* registrador) {
+    if (registrador)
+        registrador->registrar(std::shared_ptr<plataforma::SelectorArchivos>(std::make_shared<SelectorArchivosQt>()));
+}
+
+void registrarComplementoImpresion(plataforma::Registrador* registrador) {
+    if (registrador)
+        registrador->registrar(std::shared_ptr<plataforma::Impresion>(std::make_shared<ImpresionQt>()));
+}
+
+}  // namespace anfitrion

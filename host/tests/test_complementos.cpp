@@ -1,0 +1,158 @@
+// The host's native plug-ins: Qt's file dialog as the app sees it, and printing a PDF onto a printer.
+#include "complementos_qt.h"
+#include "error_pos.h"
+#include "esperar.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QTimer>
+#include <QFileDialog>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace anfitrion;
+
+namespace {
+
+QCoro::Task<std::optional<QString>> guardarCon(plataforma::PeticionArchivo p) {
+    SelectorArchivosQt s;
+    co_return co_await s.guardar(std::move(p));
+}
+
+QCoro::Task<std::optional<QString>> abrirCon(plataforma::PeticionArchivo p) {
+    SelectorArchivosQt s;
+    co_return co_await s.abrir(std::move(p));
+}
+
+QFileDialog* dialogoAbierto() {
+    QFileDialog* d = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible())
+                d = f;
+        return d != nullptr;
+    }, 10000);
+    return d;
+}
+
+// Answers the dialog once it shows: chooses `nombre` (a path) or cancels when empty.
+void responder(const QString& nombre) {
+    QTimer::singleShot(0, [nombre] {
+        QFileDialog* d = dialogoAbierto();
+        ASSERT_NE(d, nullptr);
+        if (nombre.isEmpty()) {
+            d->reject();
+        } else {
+            d->selectFile(nombre);
+            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        }
+    });
+}
+
+plataforma::PeticionArchivo peticionPdf() {
+    return {{{QStringLiteral("PDF"), {QStringLiteral("pdf")}}}, QStringLiteral("boleta_folio_7.pdf"),
+            QStringLiteral("Guardar")};
+}
+
+QByteArray pdfDePaginas(int paginas, QSizeF puntos) {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QPdfWriter w(&buf);
+    w.setPageSize(QPageSize(puntos, QPageSize::Point));
+    w.setPageMargins(QMarginsF());
+    QPainter p(&w);
+    for (int i = 0; i < paginas; ++i) {
+        if (i > 0)
+            w.newPage();
+        p.drawText(QPointF(100, 200), QStringLiteral("Página %1").arg(i + 1));
+    }
+    p.end();
+    return bytes;
+}
+
+QString pdfinfo(const QString& ruta) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {ruta});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+TEST(SelectorArchivos, GuardarAgregaLaExtensionEnElDialogoYMuestraElTextoPedido) {
+    QTemporaryDir dir;
+    responder(dir.filePath(QStringLiteral("informe")));
+    auto r = pruebas::esperar(guardarCon(peticionPdf()));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(*r, dir.filePath(QStringLiteral("informe.pdf")));
+}
+
+TEST(SelectorArchivos, DialogoConFiltroYBotonDeConfirmar) {
+    QTimer::singleShot(0, [] {
+        QFileDialog* d = dialogoAbierto();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->nameFilters(), QStringList{QStringLiteral("Imágenes (*.jpg *.jpeg *.png *.webp)")});
+        EXPECT_EQ(d->labelText(QFileDialog::Accept), QStringLiteral("Usar foto"));
+        EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
+        d->reject();
+    });
+    const plataforma::PeticionArchivo p{
+        {{QStringLiteral("Imágenes"),
+          {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp")}}},
+        QString(),
+        QStringLiteral("Usar foto")};
+    EXPECT_FALSE(pruebas::esperar(abrirCon(p)).has_value());
+}
+
+TEST(SelectorArchivos, CancelarDaNadaYAbrirDaElArchivoElegido) {
+    responder(QString());
+    EXPECT_FALSE(pruebas::esperar(guardarCon(peticionPdf())).has_value());
+
+    QTemporaryDir dir;
+    const QString existente = dir.filePath(QStringLiteral("productos.xlsx"));
+    QFile f(existente);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    responder(existente);
+    auto r = pruebas::esperar(abrirCon({{{QStringLiteral("Excel"), {QStringLiteral("xlsx")}}}, {}, QStringLiteral("Abrir")}));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(*r, existente);
+}
+
+TEST(Impresion, CadaPaginaDelPdfVaAUnaPaginaDeLaImpresora) {
+    QTemporaryDir dir;
+    const QString salida = dir.filePath(QStringLiteral("impreso.pdf"));
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(salida);
+    impresora.setFullPage(true);
+    const QSizeF rollo(226.77, 400);  // 80 mm wide
+    impresora.setPageLayout(QPageLayout(QPageSize(rollo, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                        QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+    imprimirPdf(impresora, pdfDePaginas(3, rollo));
+
+    const QString info = pdfinfo(salida);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b")))) << info.toStdString();
+    const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), rollo.width(), 1.0);
+    EXPECT_NEAR(m.captured(2).toDouble(), rollo.height(), 1.0);
+}
+
+TEST(Impresion, BytesQueNoSonPdfSeRechazanSinImprimir) {
+    QTemporaryDir dir;
+    const QString salida = dir.filePath(QStringLiteral("nada.pdf"));
+    QPrinter impresora;
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(salida);
+    EXPECT_THROW(imprimirPdf(impresora, QByteArray("no es un pdf")), ErrorArgumento);
+    EXPECT_FALSE(QFile::exists(salida));
+}
