@@ -30,7 +30,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral(TARVO_EMPRESA));
     QCoreApplication::setApplicationName(QStringLiteral(TARVO_PRODUCTO));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVO_VERSION_TEXTO));
-    QApplication aplicacion(argc, argv);
+    // The app library makes the application object, so it must load before any window: without it, exit 1.
+    const std::unique_ptr<QApplication> aplicacion = crearAplicacion(proyecto, argc, argv);
+    if (!aplicacion)
+        return 1;
     // Closing the main window ends the program, even while one of the app's dialogs is open.
     QApplication::setQuitOnLastWindowClosed(false);
 

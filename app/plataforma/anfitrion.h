@@ -3,6 +3,7 @@
 // these C symbols up; it never links the library. Both sides are built by the same compiler against the same Qt.
 #include <cstdint>
 
+class QApplication;
 class QWidget;
 namespace plataforma {
 class Registrador;
@@ -16,6 +17,10 @@ struct TarvoArranque {
     const char* const* argumentos;  // the host's command-line arguments as UTF-8, without the program's path
 };
 
+// Creates the process's application object: the app's own QApplication, which catches what an event handler
+// throws. Called once, before any window; `argc` and `argv` stay alive for the whole process. Null on failure.
+QApplication* tarvo_app_aplicacion(int* argc, char** argv);
+
 // The app's entry: creates its root view, hidden and without a parent, for the host to embed in its window.
 // Null when the app cannot start. Never throws.
 QWidget* tarvo_app_iniciar(const TarvoArranque* arranque);
@@ -25,8 +30,10 @@ plataforma::Registrador* tarvo_app_registrador(const char* nombre);
 }
 
 namespace anfitrion {
+using FuncionAplicacion = QApplication* (*)(int*, char**);
 using FuncionIniciar = QWidget* (*)(const TarvoArranque*);
 using FuncionRegistrador = plataforma::Registrador* (*)(const char*);
+inline constexpr const char* kSimboloAplicacion = "tarvo_app_aplicacion";
 inline constexpr const char* kSimboloIniciar = "tarvo_app_iniciar";
 inline constexpr const char* kSimboloRegistrador = "tarvo_app_registrador";
 }  // namespace anfitrion

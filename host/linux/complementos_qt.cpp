@@ -27,8 +27,20 @@ QStringList filtros(const QList<plataforma::TipoArchivo>& tipos) {
     return r;
 }
 
+// The program's window, never a passing dialog: a dialog parented to another dialog dies with it, and the task
+// waiting for it would never end.
+QWidget* padreDialogo() {
+    QWidget* activa = QApplication::activeWindow();
+    if (activa && !qobject_cast<QDialog*>(activa))
+        return activa;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Window && !qobject_cast<QDialog*>(w))
+            return w;
+    return nullptr;
+}
+
 QCoro::Task<std::optional<QString>> dialogoArchivo(plataforma::PeticionArchivo peticion, bool guardar) {
-    QPointer<QFileDialog> dialogo = new QFileDialog(QApplication::activeWindow());
+    QPointer<QFileDialog> dialogo = new QFileDialog(padreDialogo());
     // Qt's own dialog everywhere: the same behaviour (default suffix, overwrite question) on every desktop.
     dialogo->setOption(QFileDialog::DontUseNativeDialog, true);
     dialogo->setWindowModality(Qt::ApplicationModal);
@@ -73,7 +85,7 @@ QCoro::Task<void> ImpresionQt::imprimir(plataforma::FormatoPagina formato, QStri
     impresora->setPageLayout(QPageLayout(
         QPageSize(QSizeF(formato.ancho, formato.alto), QPageSize::Point, QString(), QPageSize::ExactMatch),
         QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
-    QPointer<QPrintDialog> dialogo = new QPrintDialog(impresora.get(), QApplication::activeWindow());
+    QPointer<QPrintDialog> dialogo = new QPrintDialog(impresora.get(), padreDialogo());
     dialogo->setWindowModality(Qt::ApplicationModal);
     dialogo->open();
     const int resultado = co_await qCoro(dialogo.data(), &QDialog::finished);

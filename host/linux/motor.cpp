@@ -2,16 +2,31 @@
 
 #include "plataforma/anfitrion.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QTimer>
 #include <dlfcn.h>
 
 namespace anfitrion {
+namespace {
+// The library stays loaded until the process ends: Qt keeps pointers into it (meta-objects, plug-ins). Loading it
+// again gives the same handle.
+void* cargarBiblioteca(const EngineProject& proyecto) {
+    return ::dlopen(proyecto.bibliotecaApp.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+}  // namespace
+
+std::unique_ptr<QApplication> crearAplicacion(const EngineProject& proyecto, int& argc, char** argv) {
+    void* biblioteca = cargarBiblioteca(proyecto);
+    if (!biblioteca)
+        return nullptr;
+    auto crear = reinterpret_cast<FuncionAplicacion>(::dlsym(biblioteca, kSimboloAplicacion));
+    return std::unique_ptr<QApplication>(crear ? crear(&argc, argv) : nullptr);
+}
 
 ControladorVista::ControladorVista(int ancho, int alto, const EngineProject& proyecto)
     : _argumentos(proyecto.argumentos) {
-    // The library stays loaded until the process ends: Qt keeps pointers into it (meta-objects, plug-ins).
-    void* biblioteca = ::dlopen(proyecto.bibliotecaApp.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* biblioteca = cargarBiblioteca(proyecto);
     if (!biblioteca)
         return;
     auto iniciar = reinterpret_cast<FuncionIniciar>(::dlsym(biblioteca, proyecto.puntoEntrada.c_str()));

@@ -8,9 +8,17 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QApplication;
+
 namespace anfitrion {
+
+// The process's application object, made by the app library of the project (its own QApplication, which catches
+// what an event handler throws). Null when the library or its symbol is missing. Loads the library, which then
+// stays loaded until the process ends.
+std::unique_ptr<QApplication> crearAplicacion(const EngineProject& proyecto, int& argc, char** argv);
 
 class ControladorVista : public QObject {
     Q_OBJECT

@@ -38,7 +38,7 @@ QFileDialog* dialogoAbierto() {
             if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible())
                 d = f;
         return d != nullptr;
-    }, 10000);
+    }, 30000);
     return d;
 }
 

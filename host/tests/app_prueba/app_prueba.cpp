@@ -4,6 +4,7 @@
 #include "plataforma/anfitrion.h"
 #include "plataforma/complementos.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
@@ -87,6 +88,10 @@ private:
 };
 
 }  // namespace
+
+extern "C" EXPORTA QApplication* tarvo_app_aplicacion(int* argc, char** argv) {
+    return new QApplication(*argc, argv);
+}
 
 extern "C" EXPORTA QWidget* tarvo_app_iniciar(const TarvoArranque* arranque) {
     anotar("inicio");
