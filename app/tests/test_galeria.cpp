@@ -173,7 +173,9 @@ void renderizar(Galeria& g) {
         for (double z : {0.8, 1.0, 1.25, 1.6}) {
             l->addWidget(new ControlZoom(false, z), fila, 0);
             auto* oscuro = new QWidget;
-            oscuro->setStyleSheet("background: #2E3A47;");
+            oscuro->setObjectName("fondoOscuro");
+            oscuro->setAttribute(Qt::WA_StyledBackground);
+            oscuro->setStyleSheet("#fondoOscuro { background: #2E3A47; }");
             auto* lo = new QHBoxLayout(oscuro);
             lo->addWidget(new ControlZoom(true, z));
             l->addWidget(oscuro, fila++, 1);

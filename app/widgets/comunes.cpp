@@ -270,7 +270,7 @@ void BotonPrincipal::showEvent(QShowEvent* e) {
     _yaMostrado = true;
 }
 
-QFont fuenteBoton(bool grande) { return grande ? fuente(20, QFont::Bold) : fuente(16, QFont::Bold); }
+static QFont fuenteBoton(bool grande) { return grande ? fuente(20, QFont::Bold) : fuente(16, QFont::Bold); }
 
 QSize BotonPrincipal::sizeHint() const {
     QFontMetricsF m(fuenteBoton(_grande));
@@ -467,8 +467,11 @@ EstadoVacio::EstadoVacio(Icono icono, const QString& titulo, std::optional<QStri
             e2->changeSize(0, px(6), QSizePolicy::Minimum, QSizePolicy::Fixed);
         if (e3)
             e3->changeSize(0, px(16), QSizePolicy::Minimum, QSizePolicy::Fixed);
-        if (d)
+        if (d) {
+            // Wraps only past 420 px: a short detail keeps one line.
             d->setMaximumWidth(px(420));
+            d->setMinimumWidth(std::min(px(420), QFontMetrics(d->font()).horizontalAdvance(d->text()) + 2));
+        }
         col->invalidate();
     });
 }

@@ -516,14 +516,17 @@ public:
     int proximoMs() const { return _tiempo.isActive() ? _tiempo.interval() : -1; }
     // Milliseconds until 50 ms after the next full minute of the clock at instante.
     static qint64 esperaHasta(qint64 instanteMs);
+    QSize sizeHint() const override;
 
 protected:
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void refrescar();
     void programar();
+    void cortarFecha();
     TextoCifras* _hora;
     QLabel* _fecha;
     QTimer _tiempo;

@@ -353,6 +353,7 @@ RelojChile::RelojChile(bool centrado, QWidget* padre) : QWidget(padre) {
     _hora = new TextoCifras(QString(), 20, QFont::Bold, colores::texto, this);
     _hora->ponerAlineacion(a | Qt::AlignVCenter);
     _fecha = new QLabel(this);
+    _fecha->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // the clock asks for the full date
     _fecha->setAlignment(a | Qt::AlignVCenter);
     _fecha->setStyleSheet(QStringLiteral("color: %1;").arg(colores::secundario.name()));
     col->addWidget(_hora);
@@ -385,10 +386,29 @@ void RelojChile::refrescar() {
     const qint64 ahora = HoraChile::ahoraMs();
     _hora->ponerTexto(HoraChile::hora(ahora));
     const QString fecha = HoraChile::fechaLarga(ahora);
-    _fecha->setText(QFontMetricsF(_fecha->font()).elidedText(fecha, Qt::ElideRight, std::max(width(), px(120))));
-    _fecha->setToolTip(QString());
     _fecha->setProperty("fechaCompleta", fecha);
+    cortarFecha();
     setAccessibleName(QStringLiteral("Hoy es ") + fecha + QStringLiteral(", son las ") + HoraChile::hora(ahora));
+}
+
+void RelojChile::cortarFecha() {
+    // One line, cut with an ellipsis when the bar is narrow.
+    const QString fecha = _fecha->property("fechaCompleta").toString();
+    _fecha->setText(width() > 0 && isVisible()
+                        ? QFontMetricsF(_fecha->font()).elidedText(fecha, Qt::ElideRight, width())
+                        : fecha);
+}
+
+QSize RelojChile::sizeHint() const {
+    const QString fecha = _fecha->property("fechaCompleta").toString();
+    const int w = std::max(_hora->sizeHint().width(),
+                           qCeil(QFontMetricsF(_fecha->font()).horizontalAdvance(fecha)) + 2);
+    return QSize(w, _hora->sizeHint().height() + _fecha->sizeHint().height());
+}
+
+void RelojChile::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    cortarFecha();
 }
 
 QString RelojChile::hora() const { return _hora->texto(); }
