@@ -1,0 +1,121 @@
+#pragma once
+// The only writer of products and stock movements: validated saves with their movement and outbox row,
+// deletes, the register's searches, the inventory's long lists, product codes, and the unit and category
+// operations over the settings `unidades`, `unidades_ocultas` and `categorias`.
+#include "db/base_local.h"
+#include "modelos.h"
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <list>
+#include <optional>
+#include <utility>
+
+// The inventory's list: product rowids fixed when made, products read on demand in pages of 100, at most
+// 20 pages kept (least recently read dropped first). Holds the shared connection handle, so a list used
+// after its database was closed fails with ErrorEstado instead of touching a freed connection.
+class ListaProductos {
+public:
+    static constexpr qsizetype kPagina = 100;
+    static constexpr qsizetype kPaginasGuardadas = 20;
+
+    ListaProductos(ConexionPtr db, QList<qint64> filas) : _db(std::move(db)), _filas(std::move(filas)) {}
+
+    qsizetype length() const { return _filas.size(); }
+    const QList<qint64>& filas() const { return _filas; }
+    // The product at position i (0..length-1), or none when its row vanished since the list was made.
+    std::optional<Producto> operator[](qsizetype i);
+
+    // Pages currently cached, least recently read first (for tests and diagnostics).
+    QList<qsizetype> paginasEnCache() const;
+
+private:
+    ConexionPtr _db;
+    QList<qint64> _filas;
+    std::list<std::pair<qsizetype, QHash<qint64, Producto>>> _paginas;
+};
+
+class RepoProductos {
+public:
+    explicit RepoProductos(BaseLocal& base) : base(base) {}
+    BaseLocal& base;
+
+    // Row reader of `productos` (SELECT *). Throws ErrorArgumento for a unit code it cannot read.
+    static Producto desdeFila(const Sentencia& fila);
+    // Normalised "name code barcode" of the search column.
+    static QString textoBusqueda(const QString& nombre, const QString& sku, const std::optional<QString>& codigoBarras);
+
+    // --- saving -------------------------------------------------------------------------------------
+    Producto guardar(const Producto& producto, const Usuario& usuario,
+                     const QString& origen = QStringLiteral("Edición manual"));
+    // The spreadsheet import's save: no validation or role check; runs inside the caller's transaction.
+    Producto upsertInterno(const Producto& producto, const Usuario& usuario, const QString& origen);
+    void eliminar(const QString& id, const Usuario& usuario);
+    // Checks one product object downloaded from the cloud with the core's rules; ErrorPos naming its code.
+    static Producto revisarDesdeNube(const Json& fila);
+    // Inserts one checked cloud row with an `alta` movement; no outbox row. Runs in the caller's transaction.
+    void insertarDesdeNube(const Json& fila, const Usuario& usuario);
+    // Writes one stock movement and returns its outbox object (user id not included).
+    Json registrarMovimiento(const QString& origen, const QString& productoId, qint64 anterior, qint64 nuevo,
+                             const QString& tipo, const QString& usuarioId,
+                             const std::optional<QString>& referenciaId = std::nullopt);
+
+    // --- reading ------------------------------------------------------------------------------------
+    std::optional<Producto> porId(const QString& id);
+    std::optional<Producto> porSku(const QString& sku);
+    std::optional<Producto> porCodigoExacto(const QString& codigo);
+    QList<Producto> buscar(qint64 limite, const QString& texto = QString(),
+                           const std::optional<QString>& categoria = std::nullopt);
+    ListaProductos lista(const std::optional<QString>& categoria, bool incluirInactivos, OrdenProductos orden,
+                         bool soloStockBajo, const QString& texto);
+    QList<Producto> masVendidos();
+    qint64 contar();
+    qint64 contarStockBajo();
+    QList<QVariantMap> movimientos(const QString& productoId);
+    QMap<QString, Producto> todosPorSku();
+    QString codigoNuevo();
+
+    // --- units ----------------------------------------------------------------------------------------
+    QList<Unidad> unidades(bool conOcultas = true);
+    QSet<QString> unidadesOcultas();
+    std::optional<Unidad> buscarUnidad(const QString& nombre);
+    Unidad crearUnidad(const QString& nombre, bool decimales, const Usuario& usuario);
+    Unidad corregirUnidad(const Unidad& unidad, const QString& nombre, bool decimales, const Usuario& usuario);
+    void quitarUnidad(const Unidad& unidad, const Usuario& usuario);
+    void mostrarUnidad(const Unidad& unidad, bool mostrar, const Usuario& usuario);
+    void usarUnidades(const QList<std::pair<QString, bool>>& pares, const Usuario& usuario);
+    qint64 contarConUnidad(const Unidad& unidad);
+
+    // --- categories -----------------------------------------------------------------------------------
+    QStringList categorias(bool soloConProductos = false);
+    std::optional<QString> categoriaExistente(const QString& nombre);
+    QString crearCategoria(const QString& nombre, const Usuario& usuario);
+    qint64 renombrarCategoria(const QString& anterior, const QString& nuevo, const Usuario& usuario);
+    void quitarCategoria(const QString& nombre, const Usuario& usuario);
+    qint64 contarEnCategoria(const QString& nombre);
+
+    // Orders category names by their normalised form.
+    static bool _compararCategorias(const QString& a, const QString& b);
+    // WHERE clause (or "") and its parameters for a search text, category, low-stock and inactive flags.
+    static std::pair<QString, QStringList> _filtro(const QString& texto, const std::optional<QString>& categoria,
+                                                   bool soloStockBajo, bool incluirInactivos);
+    void _recordarCategoria(const QString& nombre);
+
+private:
+    Producto _upsert(const Producto& producto, const Usuario& usuario, const QString& origen, const QString& tipo);
+    QStringList _leerLista(const QString& clave);
+    void _guardarLista(const QString& clave, const QStringList& valores);
+    void _guardarOcultas(QSet<QString> ocultas);
+};
+
+namespace productos {
+// "P" + the number padded to five digits.
+QString codigoP(qint64 numero);
+// 1 + the highest number among codes of the exact form "P" + digits (1 when there is none). Numbers beyond
+// 15 digits are left out so that a typed giant code never stops code generation.
+qint64 siguienteNumeroCodigoP(const QStringList& codigos);
+}  // namespace productos
