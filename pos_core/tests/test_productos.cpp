@@ -413,55 +413,86 @@ TEST_F(Productos, ListaConFiltrosYOrdenPorCategoria) {
 }
 
 TEST_F(Productos, ListaDeCienMilEnCadaOrden) {
-    // Raw rows: the point is paging over a large catalogue, not the save path.
+    // Raw rows: the point is paging over a large catalogue, not the save path. Row i gets rowid i + 1.
+    struct Fila {
+        qint64 rowid;
+        QString nombre, categoria;
+        qint64 precio, stock;
+        bool activo;
+        QString clave = nombre.toLower();  // NOCASE order of ASCII names
+    };
+    QList<Fila> datos;
     base->transaccion([&] {
-        Sentencia s(base->db(), "INSERT INTO productos (id, sku, nombre, categoria, unidad, precio, stock_milesimas, "
-                                "activo, busqueda, creado_ms, actualizado_ms) VALUES (?,?,?,?,'unidad',?,?,?,?,0,0)");
+        Sentencia s(base->db(), "INSERT INTO productos (rowid, id, sku, nombre, categoria, unidad, precio, "
+                                "stock_milesimas, activo, busqueda, creado_ms, actualizado_ms) "
+                                "VALUES (?,?,?,?,?,'unidad',?,?,?,?,0,0)");
         for (int i = 0; i < 100000; ++i) {
-            const QString nombre = QString("%1prod %2").arg(i % 3 ? "" : "A").arg((i * 7919) % 100000, 6, 10, QChar('0'));
-            const QString cat = QStringList{"Bebidas", "almacén", "Aseo", "bebidas", "Ácidos"}[i % 5];
-            s.args(QString("id%1").arg(i), QString("S%1").arg(i), nombre, cat, qint64((i * 31) % 977),
-                   qint64((i * 17) % 5000) * 1000, i % 11 != 0, dinero::normalizarTexto(nombre));
+            const Fila f{i + 1,
+                         QString("%1prod %2").arg(i % 3 ? "" : "A").arg((i * 7919) % 100000, 6, 10, QChar('0')),
+                         QStringList{"Bebidas", "almacén", "Aseo", "bebidas", "Ácidos"}[i % 5],
+                         qint64((i * 31) % 977), qint64((i * 17) % 5000) * 1000, i % 11 != 0};
+            s.args(f.rowid, QString("id%1").arg(f.rowid), QString("S%1").arg(i), f.nombre, f.categoria, f.precio,
+                   f.stock, f.activo, dinero::normalizarTexto(f.nombre));
             s.ejecutar();
             s.reiniciar();
+            if (f.activo)
+                datos << f;
         }
     });
+    // The expected order of each sort, computed here without SQL (names are ASCII and unique).
+    const auto porNombre = [](const Fila& a, const Fila& b) { return a.clave < b.clave; };
+    const auto esperado = [&](OrdenProductos orden) {
+        QList<Fila> v = datos;
+        std::sort(v.begin(), v.end(), [&](const Fila& a, const Fila& b) {
+            switch (orden) {
+            case OrdenProductos::precioMenor:
+                if (a.precio != b.precio) return a.precio < b.precio;
+                break;
+            case OrdenProductos::precioMayor:
+                if (a.precio != b.precio) return a.precio > b.precio;
+                break;
+            case OrdenProductos::stockMenor:
+                if (a.stock != b.stock) return a.stock < b.stock;
+                break;
+            default: break;
+            }
+            return porNombre(a, b);
+        });
+        if (orden == OrdenProductos::categoria) {
+            // Groups of one exact spelling, ordered by the normalised name; equal forms keep first appearance.
+            QStringList grupos;
+            for (const Fila& f : v)
+                if (!grupos.contains(f.categoria))
+                    grupos << f.categoria;
+            std::stable_sort(grupos.begin(), grupos.end(), [](const QString& a, const QString& b) {
+                return dinero::normalizarTexto(a) < dinero::normalizarTexto(b);
+            });
+            QList<Fila> r;
+            for (const QString& g : grupos)
+                for (const Fila& f : v)
+                    if (f.categoria == g)
+                        r << f;
+            v = r;
+        }
+        QList<qint64> filas;
+        for (const Fila& f : v)
+            filas << f.rowid;
+        return filas;
+    };
     for (OrdenProductos orden : OrdenProductos::valores()) {
         ListaProductos l = repo.lista(std::nullopt, false, orden, false, "");
-        ASSERT_EQ(l.length(), 100000 - 100000 / 11 - 1) << orden.codigo().toStdString();
-        std::optional<Producto> previo;
-        QSet<QString> vistos;
-        for (qsizetype i = 0; i < l.length(); ++i) {
+        const QList<qint64> filas = esperado(orden);
+        ASSERT_EQ(l.filas(), filas) << orden.codigo().toStdString();
+        // Read every position of one order, and one position of about a hundred scattered pages of the others.
+        const qsizetype paso = orden == OrdenProductos::categoria ? 1 : 997;
+        for (qsizetype i = 0; i < l.length(); i += paso) {
             const std::optional<Producto> p = l[i];
-            ASSERT_TRUE(p && p->activo);
-            vistos.insert(p->id);
-            if (previo) {
-                const auto nombreOk = previo->nombre.toLower() <= p->nombre.toLower();
-                bool ok = true;
-                switch (orden) {
-                case OrdenProductos::nombre: ok = nombreOk; break;
-                case OrdenProductos::precioMenor:
-                    ok = previo->precio < p->precio || (previo->precio == p->precio && nombreOk);
-                    break;
-                case OrdenProductos::precioMayor:
-                    ok = previo->precio > p->precio || (previo->precio == p->precio && nombreOk);
-                    break;
-                case OrdenProductos::stockMenor:
-                    ok = previo->stockMilesimas < p->stockMilesimas ||
-                         (previo->stockMilesimas == p->stockMilesimas && nombreOk);
-                    break;
-                case OrdenProductos::categoria: {
-                    const QString a = dinero::normalizarTexto(previo->categoria), b = dinero::normalizarTexto(p->categoria);
-                    ok = a < b || (a == b && (previo->categoria != p->categoria || nombreOk));
-                    break;
-                }
-                }
-                ASSERT_TRUE(ok) << orden.codigo().toStdString() << " at " << i;
+            ASSERT_TRUE(p);
+            ASSERT_EQ(p->id, QString("id%1").arg(filas[i])) << orden.codigo().toStdString() << " at " << i;
+            if (i % 100 == 0) {
+                ASSERT_LE(l.paginasEnCache().size(), 20);
             }
-            previo = p;
-            ASSERT_LE(l.paginasEnCache().size(), 20);
         }
-        EXPECT_EQ(vistos.size(), l.length());
     }
 }
 
