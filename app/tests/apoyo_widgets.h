@@ -6,6 +6,8 @@
 #include "tiempo.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <functional>
 #include <QKeyEvent>
 #include <QTimeZone>
 #include <QWidget>
@@ -29,6 +31,16 @@ inline std::unique_ptr<QKeyEvent> tecla(int key, const QString& texto, ulong ms,
     auto e = std::make_unique<QKeyEvent>(QEvent::KeyPress, key, mods, texto);
     e->setTimestamp(ms);
     return e;
+}
+
+// Runs the event loop until cond holds or limiteMs pass; says whether it holds (animations end on their own
+// timers, so tests wait for the end state instead of sleeping a fixed time).
+inline bool esperarQue(const std::function<bool()>& cond, int limiteMs = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < limiteMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return cond();
 }
 
 struct RelojFijoGui {

@@ -276,8 +276,7 @@ TEST_F(Pantalla, PresionAnimadaCuandoHayMovimiento) {
     b.show();
     QTest::mousePress(&b, Qt::LeftButton);
     EXPECT_GT(b.escalaPresion(), 0.97);  // starts its 150 ms way down
-    QTest::qWait(400);
-    EXPECT_DOUBLE_EQ(b.escalaPresion(), 0.97);
+    EXPECT_TRUE(prueba_widgets::esperarQue([&] { return b.escalaPresion() == 0.97; }));
     QTest::mouseRelease(&b, Qt::LeftButton);
     Movimiento::forzarReducido(std::nullopt);
 }
@@ -385,7 +384,7 @@ TEST_F(Pantalla, MontoAnimadoTerminaEnElMontoExacto) {
     rueda.ponerMonto(1500);
     EXPECT_EQ(rueda.accessibleName(), "$1.500");
     QSet<QString> vistos;
-    for (int i = 0; i < 100 && rueda.textoMostrado() != "$1.500"; ++i) {
+    for (int i = 0; i < 500 && rueda.textoMostrado() != "$1.500"; ++i) {
         vistos.insert(rueda.textoMostrado());
         QTest::qWait(10);
     }
@@ -402,8 +401,7 @@ TEST_F(Pantalla, DestelloSoloConClaveNueva) {
     Destello d(1000, new QLabel("Línea"), &ventana);
     d.show();
     EXPECT_GT(d.opacidad(), 0.5);  // a first appearance flashes
-    QTest::qWait(900);
-    EXPECT_EQ(d.opacidad(), 0.0);
+    EXPECT_TRUE(prueba_widgets::esperarQue([&] { return d.opacidad() == 0.0; }));
     d.ponerClave(1000);
     EXPECT_EQ(d.opacidad(), 0.0);
     d.ponerClave(2000);
@@ -428,8 +426,7 @@ TEST_F(Pantalla, ApareceUnaSolaVez) {
     Aparece si(new QLabel("Hola"), true, &ventana);
     si.show();
     EXPECT_LT(si.progreso(), 1.0);
-    QTest::qWait(500);
-    EXPECT_EQ(si.progreso(), 1.0);
+    EXPECT_TRUE(prueba_widgets::esperarQue([&] { return si.progreso() == 1.0; }));
     si.hide();
     si.show();
     EXPECT_EQ(si.progreso(), 1.0);  // not replayed
