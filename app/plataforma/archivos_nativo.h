@@ -1,0 +1,27 @@
+#pragma once
+// Saving documents the user keeps, opening them with their program, and storing product photos.
+#include <QByteArray>
+#include <QCoroTask>
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace archivos_nativo {
+QCoro::Task<std::optional<QString>> guardarPdf(QByteArray bytes, QString nombreSugerido);
+QCoro::Task<std::optional<QString>> guardarYAbrirPdf(QByteArray bytes, QString nombreSugerido);
+QCoro::Task<std::optional<QString>> guardarExcel(QByteArray bytes, QString nombreSugerido);
+// Copies a picked image into the photo folder of the data folder; returns the new path.
+QCoro::Task<QString> guardarFoto(QString nombreElegido, QByteArray bytes, QString carpetaDatos);
+// The image of a stored photo (null image when it cannot be read).
+QImage proveedorFoto(const QString& ruta);
+bool fotoDisponible(const QString& ruta);
+
+// Opens a saved file with its associated program (replaceable; by default the desktop's opener).
+std::function<QCoro::Task<void>(QString)>& abrirArchivo();
+QCoro::Task<void> _abrirConSistema(QString ruta);
+
+// The path with its extension: unchanged when it already ends in it (any case), else with it appended;
+// when `sinPisar`, the first free "name (n).ext" for n = 2, 3...
+QString _conExtension(const QString& ruta, const QString& extension, bool sinPisar);
+}  // namespace archivos_nativo
