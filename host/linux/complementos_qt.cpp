@@ -119,8 +119,9 @@ void imprimirPdf(QPrinter& impresora, const QByteArray& pdf) {
         const QSizeF puntos = documento.pagePointSize(i);
         const QSize pixeles((puntos * dpi / 72.0).toSize().expandedTo(QSize(1, 1)));
         const QImage imagen = documento.render(i, pixeles);
-        const QRect destino = impresora.pageLayout().fullRectPixels(impresora.resolution());
-        pintor.drawImage(QRect(QPoint(0, 0), destino.size()), imagen);
+        // Fitted without distortion, from the top left corner, should the printer's page differ from the PDF's.
+        const QSize pagina = impresora.pageLayout().fullRectPixels(impresora.resolution()).size();
+        pintor.drawImage(QRect(QPoint(0, 0), QSizeF(puntos).scaled(pagina, Qt::KeepAspectRatio).toSize()), imagen);
     }
     pintor.end();
 }

@@ -89,7 +89,9 @@ TEST_F(ProcesoAnfitrion, LaAppRecibeLosArgumentosYLosDosComplementosYLaVentanaSe
     auto p = iniciar(a.exe, inf, args);
     ASSERT_TRUE(esperarLinea(inf, QStringLiteral("mostrada")));
 
-    QStringList esperado = {QStringLiteral("inicio")};
+    QStringList esperado = {QStringLiteral("inicio"),
+                            QStringLiteral("nombres %1 Tarvo%20POS 1.0.0%2B1")
+                                .arg(QString::fromUtf8(QByteArray(TARVO_EMPRESA).toPercentEncoding()))};
     for (const auto& arg : args)
         esperado << QStringLiteral("argumento ") + QString::fromUtf8(arg.toUtf8().toPercentEncoding());
     // The file chooser first, then the print service, each through the registrar of its own name.

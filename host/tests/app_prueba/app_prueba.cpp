@@ -95,6 +95,10 @@ extern "C" EXPORTA QApplication* tarvo_app_aplicacion(int* argc, char** argv) {
 
 extern "C" EXPORTA QWidget* tarvo_app_iniciar(const TarvoArranque* arranque) {
     anotar("inicio");
+    // The version block's names, which the real app's folder locator builds the data folder from.
+    anotar("nombres " + QCoreApplication::organizationName().toUtf8().toPercentEncoding() + ' '
+           + QCoreApplication::applicationName().toUtf8().toPercentEncoding() + ' '
+           + QCoreApplication::applicationVersion().toUtf8().toPercentEncoding());
     for (int i = 0; i < arranque->cantidadArgumentos; ++i)
         anotar("argumento " + QByteArray(arranque->argumentos[i]).toPercentEncoding());
     auto* vista = new QLabel(QStringLiteral("prueba"));
