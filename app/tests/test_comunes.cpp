@@ -482,3 +482,21 @@ TEST_F(Pantalla, EncabezadoBajaLasAccionesEnPantallaAngosta) {
     e.layout()->setGeometry(QRect(0, 0, 200, angosto));
     EXPECT_GT(a->mapTo(&e, QPoint()).y(), e.titulo()->mapTo(&e, QPoint()).y() + e.titulo()->height());
 }
+
+TEST_F(Pantalla, DialogoCreceConSuContenido) {
+    auto* d = new Dialogo(&ventana, "Categorías", true, 460);
+    auto* linea = new QLabel("Una línea", d->tarjeta());
+    linea->setWordWrap(true);
+    d->cuerpo()->addWidget(linea);
+    d->open();
+    QCoreApplication::processEvents();
+    const int antes = d->tarjeta()->height();
+    auto* error = new QLabel("Ya existe una categoría con ese nombre. Elige otro nombre para la categoría nueva.",
+                             d->tarjeta());
+    error->setWordWrap(true);
+    d->cuerpo()->addWidget(error);
+    QCoreApplication::processEvents();
+    EXPECT_GT(d->tarjeta()->height(), antes);
+    EXPECT_LE(d->tarjeta()->geometry().bottom(), ventana.height());
+    d->cerrar(0);
+}

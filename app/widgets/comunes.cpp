@@ -714,6 +714,7 @@ Dialogo::Dialogo(QWidget* contexto, const QString& titulo, bool cerrableFuera, d
     });
     if (parentWidget())
         parentWidget()->installEventFilter(this);
+    _tarjeta->installEventFilter(this);
     hide();
 }
 
@@ -764,23 +765,22 @@ QList<Dialogo*> Dialogo::abiertos(QWidget* contexto) {
 
 void Dialogo::recolocar() {
     QWidget* v = parentWidget();
-    if (!v)
+    if (!v || _recolocando)
         return;
+    _recolocando = true;
     setGeometry(v->rect());
     const int margen = px(24);
-    const int w = std::min(px(_ancho) + 2 * px(24), v->width() - 2 * margen);
-    _tarjeta->setFixedWidth(std::max(w, px(200)));
-    const int h = std::min(_tarjeta->heightForWidth(_tarjeta->width()) > 0 ? _tarjeta->heightForWidth(_tarjeta->width())
-                                                                          : _tarjeta->sizeHint().height(),
-                           v->height() - 2 * margen);
-    _tarjeta->setFixedHeight(std::max(h, _tarjeta->minimumSizeHint().height() > v->height() ? 0 : h));
+    const int w = std::max(px(200), std::min(px(_ancho) + 2 * px(24), v->width() - 2 * margen));
+    _tarjeta->setFixedWidth(w);
+    const int natural = _tarjeta->hasHeightForWidth() ? _tarjeta->heightForWidth(w) : _tarjeta->sizeHint().height();
+    _tarjeta->setFixedHeight(std::max(0, std::min(natural, v->height() - 2 * margen)));
     _tarjeta->move((width() - _tarjeta->width()) / 2, (height() - _tarjeta->height()) / 2);
+    _recolocando = false;
 }
 
 bool Dialogo::eventFilter(QObject* o, QEvent* e) {
-    if (o == parentWidget() && e->type() == QEvent::Resize)
-        recolocar();
-    if (o == parentWidget() && e->type() == QEvent::LayoutRequest)
+    // The window was resized, or the card's content changed (an error shown inside, a longer line).
+    if ((o == parentWidget() && e->type() == QEvent::Resize) || (o == _tarjeta && e->type() == QEvent::LayoutRequest))
         recolocar();
     return QWidget::eventFilter(o, e);
 }

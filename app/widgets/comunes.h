@@ -309,6 +309,7 @@ private:
     QPointer<QWidget> _focoAnterior;
     bool _cerrableFuera;
     bool _cerrado = false;
+    bool _recolocando = false;
     double _ancho;
     Promesa<int> _promesa;
 };
