@@ -2,6 +2,7 @@
 
 #include "dinero.h"
 #include "escala.h"
+#include "plataforma/archivos_nativo.h"
 #include "tema.h"
 #include "widgets/comunes.h"
 
@@ -344,9 +345,9 @@ void IconoProducto::cargarFoto() {
         return;
     _fotoPara = lado;
     _foto = QPixmap();
-    if (!_ruta || _ruta->isEmpty() || !QFileInfo(*_ruta).isFile())
+    if (!_ruta || !archivos_nativo::fotoDisponible(*_ruta))
         return;
-    // Decoded at twice the tile edge, never at full size.
+    // Decoded at twice the tile edge, never at full size (the photo store's reader decodes whole images).
     QImageReader lector(*_ruta);
     lector.setAutoTransform(true);
     const QSize original = lector.size();
