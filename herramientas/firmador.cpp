@@ -13,11 +13,11 @@
 namespace firmador {
 namespace {
 QString base64(const QByteArray& bytes, int variante) {
-    QByteArray salida(static_cast<qsizetype>(sodium_base64_encoded_len(static_cast<size_t>(bytes.size()), variante)),
-                      '\0');
+    QByteArray salida(
+        static_cast<qsizetype>(sodium_base64_encoded_len(static_cast<size_t>(bytes.size()), variante)), '\0');
     sodium_bin2base64(salida.data(), static_cast<size_t>(salida.size()),
-                      reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()),
-                      variante);
+                      reinterpret_cast<const unsigned char*>(bytes.constData()),
+                      static_cast<size_t>(bytes.size()), variante);
     return QString::fromLatin1(salida.constData());
 }
 
@@ -35,7 +35,7 @@ QByteArray leerArchivo(const QString& ruta, const char* que) {
         throw ErrorArgumento(QStringLiteral("No se pudo leer %1 %2").arg(QLatin1String(que), ruta));
     return f.readAll();
 }
-}  // namespace
+} // namespace
 
 ParClaves desdeSemilla(const QByteArray& semilla) {
     firma::asegurarSodium();
@@ -56,8 +56,9 @@ ParClaves leerClavePrivada(const QString& ruta) {
     const QByteArray texto = leerArchivo(ruta, "la clave privada").trimmed();
     unsigned char semilla[crypto_sign_SEEDBYTES];
     size_t largo = 0;
-    const int rc = sodium_base642bin(semilla, sizeof semilla, texto.constData(), static_cast<size_t>(texto.size()),
-                                     nullptr, &largo, nullptr, sodium_base64_VARIANT_ORIGINAL);
+    const int rc =
+        sodium_base642bin(semilla, sizeof semilla, texto.constData(), static_cast<size_t>(texto.size()),
+                          nullptr, &largo, nullptr, sodium_base64_VARIANT_ORIGINAL);
     QByteArray bytes(reinterpret_cast<const char*>(semilla), static_cast<qsizetype>(largo));
     sodium_memzero(semilla, sizeof semilla);
     if (rc != 0 || largo != crypto_sign_SEEDBYTES)
@@ -65,19 +66,24 @@ ParClaves leerClavePrivada(const QString& ruta) {
     return desdeSemilla(bytes);
 }
 
-QString publicaBase64(const ParClaves& par) { return base64(par.publica, sodium_base64_VARIANT_ORIGINAL); }
+QString publicaBase64(const ParClaves& par) {
+    return base64(par.publica, sodium_base64_VARIANT_ORIGINAL);
+}
 
 QString codigoRecuperacion(const ParClaves& par, const QString& numero) {
     const QByteArray firma = firmar(par, ClavePin::_mensaje(ClavePin::_limpio(numero)));
     return ClavePin::etiqueta() + QLatin1Char('.') + base64(firma, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
 }
 
-QString firmarActualizacion(const ParClaves& par, const QString& version, const QString& zip, const QString& sha256) {
-    return base64(firmar(par, FirmaActualizacion::_mensaje(version, zip, sha256)), sodium_base64_VARIANT_ORIGINAL);
+QString firmarActualizacion(const ParClaves& par, const QString& version, const QString& zip,
+                            const QString& sha256) {
+    return base64(firmar(par, FirmaActualizacion::_mensaje(version, zip, sha256)),
+                  sodium_base64_VARIANT_ORIGINAL);
 }
 
 QString nombrePaquete(const QString& zip) {
-    static const QRegularExpression valido(QRegularExpression::anchoredPattern(QStringLiteral("[\\w.-]+\\.zip")));
+    static const QRegularExpression valido(
+        QRegularExpression::anchoredPattern(QStringLiteral("[\\w.-]+\\.zip")));
     return valido.match(zip).hasMatch() ? zip : QStringLiteral("InstalarTarvoPOS.zip");
 }
 
@@ -113,9 +119,9 @@ QString firmarArchivoVersion(const ParClaves& par, const QString& rutaVersion, c
 
     QSaveFile salida(rutaVersion);
     const std::string texto = doc.dump(2, ' ', false) + "\n";
-    if (!salida.open(QIODevice::WriteOnly) || salida.write(texto.data(), static_cast<qint64>(texto.size())) < 0 ||
-        !salida.commit())
+    if (!salida.open(QIODevice::WriteOnly) ||
+        salida.write(texto.data(), static_cast<qint64>(texto.size())) < 0 || !salida.commit())
         throw ErrorArgumento(QStringLiteral("No se pudo escribir %1").arg(rutaVersion));
     return firmaTexto;
 }
-}  // namespace firmador
+} // namespace firmador

@@ -20,7 +20,7 @@ int uso() {
                stderr);
     return 2;
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -48,9 +48,13 @@ Salida correr(const QStringList& args) {
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-nlohmann::ordered_json json(const QByteArray& b) { return nlohmann::ordered_json::parse(b.toStdString()); }
-QString txt(const nlohmann::ordered_json& j, const char* k) { return QString::fromStdString(j[k].get<std::string>()); }
-}  // namespace
+nlohmann::ordered_json json(const QByteArray& b) {
+    return nlohmann::ordered_json::parse(b.toStdString());
+}
+QString txt(const nlohmann::ordered_json& j, const char* k) {
+    return QString::fromStdString(j[k].get<std::string>());
+}
+} // namespace
 
 TEST(Firmador, CodigoDeRecuperacionLoAceptaLaTarvo) {
     Carpeta c;
@@ -83,17 +87,18 @@ TEST(Firmador, FirmaElArchivoDeVersionConSuPaquete) {
     EXPECT_EQ(txt(v, "zip"), "Tarvo-1.2.0.zip");
     EXPECT_EQ(txt(v, "sha256"), FirmaActualizacion::sha256("contenido del instalador"));
     EXPECT_EQ(txt(v, "firma"), r.texto);
-    EXPECT_TRUE(pruebas::esperar(
-        FirmaActualizacion::verificar(txt(v, "firma"), txt(v, "sha256"), "1.2.0", "Tarvo-1.2.0.zip", publica)));
-    EXPECT_FALSE(pruebas::esperar(
-        FirmaActualizacion::verificar(txt(v, "firma"), txt(v, "sha256"), "1.2.1", "Tarvo-1.2.0.zip", publica)));
+    EXPECT_TRUE(pruebas::esperar(FirmaActualizacion::verificar(txt(v, "firma"), txt(v, "sha256"), "1.2.0",
+                                                               "Tarvo-1.2.0.zip", publica)));
+    EXPECT_FALSE(pruebas::esperar(FirmaActualizacion::verificar(txt(v, "firma"), txt(v, "sha256"), "1.2.1",
+                                                                "Tarvo-1.2.0.zip", publica)));
 }
 
 TEST(Firmador, SinZipValidoFirmaElNombrePorOmision) {
     Carpeta c;
     const auto par = firmador::leerClavePrivada(c.nuevaClave());
     const QString sha = QString(64, 'A');
-    c.escribir("version.json", QString(R"({"version":"2","sha256":"%1","zip":"../x.zip"})").arg(sha).toUtf8());
+    c.escribir("version.json",
+               QString(R"({"version":"2","sha256":"%1","zip":"../x.zip"})").arg(sha).toUtf8());
     const QString f = firmador::firmarArchivoVersion(par, c.ruta("version.json"));
     EXPECT_TRUE(pruebas::esperar(
         FirmaActualizacion::verificar(f, sha.toLower(), "2", "InstalarTarvoPOS.zip", par.publica)));

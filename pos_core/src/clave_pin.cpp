@@ -17,8 +17,8 @@ QByteArray decodificarClavePublica(const QString& base64) {
         return {};
     unsigned char clave[crypto_sign_PUBLICKEYBYTES];
     size_t largo = 0;
-    if (sodium_base642bin(clave, sizeof clave, b64.constData(), static_cast<size_t>(b64.size()), nullptr, &largo,
-                          nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+    if (sodium_base642bin(clave, sizeof clave, b64.constData(), static_cast<size_t>(b64.size()), nullptr,
+                          &largo, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
         largo != crypto_sign_PUBLICKEYBYTES)
         return {};
     return QByteArray(reinterpret_cast<const char*>(clave), crypto_sign_PUBLICKEYBYTES);
@@ -38,7 +38,7 @@ bool verificarEd25519(const QByteArray& firma, const QByteArray& mensaje, const 
                                        static_cast<unsigned long long>(mensaje.size()),
                                        reinterpret_cast<const unsigned char*>(clavePublica.constData())) == 0;
 }
-}  // namespace firma
+} // namespace firma
 
 namespace {
 // Decodes base64 of the given libsodium variant; none when the text is not valid in it.
@@ -52,9 +52,11 @@ std::optional<QByteArray> decodificar(const QByteArray& texto, int variante) {
     salida.truncate(static_cast<qsizetype>(largo));
     return salida;
 }
-}  // namespace
+} // namespace
 
-QString ClavePin::etiqueta() { return QStringLiteral(TARVO_ETIQUETA_RECUPERACION); }
+QString ClavePin::etiqueta() {
+    return QStringLiteral(TARVO_ETIQUETA_RECUPERACION);
+}
 
 QString ClavePin::numero(const QString& codigoEquipo, const QString& desafio) {
     return codigoEquipo + QLatin1Char('-') + desafio;
@@ -69,7 +71,9 @@ QString ClavePin::_limpio(const QString& texto) {
     return r;
 }
 
-QByteArray ClavePin::_mensaje(const QString& digitos) { return (etiqueta() + QLatin1Char('|') + digitos).toUtf8(); }
+QByteArray ClavePin::_mensaje(const QString& digitos) {
+    return (etiqueta() + QLatin1Char('|') + digitos).toUtf8();
+}
 
 bool ClavePin::verificarAhora(const QString& codigo, const QString& numero, const QByteArray& clavePublica) {
     firma::asegurarSodium();
@@ -103,7 +107,9 @@ QCoro::Task<bool> ClavePin::verificar(QString codigo, QString numero, QByteArray
     co_return verificarAhora(codigo, numero, clavePublica);
 }
 
-QString FirmaActualizacion::prefijo() { return QStringLiteral(TARVO_PREFIJO_ACTUALIZACION); }
+QString FirmaActualizacion::prefijo() {
+    return QStringLiteral(TARVO_PREFIJO_ACTUALIZACION);
+}
 
 QByteArray FirmaActualizacion::_mensaje(const QString& version, const QString& zip, const QString& sha256) {
     return (prefijo() + version.trimmed() + QLatin1Char('|') + zip.trimmed() + QLatin1Char('|') +
@@ -121,8 +127,9 @@ QString FirmaActualizacion::sha256(const QByteArray& datos) {
     return QString::fromLatin1(hex);
 }
 
-bool FirmaActualizacion::verificarAhora(const QString& firmaTexto, const QString& sha256, const QString& version,
-                                        const QString& zip, const QByteArray& clavePublica) {
+bool FirmaActualizacion::verificarAhora(const QString& firmaTexto, const QString& sha256,
+                                        const QString& version, const QString& zip,
+                                        const QByteArray& clavePublica) {
     firma::asegurarSodium();
     const QString t = firmaTexto.trimmed();
     for (QChar c : t)
@@ -134,11 +141,12 @@ bool FirmaActualizacion::verificarAhora(const QString& firmaTexto, const QString
     return firma::verificarEd25519(*bytes, _mensaje(version, zip, sha256), clavePublica);
 }
 
-QCoro::Task<bool> FirmaActualizacion::verificar(QString firmaTexto, QString sha256, QString version, QString zip) {
+QCoro::Task<bool> FirmaActualizacion::verificar(QString firmaTexto, QString sha256, QString version,
+                                                QString zip) {
     co_return verificarAhora(firmaTexto, sha256, version, zip, firma::clavePublicaIntegrada());
 }
 
-QCoro::Task<bool> FirmaActualizacion::verificar(QString firmaTexto, QString sha256, QString version, QString zip,
-                                                QByteArray clavePublica) {
+QCoro::Task<bool> FirmaActualizacion::verificar(QString firmaTexto, QString sha256, QString version,
+                                                QString zip, QByteArray clavePublica) {
     co_return verificarAhora(firmaTexto, sha256, version, zip, clavePublica);
 }

@@ -16,7 +16,7 @@ QByteArray decodificarClavePublica(const QString& base64);
 bool verificarEd25519(const QByteArray& firma, const QByteArray& mensaje, const QByteArray& clavePublica);
 // Makes sure libsodium is initialised; throws when it cannot be.
 void asegurarSodium();
-}  // namespace firma
+} // namespace firma
 
 class ClavePin {
 public:

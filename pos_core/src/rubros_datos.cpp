@@ -5,7 +5,7 @@ namespace {
 struct E {
     const char* nombre;
     const char* categoria;
-    char unidad;  // 'u' unidad, 't' tarvo, 'm' metro, 'k' kilo
+    char unidad; // 'u' unidad, 't' tarvo, 'm' metro, 'k' kilo
     qint64 precio, stock, minimo;
 };
 struct U {
@@ -15,16 +15,20 @@ struct U {
 
 Unidad unidadDe(char c) {
     switch (c) {
-    case 't': return Unidad::tarvo();
-    case 'm': return Unidad::metro();
-    case 'k': return Unidad::kilo();
-    default: return Unidad::unid();
+    case 't':
+        return Unidad::tarvo();
+    case 'm':
+        return Unidad::metro();
+    case 'k':
+        return Unidad::kilo();
+    default:
+        return Unidad::unid();
     }
 }
 
-Rubro rubro(const char* id, const char* nombre, const char* descripcion, const char* tienda, const char* color,
-            std::initializer_list<const char*> categorias, std::initializer_list<U> unidades,
-            std::initializer_list<E> ejemplos) {
+Rubro rubro(const char* id, const char* nombre, const char* descripcion, const char* tienda,
+            const char* color, std::initializer_list<const char*> categorias,
+            std::initializer_list<U> unidades, std::initializer_list<E> ejemplos) {
     Rubro r;
     r.id = QString::fromUtf8(id);
     r.nombre = QString::fromUtf8(nombre);
@@ -62,7 +66,11 @@ QList<Rubro> construir() {
               }),
         rubro("ferreteria", "Ferretería", "Herramientas, gasfitería, electricidad", "Ferretería", "naranjo",
               {"Herramientas", "Fijaciones", "Electricidad", "Gasfitería", "Pinturas", "Construcción"},
-              {{"Unidad", false}, {"Tarvo", false}, {"Metro", true}, {"Kilo", true}, {"Rollo", false},
+              {{"Unidad", false},
+               {"Tarvo", false},
+               {"Metro", true},
+               {"Kilo", true},
+               {"Rollo", false},
                {"Saco", false}},
               {
                   {"Martillo carpintero 16 oz", "Herramientas", 'u', 8990, 6, 2},
@@ -222,7 +230,8 @@ QList<Rubro> construir() {
                   {"Tijera escolar", "Oficina", 'u', 1490, 20, 5},
                   {"Corchetera", "Oficina", 'u', 4990, 8, 2},
               }),
-        rubro("tecnologia", "Tecnología", "Cargadores, audio, accesorios de celular", "Tecno Store", "grafito",
+        rubro("tecnologia", "Tecnología", "Cargadores, audio, accesorios de celular", "Tecno Store",
+              "grafito",
               {"Cables y cargadores", "Audio", "Accesorios celular", "Computación", "Almacenamiento"},
               {{"Unidad", false}, {"Tarvo", false}},
               {
@@ -258,7 +267,7 @@ QList<Rubro> construir() {
               }),
     };
 }
-}  // namespace
+} // namespace
 
 const QList<Rubro>& Rubro::todos() {
     static const QList<Rubro> lista = construir();

@@ -25,12 +25,15 @@ struct Claves {
 
 QString b64(const QByteArray& b, int variante) {
     QByteArray s(sodium_base64_encoded_len(b.size(), variante), '\0');
-    sodium_bin2base64(s.data(), s.size(), reinterpret_cast<const unsigned char*>(b.constData()), b.size(), variante);
+    sodium_bin2base64(s.data(), s.size(), reinterpret_cast<const unsigned char*>(b.constData()), b.size(),
+                      variante);
     return QString::fromLatin1(s.constData());
 }
 
-QString codigoPara(const Claves& c, const QString& numero, int variante = sodium_base64_VARIANT_URLSAFE_NO_PADDING) {
-    return ClavePin::etiqueta() + "." + b64(c.firmar(ClavePin::_mensaje(ClavePin::_limpio(numero))), variante);
+QString codigoPara(const Claves& c, const QString& numero,
+                   int variante = sodium_base64_VARIANT_URLSAFE_NO_PADDING) {
+    return ClavePin::etiqueta() + "." +
+           b64(c.firmar(ClavePin::_mensaje(ClavePin::_limpio(numero))), variante);
 }
 
 bool verificaPin(const QString& codigo, const QString& numero, const QByteArray& publica) {
@@ -39,7 +42,7 @@ bool verificaPin(const QString& codigo, const QString& numero, const QByteArray&
 bool verificaPin(const QString& codigo, const QString& numero, const Claves& c) {
     return verificaPin(codigo, numero, c.publica);
 }
-}  // namespace
+} // namespace
 
 TEST(ClavePin, NumeroYMensajeIgnoranElGuion) {
     EXPECT_EQ(ClavePin::numero("48213377", "4821"), "48213377-4821");
@@ -55,7 +58,7 @@ TEST(ClavePin, CodigoValidoConEspaciosYAmbosAlfabetos) {
     const QString codigo = codigoPara(c, numero);
     EXPECT_EQ(codigo.size(), 4 + 1 + 86);
     EXPECT_TRUE(verificaPin(codigo, numero, c));
-    EXPECT_TRUE(verificaPin(codigo, "48213375501", c));  // the "-" is not signed
+    EXPECT_TRUE(verificaPin(codigo, "48213375501", c)); // the "-" is not signed
 
     QString espaciado;
     for (int i = 0; i < codigo.size(); ++i)
@@ -87,8 +90,10 @@ TEST(ClavePin, CodigosQueNoVerifican) {
         {"sin punto", ClavePin::etiqueta() + firmaTxt, numero},
         {"dos puntos", ClavePin::etiqueta() + "." + firmaTxt.left(40) + "." + firmaTxt.mid(40), numero},
         {"otra etiqueta", "ZZZ9." + firmaTxt, numero},
-        {"63 bytes", ClavePin::etiqueta() + "." + b64(firma63, sodium_base64_VARIANT_URLSAFE_NO_PADDING), numero},
-        {"65 bytes", ClavePin::etiqueta() + "." + b64(firma65, sodium_base64_VARIANT_URLSAFE_NO_PADDING), numero},
+        {"63 bytes", ClavePin::etiqueta() + "." + b64(firma63, sodium_base64_VARIANT_URLSAFE_NO_PADDING),
+         numero},
+        {"65 bytes", ClavePin::etiqueta() + "." + b64(firma65, sodium_base64_VARIANT_URLSAFE_NO_PADDING),
+         numero},
         {"no es base64", ClavePin::etiqueta() + "." + firmaTxt.left(80) + "!!!!!!", numero},
         {"vacío", "", numero},
     };
@@ -105,19 +110,22 @@ TEST(ClavePin, ClaveIntegradaSeLeeDeLaCompilacion) {
     EXPECT_TRUE(firma::decodificarClavePublica("").isEmpty());
     EXPECT_TRUE(firma::decodificarClavePublica("no-es-una-clave").isEmpty());
     Claves c;
-    EXPECT_EQ(firma::decodificarClavePublica(" " + b64(c.publica, sodium_base64_VARIANT_ORIGINAL) + "\n"), c.publica);
+    EXPECT_EQ(firma::decodificarClavePublica(" " + b64(c.publica, sodium_base64_VARIANT_ORIGINAL) + "\n"),
+              c.publica);
 }
 
 TEST(FirmaActualizacion, Sha256EnHexMinusculas) {
-    EXPECT_EQ(FirmaActualizacion::sha256(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(FirmaActualizacion::sha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(FirmaActualizacion::sha256(""),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(FirmaActualizacion::sha256("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(FirmaActualizacion, FirmaDeArchivoDeVersion) {
     Claves c;
     const QString sha = FirmaActualizacion::sha256("paquete");
-    const QString firma =
-        b64(c.firmar(FirmaActualizacion::_mensaje("1.2.0", "Tarvo-1.2.0.zip", sha)), sodium_base64_VARIANT_ORIGINAL);
+    const QString firma = b64(c.firmar(FirmaActualizacion::_mensaje("1.2.0", "Tarvo-1.2.0.zip", sha)),
+                              sodium_base64_VARIANT_ORIGINAL);
     auto verifica = [&](const QString& f, const QString& s, const QString& v, const QString& z) {
         return pruebas::esperar(FirmaActualizacion::verificar(f, s, v, z, c.publica));
     };
@@ -131,7 +139,9 @@ TEST(FirmaActualizacion, FirmaDeArchivoDeVersion) {
     EXPECT_FALSE(verifica(firma, FirmaActualizacion::sha256("paquetf"), "1.2.0", "Tarvo-1.2.0.zip"));
     EXPECT_FALSE(verifica(firma.left(40), sha, "1.2.0", "Tarvo-1.2.0.zip"));
     EXPECT_FALSE(verifica("%%%", sha, "1.2.0", "Tarvo-1.2.0.zip"));
-    EXPECT_FALSE(verifica(b64(QByteArray(65, 'a'), sodium_base64_VARIANT_ORIGINAL), sha, "1.2.0", "Tarvo-1.2.0.zip"));
+    EXPECT_FALSE(
+        verifica(b64(QByteArray(65, 'a'), sodium_base64_VARIANT_ORIGINAL), sha, "1.2.0", "Tarvo-1.2.0.zip"));
     // Without the key built in (or with a wrong one) nothing verifies.
-    EXPECT_FALSE(pruebas::esperar(FirmaActualizacion::verificar(firma, sha, "1.2.0", "Tarvo-1.2.0.zip", Claves{}.publica)));
+    EXPECT_FALSE(pruebas::esperar(
+        FirmaActualizacion::verificar(firma, sha, "1.2.0", "Tarvo-1.2.0.zip", Claves{}.publica)));
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr qint64 kAhora = 1736085789000;  // 2025-01-05
+constexpr qint64 kAhora = 1736085789000; // 2025-01-05
 
 class Cola : public ::testing::Test {
 protected:
@@ -25,9 +25,12 @@ protected:
             d["eliminado"] = true;
         return encolar("producto", id, d);
     }
-    qint64 venta(const QString& id) { return encolar("venta", id, Json{{"venta", {{"id", id.toStdString()}}}}); }
+    qint64 venta(const QString& id) {
+        return encolar("venta", id, Json{{"venta", {{"id", id.toStdString()}}}});
+    }
     void fijar(qint64 seq, const char* asignacion) {
-        base->db()->ejecutar(QStringLiteral("UPDATE sync_outbox SET %1 WHERE seq = %2").arg(asignacion).arg(seq));
+        base->db()->ejecutar(
+            QStringLiteral("UPDATE sync_outbox SET %1 WHERE seq = %2").arg(asignacion).arg(seq));
     }
     std::vector<qint64> lote() {
         std::vector<qint64> r;
@@ -46,7 +49,7 @@ protected:
         return s.texto(0);
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(Cola, VaciaNoTieneNada) {
     EXPECT_TRUE(cola.siguientes().isEmpty());
@@ -192,12 +195,15 @@ TEST_F(Cola, AdelantarIncluyeApartadas) {
 TEST_F(Cola, ApartadasSuperadasSeDanPorEnviadas) {
     const qint64 p = producto("A");
     const qint64 v = venta("V");
-    fijar(p, "intentos = 5, ultimo_error = 'Rechazado: x', proximo_intento_ms = " + QByteArray::number(kAhora + 1000000));
-    fijar(v, "intentos = 5, ultimo_error = 'Rechazado: x', proximo_intento_ms = " + QByteArray::number(kAhora + 1000000));
+    fijar(p, "intentos = 5, ultimo_error = 'Rechazado: x', proximo_intento_ms = " +
+                 QByteArray::number(kAhora + 1000000));
+    fijar(v, "intentos = 5, ultimo_error = 'Rechazado: x', proximo_intento_ms = " +
+                 QByteArray::number(kAhora + 1000000));
     const qint64 p2 = producto("A");
     const qint64 v2 = venta("V");
     const qint64 otro = producto("B");
-    fijar(otro, "intentos = 5, ultimo_error = 'Rechazado: x', proximo_intento_ms = " + QByteArray::number(kAhora + 1000000));
+    fijar(otro, "intentos = 5, ultimo_error = 'Rechazado: x', proximo_intento_ms = " +
+                    QByteArray::number(kAhora + 1000000));
     EXPECT_EQ(cola.apartadas(), 3);
 
     // Nothing newer was sent yet: nothing is dropped.

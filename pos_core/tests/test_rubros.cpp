@@ -6,8 +6,8 @@
 TEST(Rubros, DoceTiposEnSuOrden) {
     const auto& r = Rubro::todos();
     ASSERT_EQ(r.size(), 12);
-    const QStringList ids{"tienda", "ferreteria", "almacen", "panaderia", "botilleria", "cafe",
-                          "farmacia", "ropa", "mascotas", "libreria", "tecnologia", "belleza"};
+    const QStringList ids{"tienda",   "ferreteria", "almacen",  "panaderia", "botilleria", "cafe",
+                          "farmacia", "ropa",       "mascotas", "libreria",  "tecnologia", "belleza"};
     const QList<int> cuantos{12, 14, 14, 12, 12, 13, 12, 12, 13, 14, 12, 12};
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(r[i].id, ids[i]);

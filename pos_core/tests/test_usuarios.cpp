@@ -38,7 +38,7 @@ protected:
         }
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(Usuarios, HashSaladoComoSeGuarda) {
     const Usuario u = repo.crear("  Ana  ", Rol::admin, "5827");
@@ -73,7 +73,7 @@ TEST_F(Usuarios, AutenticarYOrden) {
     const Usuario bea = repo.crear("Bea", Rol::cajero, "3333");
     const auto lista = repo.activos();
     ASSERT_EQ(lista.size(), 3);
-    EXPECT_EQ(lista[0].nombre, "Bea");  // cashiers first, by name
+    EXPECT_EQ(lista[0].nombre, "Bea"); // cashiers first, by name
     EXPECT_EQ(lista[1].nombre, "Zoe");
     EXPECT_EQ(lista[2].nombre, "Ana");
 
@@ -91,7 +91,8 @@ TEST_F(Usuarios, AutenticarYOrden) {
 
 TEST_F(Usuarios, CrearRespetaReglas) {
     const Usuario ana = repo.crear("Ana", Rol::admin, "1234");
-    esperaError([&] { repo.crear("Otro", Rol::cajero, "1234"); }, "Ese PIN ya lo usa otra persona. Elige otro.");
+    esperaError([&] { repo.crear("Otro", Rol::cajero, "1234"); },
+                "Ese PIN ya lo usa otra persona. Elige otro.");
     esperaError([&] { repo.crear("   ", Rol::cajero, "5555"); }, "El nombre es obligatorio.");
     esperaError([&] { repo.crear("   ", Rol::cajero, "55"); }, "El PIN debe tener entre 4 y 6 números.");
     EXPECT_EQ(filas(), 1);
@@ -112,7 +113,8 @@ TEST_F(Usuarios, QuitarYCambiarPin) {
                 "No puedes quitarte a ti mismo. Entra con otro administrador para hacerlo.");
     esperaError([&] { repo.cambiarPin(carla.id, "4444", beto); },
                 "Solo un administrador puede cambiar el PIN de otra persona.");
-    esperaError([&] { repo.cambiarPin(beto.id, "9012", beto); }, "Ese PIN ya lo usa otra persona. Elige otro.");
+    esperaError([&] { repo.cambiarPin(beto.id, "9012", beto); },
+                "Ese PIN ya lo usa otra persona. Elige otro.");
     esperaError([&] { repo.cambiarPin(beto.id, "90", beto); }, "El PIN debe tener entre 4 y 6 números.");
     EXPECT_TRUE(fila(carla.id).activo);
 

@@ -11,7 +11,7 @@ const char* const kColumnas = "seq, tipo, op_id, payload, intentos, proximo_inte
 // A set-aside row (refused five or more times, last failure a refusal) that is still waiting.
 const char* const kApartadaEsperando =
     "((intentos >= 5 AND ultimo_error LIKE 'Rechazado: %') AND proximo_intento_ms > ?)";
-}  // namespace
+} // namespace
 
 qint64 ColaSync::esperaMs(int intentos) {
     const int k = std::clamp(intentos - 1, 0, 6);
@@ -21,8 +21,8 @@ qint64 ColaSync::esperaMs(int intentos) {
 OperacionSync ColaSync::_desdeFila(const Sentencia& s) {
     auto exigir = [&](const char* columna, int tipo) {
         if (s.tipo(s.indice(columna)) != tipo)
-            throw ErrorEstado(QStringLiteral("Fila dañada en la cola de envío (columna %1).")
-                                  .arg(QLatin1String(columna)));
+            throw ErrorEstado(
+                QStringLiteral("Fila dañada en la cola de envío (columna %1).").arg(QLatin1String(columna)));
     };
     exigir("seq", SQLITE_INTEGER);
     exigir("tipo", SQLITE_TEXT);
@@ -35,8 +35,9 @@ OperacionSync ColaSync::_desdeFila(const Sentencia& s) {
     const std::string texto = s.texto("payload").toStdString();
     op.payload = Json::parse(texto, nullptr, false);
     if (!op.payload.is_object())
-        throw ErrorEstado(QStringLiteral("Fila dañada en la cola de envío (seq %1): el contenido no es un objeto.")
-                              .arg(op.seq));
+        throw ErrorEstado(
+            QStringLiteral("Fila dañada en la cola de envío (seq %1): el contenido no es un objeto.")
+                .arg(op.seq));
     return op;
 }
 
@@ -98,9 +99,10 @@ QList<OperacionSync> ColaSync::siguientes() {
         return lote;
 
     const qint64 ahora = HoraChile::ahoraMs();
-    Sentencia s(_base.db(), QStringLiteral("SELECT %1 FROM sync_outbox WHERE enviado_ms IS NULL AND seq > ? AND NOT %2 "
-                                           "ORDER BY seq LIMIT ?")
-                                .arg(QLatin1String(kColumnas), QLatin1String(kApartadaEsperando)));
+    Sentencia s(_base.db(),
+                QStringLiteral("SELECT %1 FROM sync_outbox WHERE enviado_ms IS NULL AND seq > ? AND NOT %2 "
+                               "ORDER BY seq LIMIT ?")
+                    .arg(QLatin1String(kColumnas), QLatin1String(kApartadaEsperando)));
     s.args(cabeza->seq, ahora, kTamanoLote - 1);
     QSet<QString> productos{*_productoDe(*cabeza)};
     while (s.paso()) {
@@ -119,11 +121,11 @@ QList<OperacionSync> ColaSync::siguientes() {
 }
 
 void ColaSync::_descartarSuperadas() {
-    Sentencia s(_base.db(),
-                "UPDATE sync_outbox SET enviado_ms = ? WHERE enviado_ms IS NULL "
-                "AND (intentos >= 5 AND ultimo_error LIKE 'Rechazado: %') AND tipo <> 'venta' "
-                "AND EXISTS (SELECT 1 FROM sync_outbox n WHERE n.tipo = sync_outbox.tipo "
-                "AND n.entidad_id = sync_outbox.entidad_id AND n.seq > sync_outbox.seq AND n.enviado_ms IS NOT NULL)");
+    Sentencia s(_base.db(), "UPDATE sync_outbox SET enviado_ms = ? WHERE enviado_ms IS NULL "
+                            "AND (intentos >= 5 AND ultimo_error LIKE 'Rechazado: %') AND tipo <> 'venta' "
+                            "AND EXISTS (SELECT 1 FROM sync_outbox n WHERE n.tipo = sync_outbox.tipo "
+                            "AND n.entidad_id = sync_outbox.entidad_id AND n.seq > sync_outbox.seq AND "
+                            "n.enviado_ms IS NOT NULL)");
     s.args(HoraChile::ahoraMs()).ejecutar();
 }
 
@@ -145,8 +147,9 @@ bool ColaSync::marcarFallo(qint64 seq, const QString& texto, bool rechazado) {
     const bool apartada = rechazado && n >= kIntentosApartar;
     const qint64 espera = apartada ? kEsperaApartadaMs : esperaMs(n);
     const QString guardado = rechazado ? QStringLiteral("Rechazado: ") + texto : texto;
-    Sentencia u(_base.db(),
-                "UPDATE sync_outbox SET intentos = ?, ultimo_error = ?, proximo_intento_ms = ? WHERE seq = ?");
+    Sentencia u(
+        _base.db(),
+        "UPDATE sync_outbox SET intentos = ?, ultimo_error = ?, proximo_intento_ms = ? WHERE seq = ?");
     u.args(static_cast<qint64>(n), guardado, HoraChile::ahoraMs() + espera, seq).ejecutar();
     return apartada;
 }

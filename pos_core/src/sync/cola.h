@@ -10,7 +10,7 @@
 struct OperacionSync {
     qint64 seq = 0;
     QString tipo;
-    Json payload;  // the envelope, sent unchanged
+    Json payload; // the envelope, sent unchanged
 };
 
 class ColaSync {
