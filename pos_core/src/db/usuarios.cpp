@@ -31,7 +31,8 @@ QString RepoUsuarios::nuevaSal() {
 }
 
 QList<Usuario> RepoUsuarios::activos() {
-    Sentencia s(_base.db(), "SELECT id, nombre, rol FROM usuarios WHERE activo = 1 ORDER BY rol DESC, nombre");
+    Sentencia s(_base.db(),
+                "SELECT id, nombre, rol FROM usuarios WHERE activo = 1 ORDER BY rol DESC, nombre");
     QList<Usuario> r;
     while (s.paso())
         r.append(Usuario{s.texto("id"), s.texto("nombre"), Rol::desdeCodigo(s.texto("rol"))});
@@ -48,8 +49,8 @@ QList<Usuario> RepoUsuarios::autenticarPorPin(const QString& pin) {
         // Equal-length hex texts; sodium_memcmp keeps the comparison time independent of where they differ.
         const QByteArray calculado = _hash(pin, s.texto("pin_sal")).toLatin1();
         const QByteArray guardado = s.texto("pin_hash").toLatin1();
-        if (calculado.size() == guardado.size() &&
-            sodium_memcmp(calculado.constData(), guardado.constData(), static_cast<size_t>(calculado.size())) == 0)
+        if (calculado.size() == guardado.size() && sodium_memcmp(calculado.constData(), guardado.constData(),
+                                                                 static_cast<size_t>(calculado.size())) == 0)
             r.append(Usuario{s.texto("id"), s.texto("nombre"), Rol::desdeCodigo(s.texto("rol"))});
     }
     return r;
@@ -81,7 +82,8 @@ void RepoUsuarios::quitar(const QString& id, const Usuario& actor) {
     if (actor.rol != Rol::admin)
         throw ErrorPos(QStringLiteral("Solo un administrador puede quitar personas."));
     if (id == actor.id)
-        throw ErrorPos(QStringLiteral("No puedes quitarte a ti mismo. Entra con otro administrador para hacerlo."));
+        throw ErrorPos(
+            QStringLiteral("No puedes quitarte a ti mismo. Entra con otro administrador para hacerlo."));
     Sentencia s(_base.db(), "UPDATE usuarios SET activo = 0 WHERE id = ?");
     s.args(id).ejecutar();
 }
@@ -102,4 +104,19 @@ bool RepoUsuarios::hayUsuarios() {
     Sentencia s(_base.db(), "SELECT COUNT(*) AS n FROM usuarios");
     s.paso();
     return s.entero(0) > 0;
+}
+
+QString RepoUsuarios::pinDemoAdmin() {
+    return QStringLiteral(TARVO_PIN_DEMO_ADMIN);
+}
+
+QString RepoUsuarios::pinDemoCajero() {
+    return QStringLiteral(TARVO_PIN_DEMO_CAJERO);
+}
+
+bool RepoUsuarios::pinesDemoSinCambiar() {
+    for (const Usuario& u : autenticarPorPin(pinDemoAdmin()))
+        if (u.esAdmin())
+            return true;
+    return false;
 }

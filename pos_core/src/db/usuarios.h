@@ -21,6 +21,12 @@ public:
     void cambiarPin(const QString& id, const QString& pin, const Usuario& actor);
     bool hayUsuarios();
 
+    // The demonstration PINs of a new till (build settings).
+    static QString pinDemoAdmin();
+    static QString pinDemoCajero();
+    // True while an active administrator still enters with the demonstration administrator PIN.
+    bool pinesDemoSinCambiar();
+
     // sha256hex(sal + ":" + pin)
     static QString _hash(const QString& pin, const QString& sal);
     // 8 secure random bytes in base64url with padding (12 characters).
