@@ -1,6 +1,8 @@
 #include "rubros.h"
 
+#include "carrito.h"
 #include "dinero.h"
+#include "pos.h"
 
 #include <QRegularExpression>
 
@@ -36,6 +38,111 @@ std::optional<Rubro> Rubro::porId(const std::optional<QString>& id) {
     return std::nullopt;
 }
 
+namespace {
+// Products that really are loaded samples: a code EJkkjj of an existing kind and sample, still carrying the
+// sample barcode. A shop's own product coded like "EJ100" or "EJ9" is not one of them.
+QStringList idsDeEjemplos(BaseLocal& base) {
+    Sentencia s(base.db(), "SELECT id, sku FROM productos WHERE sku GLOB 'EJ[0-9][0-9][0-9][0-9]' "
+                           "AND codigo_barras = '78099' || substr(sku, 3) || '0000'");
+    QStringList ids;
+    const auto& rubros = Rubro::todos();
+    while (s.paso()) {
+        const QString sku = s.texto("sku");
+        const int k = sku.mid(2, 2).toInt();
+        const int j = sku.mid(4, 2).toInt();
+        if (k >= 1 && k <= rubros.size() && j >= 1 && j <= rubros[k - 1].ejemplos.size())
+            ids.append(s.texto("id"));
+    }
+    return ids;
+}
+} // namespace
+
+namespace RubroDeLaTienda {
+std::optional<Rubro> rubro(Pos& pos) {
+    return Rubro::porId(pos.base().leerConfig(QStringLiteral("rubro")));
+}
+
+void elegirRubro(Pos& pos, const Rubro& rubro, const Usuario& actor, const std::optional<QString>& paleta,
+                 bool cargar, const QString& nombreTienda) {
+    if (!actor.esAdmin())
+        throw ErrorPos(QStringLiteral("Solo un administrador puede cambiar el tipo de tienda."));
+    pos.cambiarNombreTienda(nombreTienda, actor);
+    pos.base().transaccion([&] {
+        pos.base().guardarConfig(QStringLiteral("rubro"), rubro.id);
+        pos.cambiarApariencia(actor, paleta, rubro.id);
+        for (const QString& c : rubro.categorias) {
+            const QString n = dinero::normalizarTexto(c);
+            bool existe = false;
+            for (const QString& actual : pos.productos().categorias())
+                if (dinero::normalizarTexto(actual) == n) {
+                    existe = true;
+                    break;
+                }
+            if (!existe)
+                pos.productos().crearCategoria(c, actor);
+        }
+        QList<std::pair<QString, bool>> unidades;
+        for (const UnidadRubro& u : rubro.unidades)
+            unidades.append({u.nombre, u.decimales});
+        pos.productos().usarUnidades(unidades, actor);
+        if (cargar)
+            cargarEjemplos(pos, rubro, actor);
+    });
+}
+
+void elegirRubro(Pos& pos, const QString& rubroId, const Usuario& actor, const std::optional<QString>& paleta,
+                 bool cargar, const QString& nombreTienda) {
+    const auto rubro = Rubro::porId(rubroId);
+    if (!rubro)
+        throw ErrorArgumento(QStringLiteral("Tipo de tienda desconocido: ") + rubroId);
+    elegirRubro(pos, *rubro, actor, paleta, cargar, nombreTienda);
+}
+
+int cargarEjemplos(Pos& pos, const Rubro& rubro, const Usuario& actor) {
+    const QString origen = QStringLiteral("Ejemplo de ") + rubro.nombre.toLower();
+    return pos.base().transaccion([&] {
+        int n = 0;
+        for (int j = 1; j <= rubro.ejemplos.size(); ++j) {
+            const QString codigo = rubro.codigoEjemplo(j);
+            Sentencia existe(pos.base().db(), "SELECT 1 FROM productos WHERE sku = ?");
+            existe.args(codigo);
+            if (existe.paso())
+                continue;
+            const EjemploRubro& e = rubro.ejemplos[j - 1];
+            Producto p;
+            p.id = carrito::nuevoId();
+            p.sku = codigo;
+            p.codigoBarras = rubro.barrasEjemplo(j);
+            p.nombre = e.nombre;
+            p.categoria = e.categoria;
+            p.unidad = e.unidad;
+            p.precio = e.precio;
+            p.stockMilesimas = e.stock * 1000;
+            p.stockMinimoMilesimas = e.minimo * 1000;
+            p.activo = true;
+            pos.productos().guardar(p, actor, origen);
+            ++n;
+        }
+        return n;
+    });
+}
+
+int contarEjemplos(Pos& pos) {
+    return static_cast<int>(idsDeEjemplos(pos.base()).size());
+}
+
+int quitarEjemplos(Pos& pos, const Usuario& actor) {
+    const QStringList ids = idsDeEjemplos(pos.base());
+    if (ids.isEmpty())
+        return 0;
+    pos.base().transaccion([&] {
+        for (const QString& id : ids)
+            pos.productos().eliminar(id, actor);
+    });
+    return static_cast<int>(ids.size());
+}
+} // namespace RubroDeLaTienda
+
 namespace AyudasDelRubro {
 QString ejemploBusqueda(const std::optional<Rubro>& rubro) {
     if (!rubro)
@@ -62,14 +169,15 @@ QString archivoCatalogo(const std::optional<Rubro>& rubro) {
     if (!rubro)
         return QStringLiteral("catalogo.xlsx");
     static const QRegularExpression otros(QStringLiteral("[^a-z0-9]+"));
-    return QStringLiteral("catalogo_") + dinero::normalizarTexto(rubro->nombre).replace(otros, QStringLiteral("_")) +
+    return QStringLiteral("catalogo_") +
+           dinero::normalizarTexto(rubro->nombre).replace(otros, QStringLiteral("_")) +
            QStringLiteral(".xlsx");
 }
 
 QString ejemploCategorias(const std::optional<Rubro>& rubro) {
-    const QStringList tres = rubro ? rubro->categorias.mid(0, 3)
-                                   : QStringList{QStringLiteral("Bebidas"), QStringLiteral("Aseo"),
-                                                 QStringLiteral("Regalos")};
+    const QStringList tres =
+        rubro ? rubro->categorias.mid(0, 3)
+              : QStringList{QStringLiteral("Bebidas"), QStringLiteral("Aseo"), QStringLiteral("Regalos")};
     return QStringLiteral("Ej.: ") + tres.join(QStringLiteral(", "));
 }
-}  // namespace AyudasDelRubro
+} // namespace AyudasDelRubro

@@ -13,14 +13,14 @@ struct EjemploRubro {
     QString nombre;
     QString categoria;
     Unidad unidad;
-    qint64 precio = 0;  // pesos
-    qint64 stock = 0;   // whole units
-    qint64 minimo = 0;  // whole units
+    qint64 precio = 0; // pesos
+    qint64 stock = 0;  // whole units
+    qint64 minimo = 0; // whole units
 };
 
 struct UnidadRubro {
     QString nombre;
-    bool decimales = false;  // sold in parts
+    bool decimales = false; // sold in parts
 
     // The unit this stands for: one of the built-in ones by name, or a custom one.
     Unidad unidad() const;
@@ -53,10 +53,13 @@ namespace RubroDeLaTienda {
 std::optional<Rubro> rubro(Pos& pos);
 void elegirRubro(Pos& pos, const Rubro& rubro, const Usuario& actor, const std::optional<QString>& paleta,
                  bool cargarEjemplos, const QString& nombreTienda);
+// The same by the kind's id; ErrorArgumento for an id that is not one of the twelve.
+void elegirRubro(Pos& pos, const QString& rubroId, const Usuario& actor, const std::optional<QString>& paleta,
+                 bool cargarEjemplos, const QString& nombreTienda);
 int cargarEjemplos(Pos& pos, const Rubro& rubro, const Usuario& actor);
 int contarEjemplos(Pos& pos);
 int quitarEjemplos(Pos& pos, const Usuario& actor);
-}  // namespace RubroDeLaTienda
+} // namespace RubroDeLaTienda
 
 // Hint texts that depend on the chosen kind, also defined when none is chosen.
 namespace AyudasDelRubro {
@@ -64,4 +67,4 @@ QString ejemploBusqueda(const std::optional<Rubro>& rubro);
 QString nombreCatalogo(const std::optional<Rubro>& rubro);
 QString archivoCatalogo(const std::optional<Rubro>& rubro);
 QString ejemploCategorias(const std::optional<Rubro>& rubro);
-}  // namespace AyudasDelRubro
+} // namespace AyudasDelRubro
