@@ -90,9 +90,10 @@ TEST_F(ConPos, AjustesDeVista) {
     } catch (const ErrorArgumento& e) {
         EXPECT_EQ(e.mensaje(), "Zoom no válido: 1.05");
     }
-    for (const char* guardado : {"1.05", "grande", "", "1"}) {
+    // Anything stored that is not one of the steps reads as 1.0 (the last value set was 1.6).
+    for (const char* guardado : {"1.05", "grande", "", "2.0"}) {
         pos->base().guardarConfig("zoom_pantalla", QString(guardado));
-        EXPECT_EQ(pos->zoomPantalla(), std::string(guardado) == "1" ? 1.0 : 1.0) << guardado;
+        EXPECT_EQ(pos->zoomPantalla(), 1.0) << guardado;
     }
     pos->base().guardarConfig("zoom_pantalla", QString("1.25"));
     EXPECT_EQ(pos->zoomPantalla(), 1.25);
