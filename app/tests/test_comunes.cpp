@@ -8,6 +8,7 @@
 #include <QCoroTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -499,4 +500,28 @@ TEST_F(Pantalla, DialogoCreceConSuContenido) {
     EXPECT_GT(d->tarjeta()->height(), antes);
     EXPECT_LE(d->tarjeta()->geometry().bottom(), ventana.height());
     d->cerrar(0);
+}
+
+TEST(Cifras, DigitosDeIgualAncho) {
+    prepararTema();
+    // Inter's own digits differ in width ("1" is narrow); amounts must line up anyway.
+    const QFont f = fuente(20, QFont::Bold);
+    EXPECT_DOUBLE_EQ(cifras::ancho(f, "$1.111"), cifras::ancho(f, "$8.888"));
+    EXPECT_DOUBLE_EQ(cifras::ancho(f, "10:11"), cifras::ancho(f, "20:48"));
+    QImage a(200, 40, QImage::Format_ARGB32), b(200, 40, QImage::Format_ARGB32);
+    for (auto [img, texto] : {std::pair{&a, "$1.111"}, std::pair{&b, "$8.888"}}) {
+        img->fill(Qt::white);
+        QPainter p(img);
+        p.setPen(Qt::black);
+        cifras::dibujar(p, QRectF(0, 0, 200, 40), Qt::AlignRight | Qt::AlignVCenter, texto, f);
+    }
+    // Right-aligned, the "$" of both starts at the same column.
+    auto primeraColumna = [](const QImage& img) {
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (qGray(img.pixel(x, y)) < 128)
+                    return x;
+        return -1;
+    };
+    EXPECT_NEAR(primeraColumna(a), primeraColumna(b), 1);
 }
