@@ -1,5 +1,8 @@
 #include "apoyo_pdf.h"
 #include "apoyo_reloj.h"
+#include "apoyo_tienda.h"
+#include "db/turnos.h"
+#include "db/ventas.h"
 #include "esperar.h"
 #include "pdf/ventas_pdf.h"
 
@@ -12,7 +15,7 @@ using pruebas_pdf::PdfLeido;
 namespace {
 const qint64 t17_03Z = 1736096580000;  // 2025-01-05T17:03Z, 14:03 in Santiago
 const qint64 minuto = 60000;
-const QString tienda = QStringLiteral("Almacén Ñuñoa");
+const QString nombreTienda = QStringLiteral("Almacén Ñuñoa");
 const QString filtro = QStringLiteral("Desde 05-01-2025 hasta 05-01-2025");
 
 LineaVenta linea(const QString& sku, const QString& nombre, qint64 precio, qint64 milesimas,
@@ -62,7 +65,7 @@ QList<Venta> ventasDelDia() {
 }
 
 QByteArray informe(const QList<Venta>& ventas, const QList<Venta>& pendientes) {
-    return ventas_pdf::armarInforme(ventas, pendientes, tienda, filtro, t17_03Z + 60 * minuto);
+    return ventas_pdf::armarInforme(ventas, pendientes, nombreTienda, filtro, t17_03Z + 60 * minuto);
 }
 }  // namespace
 
@@ -71,7 +74,7 @@ TEST(VentasPdf, InformeDeUnDia) {
     const QString texto = pdf.texto();
     const QStringList l = lineasCompactas(texto);
     // Header, boxes and the line of totals by method.
-    EXPECT_EQ(l[0], tienda) << texto.toStdString();
+    EXPECT_EQ(l[0], nombreTienda) << texto.toStdString();
     EXPECT_EQ(l[1], QStringLiteral("Informe de ventas · ") + filtro + QStringLiteral(" Hecho el 05-01-2025 15:03"));
     EXPECT_TRUE(enLaMismaLinea(texto, QStringLiteral("Ventas"), QStringLiteral("Total vendido")));
     EXPECT_TRUE(enLaMismaLinea(texto, QStringLiteral("3"), QStringLiteral("$12.300")));
@@ -97,7 +100,7 @@ TEST(VentasPdf, InformeDeUnDia) {
     EXPECT_EQ(l.last(), QStringLiteral("Página 1 de 1"));
 
     EXPECT_EQ(pdf.campo(QStringLiteral("Title")), QStringLiteral("Ventas · Almacén Ñuñoa"));
-    EXPECT_EQ(pdf.campo(QStringLiteral("Author")), tienda);
+    EXPECT_EQ(pdf.campo(QStringLiteral("Author")), nombreTienda);
     EXPECT_EQ(pdf.campo(QStringLiteral("Creator")), QStringLiteral("Tarvo Almacén Ñuñoa"));
     EXPECT_EQ(pdf.fuentes(), (QStringList{"Helvetica-Bold WinAnsi no", "Helvetica WinAnsi no"}));
     ASSERT_EQ(pdf.tamanos().size(), 1u);
@@ -156,7 +159,7 @@ TEST(VentasPdf, VariasPaginasRepitenEncabezadoYCuentanHojas) {
         const QStringList l = lineasCompactas(paginas[i]);
         ASSERT_GE(l.size(), 3);
         // Every page: the header on top, its number at the foot.
-        EXPECT_EQ(l[0], tienda);
+        EXPECT_EQ(l[0], nombreTienda);
         EXPECT_TRUE(l[1].endsWith(QStringLiteral("Hecho el 05-01-2025 15:03")));
         EXPECT_EQ(l.last(), QStringLiteral("Página %1 de %2").arg(i + 1).arg(n));
         qsizetype primeraFila = -1;
@@ -175,4 +178,48 @@ TEST(VentasPdf, VariasPaginasRepitenEncabezadoYCuentanHojas) {
     EXPECT_EQ(filas, 120);
     EXPECT_GE(paginasConTabla, 2);
     EXPECT_EQ(totales, 1);  // the bold total row comes once, at the end of the table
+}
+
+TEST(VentasPdf, ExportarLeeCadaVentaConSusLineas) {
+    tienda::Tienda t;
+    RepoTurnos turnos{*t.base};
+    RepoVentas repo{*t.base};
+    turnos.abrir(0, t.cajero);
+    const Producto queso = t.producto(QStringLiteral("Q1"), QStringLiteral("Queso"), 8990, 5000, Unidad::kilo());
+    Carrito c;
+    c.agregar(queso, 1500);
+    repo.confirmar(c, MedioPago::tarjeta, std::nullopt, true, t.cajero);
+    Carrito parqueado;
+    parqueado.agregar(queso, 1000);
+    repo.guardarPendiente(parqueado, t.admin);
+
+    QList<Venta> lista = repo.historial(FiltroVentas{});
+    ASSERT_EQ(lista.size(), 1);
+    ASSERT_TRUE(lista[0].lineas.isEmpty());  // the history lists sales without their lines
+    // A sale deleted after the list was made is kept as it was listed.
+    lista.push_back(confirmada(7, 990, MedioPago::efectivo, t17_03Z));
+    const QByteArray bytes = pruebas::esperar(
+        ventas_pdf::exportarVentasPdf(lista, repo, repo.pendientes(), nombreTienda, filtro));
+    PdfLeido pdf(bytes);
+    const QString texto = pdf.texto();
+    const QStringList l = lineasCompactas(texto);
+    EXPECT_TRUE(l[1].endsWith(QStringLiteral("Hecho el 15-01-2025 12:00"))) << texto.toStdString();
+    EXPECT_TRUE(l.contains(QStringLiteral("Folio 1 · 15-01-2025 12:00 · Sin cliente · Tarjeta · Cajero: Carlos $13.485")));
+    EXPECT_EQ(l.count(QStringLiteral("Q1 Queso 1,5 kg $8.990 $13.485")), 1);
+    EXPECT_TRUE(l.contains(QStringLiteral("Folio 7 · 05-01-2025 14:03 · Sin cliente · Efectivo $990")));
+    EXPECT_TRUE(l.contains(QStringLiteral("Guardada el 15-01-2025 a las 12:00 · Sin cliente · Cajero: Ana $8.990")));
+    EXPECT_EQ(l.count(QStringLiteral("Q1 Queso 1 kg $8.990 $8.990")), 1);
+}
+
+TEST(VentasPdf, FallasLleganAQuienPide) {
+    tienda::Tienda t;
+    RepoVentas repo{*t.base};
+    // Amounts whose sum does not fit are refused while the document is laid out (on the worker thread).
+    const QList<Venta> enormes{pendiente(std::numeric_limits<qint64>::max(), t17_03Z), pendiente(1, t17_03Z)};
+    EXPECT_THROW(pruebas::esperar(ventas_pdf::exportarVentasPdf({}, repo, enormes, nombreTienda, filtro)), ErrorPos);
+    // A sale that cannot be read again.
+    t.base->cerrar();
+    EXPECT_THROW(pruebas::esperar(ventas_pdf::exportarVentasPdf({confirmada(1, 100, MedioPago::efectivo, t17_03Z)},
+                                                               repo, {}, nombreTienda, filtro)),
+                 ErrorEstado);
 }

@@ -1,8 +1,12 @@
 #include "pdf/ventas_pdf.h"
 
+#include "db/ventas.h"
 #include "dinero.h"
 #include "tiempo.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
 
 using namespace diseno_pdf;
 
@@ -212,6 +216,40 @@ QByteArray armarInforme(const QList<Venta>& ventas, const QList<Venta>& pendient
     };
     componer(doc, f.piezas(), m);
     return doc.bytes();
+}
+
+namespace {
+struct Armado {
+    QByteArray bytes;
+    std::exception_ptr error;
+};
+}  // namespace
+
+QCoro::Task<QByteArray> exportarVentasPdf(QList<Venta> ventas, RepoVentas& repo, QList<Venta> pendientes,
+                                          QString nombreTienda, QString filtro) {
+    const qint64 hecho = HoraChile::ahoraMs();
+    // Read on this thread (the connection stays here); only plain values go to the worker.
+    QList<Venta> leidas;
+    leidas.reserve(ventas.size());
+    for (const Venta& v : ventas) {
+        std::optional<Venta> d = repo.detalle(v.id);
+        leidas.push_back(d ? std::move(*d) : v);
+    }
+    // The job and its future are named locals: GCC 12 destroys temporaries inside a co_await expression twice.
+    auto armar = [leidas, pendientes, nombreTienda, filtro, hecho] {
+        Armado r;
+        try {
+            r.bytes = armarInforme(leidas, pendientes, nombreTienda, filtro, hecho);
+        } catch (...) {
+            r.error = std::current_exception();
+        }
+        return r;
+    };
+    QFuture<Armado> futuro = QtConcurrent::run(std::move(armar));
+    Armado a = co_await futuro;
+    if (a.error)
+        std::rethrow_exception(a.error);
+    co_return a.bytes;
 }
 
 }  // namespace ventas_pdf

@@ -11,7 +11,15 @@
 #include <QString>
 #include <optional>
 
+class RepoVentas;
+
 namespace ventas_pdf {
+
+// `ventas`: the confirmed sales of the filter, without lines, in display order; each is read again with its
+// lines and payment through `repo` before anything is laid out (a sale gone meanwhile is kept as given).
+// `pendientes`: the parked sales with their lines. `filtro`: the filter's description for the header.
+QCoro::Task<QByteArray> exportarVentasPdf(QList<Venta> ventas, RepoVentas& repo, QList<Venta> pendientes,
+                                          QString nombreTienda, QString filtro);
 
 // The report from sales already read, made at `hechoMs` (what exportarVentasPdf lays out off the UI thread).
 QByteArray armarInforme(const QList<Venta>& ventas, const QList<Venta>& pendientes, const QString& nombreTienda,
