@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class BaseLocal;
 class Pos;
 class RepoProductos;
 
@@ -89,7 +90,6 @@ LecturaExcel leerFilasExcel(const QByteArray& bytes);
 
 // Reads only. A failure to read the database reaches the caller.
 ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& productos);
-ResultadoImportacion analizarFilas(const LecturaExcel& lectura, Pos& pos);
 
 struct ResultadoAplicacion {
     int actualizados = 0;
@@ -99,10 +99,12 @@ struct ResultadoAplicacion {
 using Progreso = std::function<void(int hechas, int total)>;
 
 // Writes every row in one BaseLocal::transaccionLarga; all rows or none. Raises ErrorPos for a user that is
-// not an administrator or a result with errors, before anything is written.
-QCoro::Task<ResultadoAplicacion> aplicarImportacionPorPartes(Pos& pos, ResultadoImportacion resultado,
-                                                             Usuario usuario, QString nombreArchivo,
-                                                             Progreso alProgresar = {});
+// not an administrator or a result with errors, before anything is read or written. Reports progress (rows
+// done, total) after every 40 ms of work and pauses 1 ms there so that the screen can draw. The caller keeps
+// the sync engine stopped meanwhile (its pass would join the open transaction).
+QCoro::Task<ResultadoAplicacion> aplicarImportacionPorPartes(BaseLocal& base, RepoProductos& productos,
+                                                             ResultadoImportacion resultado, Usuario usuario,
+                                                             QString nombreArchivo, Progreso alProgresar = {});
 
 // ---- Pieces, exposed for the tests ----
 std::optional<QString> _texto(const xlsx::Celda* celda);
@@ -110,6 +112,7 @@ LecturaCantidad _leerCantidad(const xlsx::Celda* celda, const std::optional<QStr
 // Field key ("codigo", "producto", "categoria", "unidad", "stock", "precio", "costo", "barras") -> column.
 std::map<QString, int> _mapearEncabezado(const xlsx::Fila& fila);
 void _revisarPermiso(const ResultadoImportacion& resultado, const Usuario& usuario);
-bool _aplicarFila(Pos& pos, const FilaImportacion& fila, const Usuario& usuario, const QString& nombreArchivo);
+// Saves one row; true when it created a product.
+bool _aplicarFila(RepoProductos& productos, const FilaImportacion& fila, const Usuario& usuario, const QString& nombreArchivo);
 
 }  // namespace importar

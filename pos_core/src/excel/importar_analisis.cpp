@@ -1,0 +1,373 @@
+#include "excel/importar.h"
+
+#include "db/productos.h"
+#include "dinero.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace importar {
+
+namespace {
+
+// Codes and barcodes are unique ignoring letter case the way the database compares them (COLLATE NOCASE
+// folds ASCII letters only), so the analysis folds them the same way.
+QString plegar(const QString& s) {
+    QString r = s;
+    for (QChar& c : r)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return r;
+}
+
+QString unirFilas(const std::vector<int>& filas) {
+    QStringList t;
+    for (int f : filas)
+        t << QString::number(f);
+    return t.join(QStringLiteral(", "));
+}
+
+const xlsx::Celda* celdaEn(const xlsx::Fila& fila, const std::map<QString, int>& columnas, const char* clave) {
+    auto it = columnas.find(QLatin1String(clave));
+    if (it == columnas.end() || it->second >= static_cast<int>(fila.size()))
+        return nullptr;
+    return &fila[static_cast<size_t>(it->second)];
+}
+
+std::optional<QString> textoDe(const xlsx::Fila& fila, const std::map<QString, int>& columnas, const char* clave) {
+    return _texto(celdaEn(fila, columnas, clave));
+}
+
+bool vacio(const std::optional<QString>& t) { return !t || t->isEmpty(); }
+
+}  // namespace
+
+// ---- Analysis ----
+
+ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& repo) {
+    ResultadoImportacion res;
+    if (lectura.error) {
+        res.errores << *lectura.error;
+        return res;
+    }
+
+    // Title row: among the first 10 rows, one that names the product and its code or its price.
+    int filaTitulos = -1;
+    std::map<QString, int> cols;
+    const int limite = std::min<int>(10, static_cast<int>(lectura.filas.size()));
+    for (int i = 0; i < limite; ++i) {
+        auto m = _mapearEncabezado(lectura.filas[static_cast<size_t>(i)]);
+        if (m.count(QStringLiteral("producto")) && (m.count(QStringLiteral("codigo")) || m.count(QStringLiteral("precio")))) {
+            filaTitulos = i;
+            cols = std::move(m);
+            break;
+        }
+    }
+    if (filaTitulos < 0) {
+        res.errores << QStringLiteral(
+            "No se encontró la fila de títulos. Basta con dos columnas: «Producto» y «Precio». También se leen "
+            "Código, Categoría, Unidad, Stock y Código de barras. Descarga la plantilla para ver un ejemplo.");
+        return res;
+    }
+    QStringList faltan;
+    if (!cols.count(QStringLiteral("producto")))
+        faltan << QStringLiteral("Producto");
+    if (!cols.count(QStringLiteral("precio")))
+        faltan << QStringLiteral("Precio");
+    if (!faltan.isEmpty()) {
+        res.errores << QStringLiteral("Faltan columnas en el archivo: ") + faltan.join(QStringLiteral(", ")) +
+                           QLatin1Char('.');
+        return res;
+    }
+    const bool hayCodigo = cols.count(QStringLiteral("codigo"));
+    const bool hayStock = cols.count(QStringLiteral("stock"));
+
+    // Stored products, active or not.
+    const auto todos = repo.todosPorSku();
+    QHash<QString, Producto> porNombre;
+    QHash<QString, std::vector<Producto>> porBarrasPlegado;  // folded barcode -> products
+    QHash<QString, std::vector<Producto>> porSkuPlegado;     // folded code -> products
+    QStringList codigos;
+    for (const Producto& p : todos) {
+        codigos << p.sku;
+        porNombre.insert(dinero::normalizarTexto(p.nombre), p);
+        porSkuPlegado[plegar(p.sku)].push_back(p);
+        if (p.codigoBarras && !p.codigoBarras->isEmpty())
+            porBarrasPlegado[plegar(*p.codigoBarras)].push_back(p);
+    }
+    if (hayCodigo)
+        for (size_t i = static_cast<size_t>(filaTitulos) + 1; i < lectura.filas.size(); ++i)
+            if (auto t = textoDe(lectura.filas[i], cols, "codigo"))
+                codigos << *t;
+    qint64 siguienteP = productos::siguienteNumeroCodigoP(codigos);
+
+    QHash<QString, Unidad> conocidas;
+    for (const Unidad& u : repo.unidades(true))
+        conocidas.insert(dinero::normalizarTexto(u.nombre), u);
+    QHash<QString, Unidad> creadas;  // by normalised name
+    std::vector<QString> ordenCreadas;
+
+    for (size_t i = static_cast<size_t>(filaTitulos) + 1; i < lectura.filas.size(); ++i) {
+        const xlsx::Fila& fila = lectura.filas[i];
+        bool conDatos = false;
+        for (const auto& [clave, col] : cols)
+            if (col < static_cast<int>(fila.size()) && !vacio(_texto(&fila[static_cast<size_t>(col)])))
+                conDatos = true;
+        if (!conDatos)
+            continue;
+
+        FilaImportacion f;
+        f.fila = static_cast<int>(i) + 1;
+        f.nombre = textoDe(fila, cols, "producto").value_or(QString());
+        if (auto b = textoDe(fila, cols, "barras"); !vacio(b))
+            f.codigoBarras = *b;
+
+        const auto codigo = hayCodigo ? textoDe(fila, cols, "codigo") : std::nullopt;
+        if (!vacio(codigo)) {
+            f.codigo = *codigo;
+            auto it = todos.constFind(f.codigo);
+            if (it != todos.constEnd())
+                f.existente = *it;
+        } else if (!f.nombre.isEmpty()) {
+            f.porNombre = true;
+            auto it = porNombre.constFind(dinero::normalizarTexto(f.nombre));
+            if (it != porNombre.constEnd()) {
+                f.existente = *it;
+                f.codigo = it->sku;
+            } else {
+                f.codigo = productos::codigoP(siguienteP++);
+            }
+        }
+        if (f.nombre.isEmpty())
+            f.errores << QStringLiteral("Falta el nombre del producto.");
+
+        const auto categoria = textoDe(fila, cols, "categoria");
+        f.categoria = !vacio(categoria) ? *categoria : f.existente ? f.existente->categoria : QStringLiteral("General");
+
+        const auto unidad = textoDe(fila, cols, "unidad");
+        if (!vacio(unidad)) {
+            const QString norm = dinero::normalizarTexto(*unidad);
+            if (auto u = Unidad::desdeTexto(*unidad)) {
+                f.unidad = *u;
+            } else if (conocidas.contains(norm)) {
+                f.unidad = conocidas.value(norm);
+            } else if (creadas.contains(norm)) {
+                f.unidad = creadas.value(norm);
+                f.unidadNueva = true;
+            } else if (unidad->size() <= 30) {
+                Unidad u = Unidad::otra(*unidad, Unidad::seVendeEnPartes(*unidad));
+                creadas.insert(norm, u);
+                ordenCreadas.push_back(norm);
+                f.unidad = u;
+                f.unidadNueva = true;
+            } else {
+                f.errores << QStringLiteral("Unidad «") + *unidad + QStringLiteral("» muy larga (máximo ") +
+                                 QString::number(30) + QStringLiteral(" letras).");
+            }
+        } else {
+            f.unidad = f.existente ? f.existente->unidad : Unidad::desdeCodigo(QStringLiteral("unidad"));
+        }
+
+        if (hayStock) {
+            const auto texto = textoDe(fila, cols, "stock");
+            const auto l = _leerCantidad(celdaEn(fila, cols, "stock"), texto);
+            using L = LecturaCantidad::Tipo;
+            if (l.tipo == L::vacio) {
+                f.errores << QStringLiteral("Falta el stock (escribe 0 si no hay existencias).");
+            } else if (l.tipo == L::invalido) {
+                f.errores << QStringLiteral("Stock «") + l.texto + QStringLiteral("» no es un número válido.");
+            } else if (l.milesimas < 0 && f.existente && l.milesimas == f.existente->stockMilesimas) {
+                f.conservaStock = true;
+            } else if (l.milesimas < 0) {
+                f.errores << QStringLiteral("El stock no puede ser negativo.");
+            } else if (f.unidad && !f.unidadNueva && !f.unidad->decimales && l.milesimas % 1000 != 0) {
+                f.errores << QStringLiteral("Stock con decimales no válido para la unidad ") +
+                                 f.unidad->nombre.toLower() + QLatin1Char('.');
+            } else {
+                f.stockMilesimas = l.milesimas;
+            }
+        } else {
+            f.conservaStock = true;
+        }
+
+        {
+            const auto texto = textoDe(fila, cols, "precio");
+            const auto l = _leerCantidad(celdaEn(fila, cols, "precio"), texto, true);
+            using L = LecturaCantidad::Tipo;
+            const QString ref = xlsx::letrasColumna(cols.at(QStringLiteral("precio"))) + QString::number(f.fila);
+            if (l.tipo == L::vacio) {
+                f.errores << QStringLiteral("Falta el precio.");
+            } else if (l.tipo == L::invalido) {
+                f.errores << QStringLiteral("Precio «") + l.texto +
+                                 QStringLiteral("» no es válido (usa solo números, sin decimales).");
+            } else {
+                const qint64 p = l.milesimas;
+                if (p % 1000 != 0 && p >= 1 && (lectura.formulas.contains(ref) || p >= 1000000)) {
+                    f.precio = std::max<qint64>(1, (p + 500) / 1000);
+                    f.avisos << QStringLiteral("El precio traía decimales: queda en ") + dinero::formatearPesos(*f.precio) +
+                                    QLatin1Char('.');
+                } else if (p % 1000 != 0) {
+                    f.errores << QStringLiteral("El precio no puede tener decimales (pesos chilenos).");
+                } else if (p > 0) {
+                    f.precio = p / 1000;
+                } else {
+                    f.errores << QStringLiteral("El precio debe ser mayor que cero.");
+                }
+            }
+        }
+
+        {
+            const auto texto = textoDe(fila, cols, "costo");
+            const auto l = _leerCantidad(celdaEn(fila, cols, "costo"), texto, true);
+            using L = LecturaCantidad::Tipo;
+            if (l.tipo == L::numero) {
+                if (l.milesimas < 0)
+                    f.errores << QStringLiteral("El precio de compra no puede ser negativo.");
+                else if (l.milesimas > 499)
+                    f.costo = (l.milesimas + 500) / 1000;
+            } else if (l.tipo == L::invalido) {
+                f.errores << QStringLiteral("Precio de compra «") + l.texto +
+                                 QStringLiteral("» no es válido (usa solo números, o déjalo vacío).");
+            }
+        }
+        res.filas.push_back(std::move(f));
+    }
+
+    // A new unit that some row stocks in parts is sold in parts.
+    for (const QString& norm : ordenCreadas) {
+        Unidad u = creadas.value(norm);
+        if (u.decimales)
+            continue;
+        bool enPartes = false;
+        for (const auto& f : res.filas)
+            if (f.unidad && f.unidad->codigo == u.codigo && f.stockMilesimas && *f.stockMilesimas % 1000 != 0)
+                enPartes = true;
+        if (!enPartes)
+            continue;
+        Unidad nueva = Unidad::otra(u.nombre, true);
+        creadas.insert(norm, nueva);
+        for (auto& f : res.filas)
+            if (f.unidad && f.unidad->codigo == u.codigo)
+                f.unidad = nueva;
+    }
+
+    // Repeated keys within the file. Codes and barcodes ignore letter case, as the database does.
+    auto repetidos = [&](const QString& etiqueta, auto clave) {
+        std::map<QString, std::vector<int>> grupos;
+        std::vector<QString> orden;
+        for (size_t i = 0; i < res.filas.size(); ++i) {
+            auto k = clave(res.filas[i]);
+            if (!k || k->isEmpty())
+                continue;
+            auto& g = grupos[*k];
+            if (g.empty())
+                orden.push_back(*k);
+            g.push_back(static_cast<int>(i));
+        }
+        for (const QString& k : orden) {
+            const auto& g = grupos[k];
+            if (g.size() < 2)
+                continue;
+            std::vector<int> numeros;
+            for (int i : g)
+                numeros.push_back(res.filas[static_cast<size_t>(i)].fila);
+            const QString msg = etiqueta + QStringLiteral(" repetido en las filas ") + unirFilas(numeros) + QLatin1Char('.');
+            for (int i : g)
+                res.filas[static_cast<size_t>(i)].errores << msg;
+        }
+    };
+    repetidos(QStringLiteral("Código"), [](const FilaImportacion& f) -> std::optional<QString> { return plegar(f.codigo); });
+    repetidos(QStringLiteral("Producto"), [](const FilaImportacion& f) -> std::optional<QString> {
+        if (!f.porNombre)
+            return std::nullopt;
+        return dinero::normalizarTexto(f.nombre);
+    });
+    repetidos(QStringLiteral("Código de barras"), [](const FilaImportacion& f) -> std::optional<QString> {
+        if (!f.codigoBarras)
+            return std::nullopt;
+        return plegar(*f.codigoBarras);
+    });
+    // A code of one row that is the barcode of another: the database would refuse the second save.
+    {
+        std::map<QString, std::vector<int>> comoCodigo, comoBarras;
+        std::vector<QString> orden;
+        for (size_t i = 0; i < res.filas.size(); ++i) {
+            const auto& f = res.filas[i];
+            if (!f.codigo.isEmpty()) {
+                if (!comoCodigo.count(plegar(f.codigo)) && !comoBarras.count(plegar(f.codigo)))
+                    orden.push_back(plegar(f.codigo));
+                comoCodigo[plegar(f.codigo)].push_back(static_cast<int>(i));
+            }
+            if (f.codigoBarras) {
+                const QString k = plegar(*f.codigoBarras);
+                if (!comoCodigo.count(k) && !comoBarras.count(k))
+                    orden.push_back(k);
+                comoBarras[k].push_back(static_cast<int>(i));
+            }
+        }
+        for (const QString& k : orden) {
+            if (!comoCodigo.count(k) || !comoBarras.count(k))
+                continue;
+            const auto& a = comoCodigo[k];
+            const auto& b = comoBarras[k];
+            bool cruce = false;
+            for (int i : a)
+                for (int j : b)
+                    cruce = cruce || i != j;
+            if (!cruce)
+                continue;
+            std::vector<int> todas(a);
+            todas.insert(todas.end(), b.begin(), b.end());
+            std::sort(todas.begin(), todas.end());
+            todas.erase(std::unique(todas.begin(), todas.end()), todas.end());
+            std::vector<int> numeros;
+            for (int i : todas)
+                numeros.push_back(res.filas[static_cast<size_t>(i)].fila);
+            const QString msg = QStringLiteral("Código y código de barras repetidos en las filas ") +
+                                unirFilas(numeros) + QLatin1Char('.');
+            for (int i : todas)
+                res.filas[static_cast<size_t>(i)].errores << msg;
+        }
+    }
+
+    // Against the stored products: neither value may be, ignoring case, the code or barcode of another one.
+    auto otroCon = [](const QHash<QString, std::vector<Producto>>& mapa, const QString& valor,
+                      const QString& codigoFila) -> std::optional<Producto> {
+        auto it = mapa.constFind(plegar(valor));
+        if (it == mapa.constEnd())
+            return std::nullopt;
+        for (const Producto& p : *it)
+            if (p.sku != codigoFila)
+                return p;
+        return std::nullopt;
+    };
+    for (auto& f : res.filas) {
+        if (!f.codigoBarras)
+            continue;
+        const QString& b = *f.codigoBarras;
+        auto p = otroCon(porBarrasPlegado, b, f.codigo);
+        if (!p)
+            p = otroCon(porSkuPlegado, b, f.codigo);
+        if (p)
+            f.errores << QStringLiteral("El código de barras ") + b + QStringLiteral(" ya está guardado en «") + p->nombre +
+                             QStringLiteral("» (código ") + p->sku + QStringLiteral(").");
+    }
+    for (auto& f : res.filas) {
+        if (f.codigo.isEmpty())
+            continue;
+        auto p = otroCon(porBarrasPlegado, f.codigo, f.codigo);
+        if (!p)
+            p = otroCon(porSkuPlegado, f.codigo, f.codigo);
+        if (p)
+            f.errores << QStringLiteral("El código ") + f.codigo + QStringLiteral(" ya está guardado en «") + p->nombre +
+                             QStringLiteral("».");
+    }
+
+    if (res.filas.empty())
+        res.errores << QStringLiteral("El archivo no tiene productos debajo del encabezado.");
+    for (const QString& norm : ordenCreadas)
+        res.unidadesNuevas.push_back(creadas.value(norm));
+    return res;
+}
+
+}  // namespace importar

@@ -1,0 +1,217 @@
+#include "apoyo_xlsx.h"
+#include "db/base_local.h"
+#include "db/productos.h"
+#include "esperar.h"
+#include "excel/importar.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using xlsx::Celda;
+
+namespace {
+
+Celda T(const QString& t) { return Celda::deTexto(t); }
+Celda I(qint64 v) { return Celda::deEntero(v); }
+
+class Aplicar : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = BaseLocal::abrir(dir.filePath(QStringLiteral("tarvo.db")));
+        repo = std::make_unique<RepoProductos>(*base);
+        admin = {QStringLiteral("u-admin"), QStringLiteral("Admin"), Rol::admin};
+        cajero = {QStringLiteral("u-caja"), QStringLiteral("Caja"), Rol::cajero};
+    }
+
+    Producto guardar(const QString& sku, const QString& nombre, qint64 stock, bool activo = true,
+                     std::optional<QString> barras = std::nullopt) {
+        Producto p;
+        p.id = sku + QStringLiteral("-id");
+        p.sku = sku;
+        p.nombre = nombre;
+        p.precio = 500;
+        p.stockMilesimas = stock;
+        p.stockMinimoMilesimas = 2000;
+        p.costo = 300;
+        p.codigoBarras = std::move(barras);
+        p.activo = activo;
+        return repo->guardar(p, admin);
+    }
+
+    ResultadoImportacion analizar(const std::vector<xlsx::Fila>& filas) {
+        return importar::analizarFilas(importar::leerFilasExcel(xlsx::escribir({{QStringLiteral("Hoja1"), {}, filas}})),
+                                       *repo);
+    }
+
+    importar::ResultadoAplicacion aplicar(const ResultadoImportacion& r, const Usuario& u,
+                                          importar::Progreso progreso = {}) {
+        return pruebas::esperar(importar::aplicarImportacionPorPartes(*base, *repo, r, u, QStringLiteral("lista.xlsx"),
+                                                                      std::move(progreso)));
+    }
+
+    // Everything an import can touch, as text.
+    QString foto() {
+        QString r;
+        for (const char* sql : {"SELECT * FROM productos ORDER BY id", "SELECT * FROM movimientos_stock ORDER BY id",
+                                "SELECT * FROM sync_outbox ORDER BY seq", "SELECT * FROM configuracion ORDER BY clave"}) {
+            Sentencia s(base->db(), sql);
+            while (s.paso()) {
+                for (int c = 0; c < s.columnas(); ++c)
+                    r += (s.esNulo(c) ? QStringLiteral("∅") : s.texto(c)) + QLatin1Char('|');
+                r += QLatin1Char('\n');
+            }
+        }
+        return r;
+    }
+
+    qint64 contar(const char* sql) {
+        Sentencia s(base->db(), sql);
+        s.paso();
+        return s.entero(0);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<BaseLocal> base;
+    std::unique_ptr<RepoProductos> repo;
+    Usuario admin, cajero;
+};
+
+const xlsx::Fila kTitulos = {T(QStringLiteral("Código")), T(QStringLiteral("Producto")), T(QStringLiteral("Stock")),
+                             T(QStringLiteral("Precio"))};
+
+}  // namespace
+
+TEST_F(Aplicar, CrearActualizarYReactivar) {
+    guardar(QStringLiteral("V1"), QStringLiteral("Vela"), 1000, false, QStringLiteral("7805"));
+    auto r = analizar({kTitulos,
+                       {T(QStringLiteral("V1")), T(QStringLiteral("Vela grande")), I(7), I(990)},
+                       {T(QStringLiteral("N1")), T(QStringLiteral("Nuevo")), I(4), I(100)}});
+    ASSERT_TRUE(r.puedeAplicar());
+    const qint64 colaAntes = contar("SELECT COUNT(*) FROM sync_outbox");
+    auto hecho = aplicar(r, admin);
+    EXPECT_EQ(hecho.actualizados, 1);
+    EXPECT_EQ(hecho.nuevos, 1);
+
+    auto v = repo->porSku(QStringLiteral("V1"));
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->activo);
+    EXPECT_EQ(v->nombre, QStringLiteral("Vela grande"));
+    EXPECT_EQ(v->precio, 990);
+    EXPECT_EQ(v->stockMilesimas, 7000);
+    EXPECT_EQ(v->stockMinimoMilesimas, 2000) << "kept";
+    EXPECT_EQ(v->costo, 300) << "a row without purchase price keeps the stored one";
+    EXPECT_EQ(v->codigoBarras, QStringLiteral("7805")) << "a row without barcode keeps the stored one";
+    Sentencia m(base->db(), "SELECT tipo, origen, delta_milesimas, usuario_id FROM movimientos_stock "
+                            "WHERE producto_id = ? ORDER BY creado_ms DESC, rowid DESC LIMIT 1");
+    m.args(v->id);
+    ASSERT_TRUE(m.paso());
+    EXPECT_EQ(m.texto(0), QStringLiteral("importacion"));
+    EXPECT_EQ(m.texto(1), QStringLiteral("Importación Excel: lista.xlsx"));
+    EXPECT_EQ(m.entero(2), 6000);
+    EXPECT_EQ(m.texto(3), QStringLiteral("u-admin"));
+
+    auto n = repo->porSku(QStringLiteral("N1"));
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->stockMilesimas, 4000);
+    EXPECT_EQ(n->unidad, Unidad::unid());
+    EXPECT_EQ(n->categoria, QStringLiteral("General"));
+    EXPECT_EQ(n->costo, std::nullopt);
+    EXPECT_EQ(n->id.size(), 36);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos_stock WHERE tipo = 'alta' AND origen = 'Importación Excel: lista.xlsx'"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM sync_outbox") - colaAntes, 2);
+}
+
+TEST_F(Aplicar, SinColumnaStockSeConservaYLosNuevosQuedanEnCero) {
+    guardar(QStringLiteral("S1"), QStringLiteral("Sal"), 3000);
+    auto r = analizar({{T(QStringLiteral("Producto")), T(QStringLiteral("Precio"))},
+                       {T(QStringLiteral("Sal")), I(700)},
+                       {T(QStringLiteral("Azúcar")), I(900)}});
+    auto hecho = aplicar(r, admin);
+    EXPECT_EQ(hecho.actualizados, 1);
+    EXPECT_EQ(hecho.nuevos, 1);
+    EXPECT_EQ(repo->porSku(QStringLiteral("S1"))->stockMilesimas, 3000);
+    EXPECT_EQ(repo->porSku(QStringLiteral("S1"))->precio, 700);
+    EXPECT_EQ(repo->porSku(QStringLiteral("P00001"))->stockMilesimas, 0);
+}
+
+TEST_F(Aplicar, ElCodigoSeBuscaDeNuevoAlEscribir) {
+    auto r = analizar({kTitulos, {T(QStringLiteral("X1")), T(QStringLiteral("Llegó después")), I(2), I(50)}});
+    ASSERT_EQ(r.nuevos(), 1);
+    guardar(QStringLiteral("X1"), QStringLiteral("Creado antes"), 0);
+    auto hecho = aplicar(r, admin);
+    EXPECT_EQ(hecho.actualizados, 1);
+    EXPECT_EQ(hecho.nuevos, 0);
+    EXPECT_EQ(repo->contar(), 1);
+    EXPECT_EQ(repo->porSku(QStringLiteral("X1"))->nombre, QStringLiteral("Llegó después"));
+}
+
+TEST_F(Aplicar, RechazosAntesDeLeerNada) {
+    auto buena = analizar({kTitulos, {T(QStringLiteral("A")), T(QStringLiteral("Uno")), I(1), I(10)}});
+    auto mala = analizar({kTitulos,
+                          {T(QStringLiteral("A")), T(QStringLiteral("Uno")), I(1), I(10)},
+                          {T(QStringLiteral("B")), T(QStringLiteral("Dos")), I(1), I(0)}});
+    const QString antes = foto();
+    try {
+        aplicar(mala, admin);
+        FAIL();
+    } catch (const ErrorPos& e) {
+        EXPECT_EQ(e.mensaje(), QStringLiteral("El archivo tiene errores. Corrígelos y vuelve a cargarlo."));
+    }
+    EXPECT_EQ(foto(), antes);
+    EXPECT_EQ(aplicar(mala.soloBuenas(), admin).nuevos, 1);
+
+    // The role comes first: with the database already closed, the cashier still gets the role's message.
+    base->cerrar();
+    try {
+        aplicar(buena, cajero);
+        FAIL();
+    } catch (const ErrorPos& e) {
+        EXPECT_EQ(e.mensaje(), QStringLiteral("Solo un administrador puede importar productos."));
+    }
+}
+
+// Row 200 of 500 cannot be saved (its barcode was taken after the analysis): none of the 500 rows stays,
+// and neither do their movements and outbox rows.
+TEST_F(Aplicar, UnaFallaEnLaFila200DejaTodoComoEstaba) {
+    guardar(QStringLiteral("E1"), QStringLiteral("Existente"), 1000);
+    std::vector<xlsx::Fila> filas{{T(QStringLiteral("Código")), T(QStringLiteral("Producto")), T(QStringLiteral("Stock")),
+                                   T(QStringLiteral("Precio")), T(QStringLiteral("Código de barras"))}};
+    filas.push_back({T(QStringLiteral("E1")), T(QStringLiteral("Existente cambiado")), I(9), I(10), T(QStringLiteral("B0"))});
+    for (int i = 2; i <= 500; ++i)
+        filas.push_back({T(QStringLiteral("C%1").arg(i)), T(QStringLiteral("Producto %1").arg(i)), I(i), I(100 + i),
+                         T(QStringLiteral("B%1").arg(i))});
+    auto r = analizar(filas);
+    ASSERT_TRUE(r.puedeAplicar());
+    ASSERT_EQ(r.filas.size(), 500u);
+    guardar(QStringLiteral("OTRO"), QStringLiteral("Se quedó la barra"), 0, true, QStringLiteral("B200"));
+    const QString antes = foto();
+    std::vector<std::pair<int, int>> avance;
+    EXPECT_ANY_THROW(aplicar(r, admin, [&](int hechas, int total) { avance.push_back({hechas, total}); }));
+    EXPECT_EQ(foto(), antes);
+    EXPECT_FALSE(base->enTransaccion());
+    for (const auto& [hechas, total] : avance) {
+        EXPECT_EQ(total, 500);
+        EXPECT_LT(hechas, 200);
+    }
+    // The database is usable afterwards.
+    EXPECT_EQ(guardar(QStringLiteral("D1"), QStringLiteral("Después"), 0).sku, QStringLiteral("D1"));
+}
+
+TEST_F(Aplicar, ProgresoCreceHastaElTotal) {
+    std::vector<xlsx::Fila> filas{kTitulos};
+    for (int i = 1; i <= 300; ++i)
+        filas.push_back({T(QStringLiteral("C%1").arg(i)), T(QStringLiteral("Producto %1").arg(i)), I(1), I(100)});
+    auto r = analizar(filas);
+    std::vector<int> avance;
+    auto hecho = aplicar(r, admin, [&](int hechas, int total) {
+        EXPECT_EQ(total, 300);
+        avance.push_back(hechas);
+    });
+    EXPECT_EQ(hecho.nuevos, 300);
+    EXPECT_TRUE(std::is_sorted(avance.begin(), avance.end()));
+    for (int h : avance) {
+        EXPECT_GT(h, 0);
+        EXPECT_LE(h, 300);
+    }
+    EXPECT_EQ(repo->contar(), 300);
+}
