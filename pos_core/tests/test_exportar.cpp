@@ -1,5 +1,6 @@
 #include "apoyo_reloj.h"
 #include "apoyo_xlsx.h"
+#include "catalogo.h"
 #include "excel/exportar.h"
 #include "rubros.h"
 
@@ -134,6 +135,23 @@ TEST(Exportar, PlantillaMuestraDecimalesCuandoElRubroVendePorKilo) {
         return;
     }
     GTEST_SKIP() << "ningún rubro vende por partes después de su primer ejemplo";
+}
+
+TEST(Exportar, CatalogoConStockCeroYSinBarras) {
+    ItemCatalogo it{QStringLiteral("CP0001"), QStringLiteral("Clavo 2\""), QStringLiteral("Fijaciones"),
+                    Unidad::kilo(), 3500};
+    const json libro = pruebas::leerConOpenpyxl(exportar::exportarCatalogo({it}));
+    EXPECT_EQ(nombresHojas(libro), (std::vector<std::string>{"Productos", "Instrucciones"}));
+    revisarTitulos(hoja(libro, 0), kTitulos, {14, 52, 26, 12, 10, 12, 18, 18});
+    const json& c = hoja(libro, 0)["celdas"];
+    EXPECT_EQ(c["A2"]["s"], "CP0001");
+    EXPECT_EQ(c["E2"], json({{"i", 0}}));
+    EXPECT_EQ(c["F2"], json({{"i", 3500}}));
+    EXPECT_FALSE(c.contains("G2"));
+    EXPECT_FALSE(c.contains("H2"));
+    const json& ins = hoja(libro, 1)["celdas"];
+    EXPECT_EQ(ins.size(), 4u);
+    EXPECT_EQ(ins["A5"]["s"], "• Guarda el archivo y cárgalo en Inventario → Cargar Excel.");
 }
 
 TEST(Exportar, NombresDeArchivoConLaFechaDeSantiago) {

@@ -3,6 +3,7 @@
 #include "db/productos.h"
 #include "esperar.h"
 #include "excel/importar.h"
+#include "pos.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -214,4 +215,50 @@ TEST_F(Aplicar, ProgresoCreceHastaElTotal) {
         EXPECT_LE(h, 300);
     }
     EXPECT_EQ(repo->contar(), 300);
+}
+
+// Through the facade, with the sync engine held still: stopped before the transaction, started again after
+// a failure too; a refusal never touches it.
+TEST(AplicarEnPos, PausaLaSincronizacionAlrededor) {
+    QTemporaryDir dir;
+    auto pos = Pos::abrir(dir.filePath(QStringLiteral("tarvo.db")));
+    const Usuario admin{QStringLiteral("u-admin"), QStringLiteral("Admin"), Rol::admin};
+    const Usuario cajero{QStringLiteral("u-caja"), QStringLiteral("Caja"), Rol::cajero};
+    std::vector<std::string> eventos;
+    importar::PausaSync pausa{[&]() -> QCoro::Task<void> {
+                                  eventos.push_back(pos->base().enTransaccion() ? "detener en transacción" : "detener");
+                                  co_return;
+                              },
+                              [&] {
+                                  eventos.push_back(pos->base().enTransaccion() ? "iniciar en transacción" : "iniciar");
+                              }};
+    auto leer = [&](std::vector<xlsx::Fila> filas) {
+        return importar::analizarFilas(importar::leerFilasExcel(xlsx::escribir({{QStringLiteral("H"), {}, filas}})), *pos);
+    };
+    auto r = leer({kTitulos, {T(QStringLiteral("A")), T(QStringLiteral("Uno")), I(1), I(10)}});
+    auto hecho = pruebas::esperar(
+        importar::aplicarImportacionPorPartes(*pos, r, admin, QStringLiteral("a.xlsx"), {}, pausa));
+    EXPECT_EQ(hecho.nuevos, 1);
+    EXPECT_EQ(eventos, (std::vector<std::string>{"detener", "iniciar"}));
+
+    eventos.clear();
+    EXPECT_THROW(pruebas::esperar(importar::aplicarImportacionPorPartes(*pos, r, cajero, QStringLiteral("a.xlsx"), {}, pausa)),
+                 ErrorPos);
+    EXPECT_TRUE(eventos.empty());
+
+    // Fails while writing: the barcode was taken after the analysis.
+    auto r2 = leer({{T(QStringLiteral("Código")), T(QStringLiteral("Producto")), T(QStringLiteral("Precio")),
+                     T(QStringLiteral("Código de barras"))},
+                    {T(QStringLiteral("B")), T(QStringLiteral("Dos")), I(10), T(QStringLiteral("999"))}});
+    Producto otro;
+    otro.id = QStringLiteral("otro");
+    otro.sku = QStringLiteral("OTRO");
+    otro.nombre = QStringLiteral("Otro");
+    otro.precio = 5;
+    otro.codigoBarras = QStringLiteral("999");
+    pos->productos().guardar(otro, admin);
+    EXPECT_ANY_THROW(pruebas::esperar(
+        importar::aplicarImportacionPorPartes(*pos, r2, admin, QStringLiteral("b.xlsx"), {}, pausa)));
+    EXPECT_EQ(eventos, (std::vector<std::string>{"detener", "iniciar"}));
+    EXPECT_FALSE(pos->productos().porSku(QStringLiteral("B")));
 }

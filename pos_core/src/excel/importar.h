@@ -89,6 +89,7 @@ inline const QString kErrorLectura =
 LecturaExcel leerFilasExcel(const QByteArray& bytes);
 
 // Reads only. A failure to read the database reaches the caller.
+ResultadoImportacion analizarFilas(const LecturaExcel& lectura, Pos& pos);
 ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& productos);
 
 struct ResultadoAplicacion {
@@ -98,10 +99,23 @@ struct ResultadoAplicacion {
 
 using Progreso = std::function<void(int hechas, int total)>;
 
+// How the sync engine is held still around an import: `detener` completes once no pass runs; `iniciar`
+// starts it again.
+struct PausaSync {
+    std::function<QCoro::Task<void>()> detener;
+    std::function<void()> iniciar;
+};
+
 // Writes every row in one BaseLocal::transaccionLarga; all rows or none. Raises ErrorPos for a user that is
 // not an administrator or a result with errors, before anything is read or written. Reports progress (rows
 // done, total) after every 40 ms of work and pauses 1 ms there so that the screen can draw. The caller keeps
 // the sync engine stopped meanwhile (its pass would join the open transaction).
+// With a PausaSync, the engine is stopped (after the refusals) before the transaction and started again
+// whatever the outcome.
+QCoro::Task<ResultadoAplicacion> aplicarImportacionPorPartes(Pos& pos, ResultadoImportacion resultado,
+                                                             Usuario usuario, QString nombreArchivo,
+                                                             Progreso alProgresar = {},
+                                                             std::optional<PausaSync> pausa = std::nullopt);
 QCoro::Task<ResultadoAplicacion> aplicarImportacionPorPartes(BaseLocal& base, RepoProductos& productos,
                                                              ResultadoImportacion resultado, Usuario usuario,
                                                              QString nombreArchivo, Progreso alProgresar = {});
