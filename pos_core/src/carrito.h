@@ -10,7 +10,7 @@
 namespace carrito {
 // A new random UUID version 4 in its 36-character text form; the system's one source of identifiers.
 QString nuevoId();
-}  // namespace carrito
+} // namespace carrito
 
 class Carrito {
 public:
@@ -18,30 +18,31 @@ public:
     explicit Carrito(std::optional<QString> id = std::nullopt);
 
     QString id;
-    QList<LineaVenta> lineas;  // at most one per product id, in the order added
+    QList<LineaVenta> lineas; // at most one per product id, in the order added
     std::optional<Cliente> cliente;
 
     // Grows the product's line (refreshing its recorded stock, keeping its price) or appends a new one.
     // Returns a copy of the line as it now is.
     LineaVenta agregar(const Producto& producto, qint64 cantidadMilesimas = 1000);
-    qint64 incrementar(const QString& productoId);  // +1000; the new quantity
+    qint64 incrementar(const QString& productoId); // +1000; the new quantity
     bool puedeDecrementar(const QString& productoId) const;
-    void decrementar(const QString& productoId);  // -1000, never below one unit
-    void fijarCantidad(const QString& productoId, qint64 milesimas);  // 0 or less removes the line
+    void decrementar(const QString& productoId);                     // -1000, never below one unit
+    void fijarCantidad(const QString& productoId, qint64 milesimas); // 0 or less removes the line
     void quitar(const QString& productoId);
 
     qint64 total() const;
     bool vacio() const { return lineas.isEmpty(); }
 
 private:
-    qsizetype _indice(const QString& productoId) const;  // -1 when absent
-    LineaVenta& _linea(const QString& productoId);          // ErrorPos when absent
+    qsizetype _indice(const QString& productoId) const; // -1 when absent
+    LineaVenta& _linea(const QString& productoId);      // ErrorPos when absent
 };
 
 class CalculoCobro {
 public:
     // `recibido` is kept only for cash.
-    CalculoCobro(qint64 total, MedioPago medio, bool redondear, std::optional<qint64> recibido = std::nullopt);
+    CalculoCobro(qint64 total, MedioPago medio, bool redondear,
+                 std::optional<qint64> recibido = std::nullopt);
 
     qint64 total() const { return _total; }
     MedioPago medio() const { return _medio; }

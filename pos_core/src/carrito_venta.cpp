@@ -3,8 +3,10 @@
 #include "dinero.h"
 
 namespace {
-ErrorPos noEsta() { return ErrorPos(QStringLiteral("El producto no está en la venta")); }
-}  // namespace
+ErrorPos noEsta() {
+    return ErrorPos(QStringLiteral("El producto no está en la venta"));
+}
+} // namespace
 
 Carrito::Carrito(std::optional<QString> id_) : id(id_ ? *id_ : carrito::nuevoId()) {}
 

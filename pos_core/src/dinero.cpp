@@ -22,8 +22,10 @@ QString agrupar(quint64 a) {
 }
 
 // |n| without overflow for the most negative value.
-quint64 magnitud(qint64 n) { return n < 0 ? quint64(0) - quint64(n) : quint64(n); }
-}  // namespace
+quint64 magnitud(qint64 n) {
+    return n < 0 ? quint64(0) - quint64(n) : quint64(n);
+}
+} // namespace
 
 QString formatearPesos(qint64 pesos) {
     const QString cuerpo = QLatin1Char('$') + agrupar(magnitud(pesos));
@@ -51,8 +53,10 @@ qint64 totalLinea(qint64 precio, qint64 milesimas) {
     if (precio < 0 || milesimas < 0)
         throw ErrorArgumento(QStringLiteral("Precio y cantidad deben ser positivos"));
     qint64 producto = 0;
-    if (__builtin_mul_overflow(precio, milesimas, &producto) || __builtin_add_overflow(producto, 500, &producto))
-        throw ErrorPos(QStringLiteral("El total de la línea es demasiado grande. Revisa el precio y la cantidad."));
+    if (__builtin_mul_overflow(precio, milesimas, &producto) ||
+        __builtin_add_overflow(producto, 500, &producto))
+        throw ErrorPos(
+            QStringLiteral("El total de la línea es demasiado grande. Revisa el precio y la cantidad."));
     return producto / 1000;
 }
 
@@ -115,4 +119,4 @@ QString normalizarTexto(const QString& texto) {
     }
     return t.toLower().simplified();
 }
-}  // namespace dinero
+} // namespace dinero

@@ -7,12 +7,19 @@
 #include <QSet>
 
 namespace {
-std::string s(const QString& t) { return t.toStdString(); }
-Json opcional(const std::optional<QString>& t) { return t ? Json(s(*t)) : Json(nullptr); }
-Json opcional(const std::optional<qint64>& n) { return n ? Json(*n) : Json(nullptr); }
+std::string s(const QString& t) {
+    return t.toStdString();
+}
+Json opcional(const std::optional<QString>& t) {
+    return t ? Json(s(*t)) : Json(nullptr);
+}
+Json opcional(const std::optional<qint64>& n) {
+    return n ? Json(*n) : Json(nullptr);
+}
 
 // Shared body of the enumerations: name <-> value by position in the name table.
-template <typename E, std::size_t N> E leerNombre(const QString& codigo, const char* const (&nombres)[N], const char* tipo) {
+template <typename E, std::size_t N>
+E leerNombre(const QString& codigo, const char* const (&nombres)[N], const char* tipo) {
     for (std::size_t i = 0; i < N; ++i)
         if (codigo == QLatin1String(nombres[i]))
             return E(typename E::Valor(i));
@@ -27,7 +34,7 @@ template <typename E, std::size_t N> const QList<E>& todos() {
     }();
     return v;
 }
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // Unidad
@@ -43,10 +50,18 @@ const QList<Unidad>& Unidad::integradas() {
     };
     return u;
 }
-const Unidad& Unidad::unid() { return integradas()[0]; }
-const Unidad& Unidad::tarvo() { return integradas()[1]; }
-const Unidad& Unidad::metro() { return integradas()[2]; }
-const Unidad& Unidad::kilo() { return integradas()[3]; }
+const Unidad& Unidad::unid() {
+    return integradas()[0];
+}
+const Unidad& Unidad::tarvo() {
+    return integradas()[1];
+}
+const Unidad& Unidad::metro() {
+    return integradas()[2];
+}
+const Unidad& Unidad::kilo() {
+    return integradas()[3];
+}
 
 Unidad Unidad::otra(const QString& nombre, bool decimales) {
     QString n = nombre.simplified();
@@ -57,16 +72,18 @@ Unidad Unidad::otra(const QString& nombre, bool decimales) {
     // Only the first UTF-16 unit is raised; a name starting outside the BMP keeps its first character.
     if (!n[0].isSurrogate())
         n[0] = n[0].toUpper();
-    return Unidad(QStringLiteral("otra:") + (decimales ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char(':') + n, n,
-                  n.toLower(), decimales);
+    return Unidad(QStringLiteral("otra:") + (decimales ? QLatin1Char('1') : QLatin1Char('0')) +
+                      QLatin1Char(':') + n,
+                  n, n.toLower(), decimales);
 }
 
 Unidad Unidad::desdeCodigo(const QString& codigo) {
     for (const Unidad& u : integradas())
         if (u.codigo == codigo)
             return u;
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("otra:([01]):(.+)")),
-                                       QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("otra:([01]):(.+)")),
+        QRegularExpression::DotMatchesEverythingOption);
     const auto m = re.match(codigo);
     if (m.hasMatch()) {
         try {
@@ -100,10 +117,34 @@ std::optional<Unidad> Unidad::desdeTexto(const QString& texto) {
 bool Unidad::seVendeEnPartes(const QString& nombre) {
     static const QSet<QString> medidas = [] {
         QSet<QString> m;
-        for (const char* p : {"litro", "litros", "lt", "lts", "l", "mililitro", "ml", "gramo", "gramos", "gr", "g",
-                              "tonelada", "ton", "m2", "mt2", "metro cuadrado", "metros cuadrados", "m3", "mt3",
-                              "metro cubico", "metros cubicos", "cm", "centimetro", "centimetros", "pie", "pies",
-                              "pulgada", "pulgadas"})
+        for (const char* p : {"litro",
+                              "litros",
+                              "lt",
+                              "lts",
+                              "l",
+                              "mililitro",
+                              "ml",
+                              "gramo",
+                              "gramos",
+                              "gr",
+                              "g",
+                              "tonelada",
+                              "ton",
+                              "m2",
+                              "mt2",
+                              "metro cuadrado",
+                              "metros cuadrados",
+                              "m3",
+                              "mt3",
+                              "metro cubico",
+                              "metros cubicos",
+                              "cm",
+                              "centimetro",
+                              "centimetros",
+                              "pie",
+                              "pies",
+                              "pulgada",
+                              "pulgadas"})
             m.insert(QLatin1String(p));
         return m;
     }();
@@ -119,12 +160,18 @@ const char* const kRoles[] = {"cajero", "admin"};
 const char* const kEstadosVenta[] = {"pendiente", "confirmada"};
 const char* const kEstadosTurno[] = {"abierto", "cerrado"};
 const char* const kOrdenes[] = {"categoria", "nombre", "precioMenor", "precioMayor", "stockMenor"};
-}  // namespace
+} // namespace
 
 #define TARVO_ENUM_DEFINIR(Tipo, tabla)                                                                      \
-    QString Tipo::codigo() const { return QLatin1String(tabla[int(_v)]); }                                   \
-    Tipo Tipo::desdeCodigo(const QString& c) { return leerNombre<Tipo>(c, tabla, #Tipo); }                   \
-    const QList<Tipo>& Tipo::valores() { return todos<Tipo, std::size(tabla)>(); }
+    QString Tipo::codigo() const {                                                                           \
+        return QLatin1String(tabla[int(_v)]);                                                                \
+    }                                                                                                        \
+    Tipo Tipo::desdeCodigo(const QString& c) {                                                               \
+        return leerNombre<Tipo>(c, tabla, #Tipo);                                                            \
+    }                                                                                                        \
+    const QList<Tipo>& Tipo::valores() {                                                                     \
+        return todos<Tipo, std::size(tabla)>();                                                              \
+    }
 
 TARVO_ENUM_DEFINIR(MedioPago, kMedios)
 TARVO_ENUM_DEFINIR(Rol, kRoles)
@@ -135,22 +182,32 @@ TARVO_ENUM_DEFINIR(OrdenProductos, kOrdenes)
 
 QString MedioPago::etiqueta() const {
     switch (_v) {
-    case efectivo: return QStringLiteral("Efectivo");
-    case tarjeta: return QStringLiteral("Tarjeta");
-    case transferencia: return QStringLiteral("Transferencia");
+    case efectivo:
+        return QStringLiteral("Efectivo");
+    case tarjeta:
+        return QStringLiteral("Tarjeta");
+    case transferencia:
+        return QStringLiteral("Transferencia");
     }
     return {};
 }
 
-QString Rol::etiqueta() const { return _v == admin ? QStringLiteral("Administrador") : QStringLiteral("Cajero"); }
+QString Rol::etiqueta() const {
+    return _v == admin ? QStringLiteral("Administrador") : QStringLiteral("Cajero");
+}
 
 QString OrdenProductos::etiqueta() const {
     switch (_v) {
-    case categoria: return QStringLiteral("Categoría");
-    case nombre: return QStringLiteral("Nombre (A a Z)");
-    case precioMenor: return QStringLiteral("Precio: menor a mayor");
-    case precioMayor: return QStringLiteral("Precio: mayor a menor");
-    case stockMenor: return QStringLiteral("Stock: lo que menos queda");
+    case categoria:
+        return QStringLiteral("Categoría");
+    case nombre:
+        return QStringLiteral("Nombre (A a Z)");
+    case precioMenor:
+        return QStringLiteral("Precio: menor a mayor");
+    case precioMayor:
+        return QStringLiteral("Precio: mayor a menor");
+    case stockMenor:
+        return QStringLiteral("Stock: lo que menos queda");
     }
     return {};
 }
@@ -168,20 +225,34 @@ EstadoTurno EstadoTurno::leer(const QString& texto) {
 
 Producto Producto::copyWith(const CambiosProducto& c) const {
     Producto p = *this;
-    if (c.sku) p.sku = *c.sku;
-    if (c.codigoBarras) p.codigoBarras = c.codigoBarras;
-    if (c.nombre) p.nombre = *c.nombre;
-    if (c.categoria) p.categoria = *c.categoria;
-    if (c.unidad) p.unidad = *c.unidad;
-    if (c.precio) p.precio = *c.precio;
-    if (c.costo) p.costo = c.costo;
-    if (c.stockMilesimas) p.stockMilesimas = *c.stockMilesimas;
-    if (c.stockMinimoMilesimas) p.stockMinimoMilesimas = *c.stockMinimoMilesimas;
-    if (c.fotoPath) p.fotoPath = c.fotoPath;
-    if (c.activo) p.activo = *c.activo;
-    if (c.borrarCodigoBarras) p.codigoBarras.reset();
-    if (c.borrarCosto) p.costo.reset();
-    if (c.borrarFoto) p.fotoPath.reset();
+    if (c.sku)
+        p.sku = *c.sku;
+    if (c.codigoBarras)
+        p.codigoBarras = c.codigoBarras;
+    if (c.nombre)
+        p.nombre = *c.nombre;
+    if (c.categoria)
+        p.categoria = *c.categoria;
+    if (c.unidad)
+        p.unidad = *c.unidad;
+    if (c.precio)
+        p.precio = *c.precio;
+    if (c.costo)
+        p.costo = c.costo;
+    if (c.stockMilesimas)
+        p.stockMilesimas = *c.stockMilesimas;
+    if (c.stockMinimoMilesimas)
+        p.stockMinimoMilesimas = *c.stockMinimoMilesimas;
+    if (c.fotoPath)
+        p.fotoPath = c.fotoPath;
+    if (c.activo)
+        p.activo = *c.activo;
+    if (c.borrarCodigoBarras)
+        p.codigoBarras.reset();
+    if (c.borrarCosto)
+        p.costo.reset();
+    if (c.borrarFoto)
+        p.fotoPath.reset();
     return p;
 }
 
@@ -201,7 +272,9 @@ Json Producto::aJson() const {
     return j;
 }
 
-qint64 LineaVenta::total() const { return dinero::totalLinea(precioUnitario, cantidadMilesimas); }
+qint64 LineaVenta::total() const {
+    return dinero::totalLinea(precioUnitario, cantidadMilesimas);
+}
 
 Json Cliente::aJson() const {
     Json j;

@@ -17,16 +17,16 @@ struct Unidad {
     QString codigo;
     QString nombre;
     QString abreviatura;
-    bool decimales = false;  // sold in parts: up to three decimals
+    bool decimales = false; // sold in parts: up to three decimals
 
-    Unidad();  // the built-in "unidad"
+    Unidad(); // the built-in "unidad"
 
     // The four built-in units, in their fixed order.
     static const QList<Unidad>& integradas();
-    static const Unidad& unid();   // unidad / Unidad / un
-    static const Unidad& tarvo();  // tarvo / Tarvo / tr
-    static const Unidad& metro();  // metro / Metro / m (in parts)
-    static const Unidad& kilo();   // kilo / Kilo / kg (in parts)
+    static const Unidad& unid();  // unidad / Unidad / un
+    static const Unidad& tarvo(); // tarvo / Tarvo / tr
+    static const Unidad& metro(); // metro / Metro / m (in parts)
+    static const Unidad& kilo();  // kilo / Kilo / kg (in parts)
 
     bool integrada() const { return !codigo.startsWith(QLatin1String("otra:")); }
 
@@ -49,13 +49,15 @@ private:
 // ---------------------------------------------------------------------------------------------------------
 // Enumerations stored by their value name. Each behaves like its plain enum (switch, ==) and knows its
 // stored name (`codigo`) and, where shown to people, its label (`etiqueta`).
-#define TARVO_ENUM_COMUN(Tipo)                                                                              \
+#define TARVO_ENUM_COMUN(Tipo)                                                                               \
 public:                                                                                                      \
     constexpr Tipo() = default;                                                                              \
     constexpr Tipo(Valor v) : _v(v) {}                                                                       \
-    constexpr operator Valor() const { return _v; }                                                          \
+    constexpr operator Valor() const {                                                                       \
+        return _v;                                                                                           \
+    }                                                                                                        \
     QString codigo() const;                                                                                  \
-    /* Throws ErrorArgumento for a text that is not one of the names. */                                    \
+    /* Throws ErrorArgumento for a text that is not one of the names. */                                     \
     static Tipo desdeCodigo(const QString& codigo);                                                          \
     static const QList<Tipo>& valores();                                                                     \
                                                                                                              \
@@ -154,7 +156,7 @@ struct LineaVenta {
     // The product's stock when the line was last added to a cart; none for stored lines.
     std::optional<qint64> stockRegistrado;
 
-    qint64 total() const;  // dinero::totalLinea; ErrorPos when it does not fit
+    qint64 total() const; // dinero::totalLinea; ErrorPos when it does not fit
 
     bool operator==(const LineaVenta&) const = default;
 };
@@ -210,7 +212,7 @@ struct Turno {
     std::optional<qint64> cerradoMs;
     std::optional<QString> cerradoPor;
     std::optional<qint64> efectivoContado;
-    std::optional<ResumenTurno> resumen;  // present exactly for a closed shift
+    std::optional<ResumenTurno> resumen; // present exactly for a closed shift
 };
 
 struct ResumenVentas {
@@ -222,7 +224,7 @@ struct ResumenVentas {
 
 struct FiltroVentas {
     std::optional<QDate> desde;
-    std::optional<QDate> hasta;  // included
+    std::optional<QDate> hasta; // included
     std::optional<MedioPago> medio;
     std::optional<qint64> folio;
     std::optional<QString> cliente;

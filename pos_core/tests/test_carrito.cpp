@@ -23,7 +23,7 @@ void esperaNoEsta(const std::function<void()>& f) {
         EXPECT_EQ(e.mensaje(), "El producto no está en la venta");
     }
 }
-}  // namespace
+} // namespace
 
 TEST(Carrito, AgregarJuntaLineasDelMismoProducto) {
     Carrito c;
@@ -32,7 +32,7 @@ TEST(Carrito, AgregarJuntaLineasDelMismoProducto) {
     ASSERT_EQ(c.lineas.size(), 1);
     EXPECT_EQ(l.cantidadMilesimas, 2000);
     EXPECT_EQ(c.lineas[0].precioUnitario, 1000);  // the first price stays
-    EXPECT_EQ(c.lineas[0].stockRegistrado, 6000);  // the stock is refreshed
+    EXPECT_EQ(c.lineas[0].stockRegistrado, 6000); // the stock is refreshed
     c.agregar(producto("a", 1000), 500);
     EXPECT_EQ(c.lineas[0].cantidadMilesimas, 2500);
     c.agregar(producto("b", 990), 1500);

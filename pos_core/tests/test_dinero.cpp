@@ -9,8 +9,13 @@ using namespace dinero;
 
 TEST(Dinero, FormatearPesos) {
     const std::pair<qint64, const char*> casos[] = {
-        {0, "$0"}, {999, "$999"}, {1000, "$1.000"}, {-2345, "-$2.345"}, {2345678, "$2.345.678"},
-        {100000, "$100.000"}, {std::numeric_limits<qint64>::min(), "-$9.223.372.036.854.775.808"}};
+        {0, "$0"},
+        {999, "$999"},
+        {1000, "$1.000"},
+        {-2345, "-$2.345"},
+        {2345678, "$2.345.678"},
+        {100000, "$100.000"},
+        {std::numeric_limits<qint64>::min(), "-$9.223.372.036.854.775.808"}};
     for (const auto& [n, texto] : casos)
         EXPECT_EQ(formatearPesos(n), QString::fromUtf8(texto)) << n;
 }
@@ -38,17 +43,24 @@ TEST(Dinero, TotalLineaRedondeaMitadesHaciaArriba) {
 TEST(Dinero, TotalLineaQueNoCabeEn64BitsSeRechaza) {
     // The largest price the parser accepts times the largest quantity it accepts.
     EXPECT_THROW(totalLinea(999999999999, 999999999), ErrorPos);
-    EXPECT_THROW(totalLinea(std::numeric_limits<qint64>::max(), 1), ErrorPos);  // the +500 overflows
+    EXPECT_THROW(totalLinea(std::numeric_limits<qint64>::max(), 1), ErrorPos); // the +500 overflows
     // Just inside 64 bits still works.
     EXPECT_EQ(totalLinea(9223372036854, 1000), 9223372036854);
     EXPECT_THROW(sumar(std::numeric_limits<qint64>::max(), 1), ErrorPos);
 }
 
 TEST(Dinero, ParsearPesos) {
-    const std::pair<const char*, std::optional<qint64>> casos[] = {
-        {"$ 23.456", 23456}, {"0", 0},      {"12,5", std::nullopt},         {"1234567890123", std::nullopt},
-        {"", std::nullopt},  {"  $1.000 ", 1000}, {"999999999999", 999999999999}, {"-5", std::nullopt},
-        {"12a", std::nullopt}, {"$", std::nullopt}, {"１２", std::nullopt}};
+    const std::pair<const char*, std::optional<qint64>> casos[] = {{"$ 23.456", 23456},
+                                                                   {"0", 0},
+                                                                   {"12,5", std::nullopt},
+                                                                   {"1234567890123", std::nullopt},
+                                                                   {"", std::nullopt},
+                                                                   {"  $1.000 ", 1000},
+                                                                   {"999999999999", 999999999999},
+                                                                   {"-5", std::nullopt},
+                                                                   {"12a", std::nullopt},
+                                                                   {"$", std::nullopt},
+                                                                   {"１２", std::nullopt}};
     for (const auto& [texto, esperado] : casos)
         EXPECT_EQ(parsearPesos(QString::fromUtf8(texto)), esperado) << texto;
     EXPECT_EQ(parsearPesos(QStringLiteral("1\t000\u00a0000")), 1000000);
@@ -61,14 +73,24 @@ TEST(Dinero, ParsearCantidad) {
         const char* texto;
         std::optional<qint64> enPartes, entera;
     };
-    const Caso casos[] = {
-        {"1,5", 1500, std::nullopt},  {"1.5", 1500, std::nullopt},    {"2,000", 2000, 2000},
-        {"0", std::nullopt, std::nullopt}, {"3 5", 35000, 35000},     {"1,", std::nullopt, std::nullopt},
-        {",5", std::nullopt, std::nullopt}, {"1000000", std::nullopt, std::nullopt},
-        {"999999,999", 999999999, std::nullopt}, {"999999", 999999000, 999999000},
-        {"0,001", 1, std::nullopt},   {"1,2345", std::nullopt, std::nullopt}, {"", std::nullopt, std::nullopt},
-        {"   ", std::nullopt, std::nullopt}, {"99999999999999999999999", std::nullopt, std::nullopt},
-        {"-1", std::nullopt, std::nullopt}, {" 12 ", 12000, 12000},  {"1.000,5", std::nullopt, std::nullopt}};
+    const Caso casos[] = {{"1,5", 1500, std::nullopt},
+                          {"1.5", 1500, std::nullopt},
+                          {"2,000", 2000, 2000},
+                          {"0", std::nullopt, std::nullopt},
+                          {"3 5", 35000, 35000},
+                          {"1,", std::nullopt, std::nullopt},
+                          {",5", std::nullopt, std::nullopt},
+                          {"1000000", std::nullopt, std::nullopt},
+                          {"999999,999", 999999999, std::nullopt},
+                          {"999999", 999999000, 999999000},
+                          {"0,001", 1, std::nullopt},
+                          {"1,2345", std::nullopt, std::nullopt},
+                          {"", std::nullopt, std::nullopt},
+                          {"   ", std::nullopt, std::nullopt},
+                          {"99999999999999999999999", std::nullopt, std::nullopt},
+                          {"-1", std::nullopt, std::nullopt},
+                          {" 12 ", 12000, 12000},
+                          {"1.000,5", std::nullopt, std::nullopt}};
     for (const auto& c : casos) {
         EXPECT_EQ(parsearCantidad(QString::fromUtf8(c.texto), partes), c.enPartes) << c.texto;
         EXPECT_EQ(parsearCantidad(QString::fromUtf8(c.texto), entera), c.entera) << c.texto;
@@ -138,11 +160,11 @@ TEST(Unidades, OtraRechazaNombresVaciosOLargos) {
 
 TEST(Unidades, DesdeTextoConoceLasVeintePalabras) {
     const std::pair<const char*, const char*> palabras[] = {
-        {"unidad", "unidad"}, {"unidades", "unidad"}, {"un", "unidad"}, {"u", "unidad"}, {"und", "unidad"},
-        {"unid", "unidad"},   {"tarvo", "tarvo"},     {"tarvos", "tarvo"}, {"tr", "tarvo"}, {"metro", "metro"},
-        {"metros", "metro"},  {"m", "metro"},         {"mt", "metro"},  {"mts", "metro"},  {"kilo", "kilo"},
-        {"kilos", "kilo"},    {"kg", "kilo"},         {"kgs", "kilo"},  {"kilogramo", "kilo"},
-        {"kilogramos", "kilo"}};
+        {"unidad", "unidad"}, {"unidades", "unidad"}, {"un", "unidad"},      {"u", "unidad"},
+        {"und", "unidad"},    {"unid", "unidad"},     {"tarvo", "tarvo"},    {"tarvos", "tarvo"},
+        {"tr", "tarvo"},      {"metro", "metro"},     {"metros", "metro"},   {"m", "metro"},
+        {"mt", "metro"},      {"mts", "metro"},       {"kilo", "kilo"},      {"kilos", "kilo"},
+        {"kg", "kilo"},       {"kgs", "kilo"},        {"kilogramo", "kilo"}, {"kilogramos", "kilo"}};
     for (const auto& [palabra, codigo] : palabras) {
         const auto u = Unidad::desdeTexto(QString::fromUtf8(palabra));
         ASSERT_TRUE(u) << palabra;

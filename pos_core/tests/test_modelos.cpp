@@ -20,13 +20,14 @@ Producto leche() {
     p.actualizadoMs = 42;
     return p;
 }
-}  // namespace
+} // namespace
 
 TEST(Producto, CopyWithReemplazaYBorraSoloConSuMarca) {
     const Producto p = leche();
     EXPECT_EQ(p.copyWith({}), p);
 
-    const Producto q = p.copyWith({.codigoBarras = QString("999"), .precio = 1200, .borrarCodigoBarras = true});
+    const Producto q =
+        p.copyWith({.codigoBarras = QString("999"), .precio = 1200, .borrarCodigoBarras = true});
     EXPECT_FALSE(q.codigoBarras);
     EXPECT_EQ(q.precio, 1200);
     EXPECT_EQ(q.id, p.id);
@@ -45,7 +46,8 @@ TEST(Producto, AJsonConOrdenFijoYNulos) {
               "{\"id\":\"id-1\",\"sku\":\"P00001\",\"codigo_barras\":\"780123\",\"nombre\":\"Leche Ñandú\","
               "\"categoria\":\"Lácteos\",\"unidad\":\"otra:1:Litro\",\"precio\":990,\"costo\":700,"
               "\"stock_milesimas\":1500,\"stock_minimo_milesimas\":500,\"activo\":true}");
-    const Json j = leche().copyWith({.activo = false, .borrarCodigoBarras = true, .borrarCosto = true}).aJson();
+    const Json j =
+        leche().copyWith({.activo = false, .borrarCodigoBarras = true, .borrarCosto = true}).aJson();
     EXPECT_TRUE(j["codigo_barras"].is_null());
     EXPECT_TRUE(j["costo"].is_null());
     EXPECT_EQ(j["activo"], false);
@@ -53,16 +55,18 @@ TEST(Producto, AJsonConOrdenFijoYNulos) {
 
 TEST(Cliente, AJson) {
     Cliente c{"c1", "Ana", std::nullopt, QString("+56 9 1234 5678"), true};
-    EXPECT_EQ(c.aJson().dump(),
-              "{\"id\":\"c1\",\"nombre\":\"Ana\",\"rut\":null,\"telefono\":\"+56 9 1234 5678\",\"activo\":true}");
+    EXPECT_EQ(
+        c.aJson().dump(),
+        "{\"id\":\"c1\",\"nombre\":\"Ana\",\"rut\":null,\"telefono\":\"+56 9 1234 5678\",\"activo\":true}");
 }
 
 TEST(ResumenVentas, CompraPromedio) {
     struct Caso {
         qint64 total, n, promedio;
     };
-    for (const Caso& c : {Caso{1000, 3, 333}, Caso{1001, 2, 501}, Caso{999, 2, 500}, Caso{5000, 0, 0},
-                          Caso{0, 0, 0}, Caso{2, 3, 1}, Caso{9223372036854775807LL, 2, 4611686018427387904LL}})
+    for (const Caso& c :
+         {Caso{1000, 3, 333}, Caso{1001, 2, 501}, Caso{999, 2, 500}, Caso{5000, 0, 0}, Caso{0, 0, 0},
+          Caso{2, 3, 1}, Caso{9223372036854775807LL, 2, 4611686018427387904LL}})
         EXPECT_EQ((ResumenVentas{c.total, c.n}.compraPromedio()), c.promedio) << c.total << "/" << c.n;
 }
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr qint64 kAhora = 1736085789123;  // 2025-01-05T14:03:09.123Z
+constexpr qint64 kAhora = 1736085789123; // 2025-01-05T14:03:09.123Z
 
 const Usuario kAdmin{"u-admin", "Ana", Rol::admin};
 const Usuario kCajero{"u-caja", "Beto", Rol::cajero};
@@ -48,7 +48,7 @@ protected:
         }
     }
 };
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // Saving
@@ -66,7 +66,10 @@ TEST_F(Productos, ValidacionesNoEscribenNada) {
         {[](Producto& p) { p.stockMilesimas = -1000; }, "El stock no puede ser negativo."},
         {[](Producto& p) { p.stockMinimoMilesimas = -1; }, "El stock mínimo no puede ser negativo."},
         {[](Producto& p) { p.stockMilesimas = 1500; }, "La unidad Unidad no admite decimales."},
-        {[](Producto& p) { p.unidad = Unidad::otra("caja", false); p.stockMinimoMilesimas = 500; },
+        {[](Producto& p) {
+             p.unidad = Unidad::otra("caja", false);
+             p.stockMinimoMilesimas = 500;
+         },
          "La unidad Caja no admite decimales."},
     };
     for (const Caso& c : casos) {
@@ -136,7 +139,8 @@ TEST_F(Productos, NuevoConAltaYEdicionDelPrecioSinMovimiento) {
     EXPECT_EQ(d["movimiento"]["origen"], "Edición manual");
     EXPECT_EQ(d["movimiento"]["creado_en"], "2025-01-05T14:03:09.123Z");
     EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos_stock WHERE usuario_id = 'u-admin'"), 1);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM sync_outbox WHERE tipo = 'producto' AND entidad_id = 'id-P00001'"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM sync_outbox WHERE tipo = 'producto' AND entidad_id = 'id-P00001'"),
+              1);
 
     repo.guardar(g.copyWith({.precio = 1200}), kAdmin);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos_stock"), 1);
@@ -179,8 +183,26 @@ TEST_F(Productos, EliminarRecuerdaLaCategoriaYEncola) {
     repo.eliminar(p.id, kAdmin);
     EXPECT_FALSE(repo.porId(p.id));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos_stock"), 0);
-    EXPECT_EQ(ultimosDatos().dump(), R"({"producto":{"id":"id-A","sku":"A","nombre":"Vela"},"eliminado":true})");
+    EXPECT_EQ(ultimosDatos().dump(),
+              R"({"producto":{"id":"id-A","sku":"A","nombre":"Vela"},"eliminado":true})");
     EXPECT_EQ(repo.categorias(), QStringList{"Velas"});
+}
+
+TEST_F(Productos, GuardadoDeLaImportacionSinReglasConSuTipoDeMovimiento) {
+    // The import's save skips the rules (the import checked them) and marks stock changes as importacion.
+    const Usuario cajero = kCajero;
+    repo.upsertInterno(nuevo("I1", "Fideos", 0, 3000), cajero, "Importación Excel: lista");
+    repo.upsertInterno(nuevo("I1", "Fideos", 0, 5000), cajero, "Importación Excel: lista");
+    const auto movs = repo.movimientos("id-I1");
+    ASSERT_EQ(movs.size(), 2);
+    QStringList tipos;
+    for (const auto& m : movs)
+        tipos << m["tipo"].toString();
+    tipos.sort();
+    EXPECT_EQ(tipos, (QStringList{"alta", "importacion"}));
+    EXPECT_EQ(ultimosDatos()["movimiento"]["tipo"], "importacion");
+    EXPECT_EQ(ultimosDatos()["movimiento"]["origen"], "Importación Excel: lista");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos_stock WHERE usuario_id = 'u-caja'"), 2);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -241,8 +263,8 @@ TEST_F(Productos, DesdeLaNubeSeRevisaCadaFila) {
                     repo.insertarDesdeNube(fila, kAdmin);
                 });
             },
-            QStringLiteral("El producto «M1» que llegó de la nube no se puede guardar: ") + QString::fromUtf8(c.motivo) +
-                ". No se trajo ningún producto.");
+            QStringLiteral("El producto «M1» que llegó de la nube no se puede guardar: ") +
+                QString::fromUtf8(c.motivo) + ". No se trajo ningún producto.");
         EXPECT_FALSE(repo.porId("m0")) << c.motivo;
     }
     EXPECT_EQ(contar("SELECT COUNT(*) FROM productos"), 2);
@@ -254,8 +276,11 @@ TEST_F(Productos, DesdeLaNubeSeRevisaCadaFila) {
 // Search and codes
 
 TEST_F(Productos, BusquedaPorPalabrasConComodinesLiterales) {
-    for (auto [sku, nombre] : {std::pair{"D1", "Descuento 50%"}, {"H1", "Harina 500 g"}, {"S1", "Sal_fina"},
-                               {"S2", "Sal gruesa"}, {"C1", "Café Ñandú"}})
+    for (auto [sku, nombre] : {std::pair{"D1", "Descuento 50%"},
+                               {"H1", "Harina 500 g"},
+                               {"S1", "Sal_fina"},
+                               {"S2", "Sal gruesa"},
+                               {"C1", "Café Ñandú"}})
         repo.guardar(nuevo(sku, nombre), kAdmin);
     repo.guardar(nuevo("I1", "Harina vieja").copyWith({.activo = false}), kAdmin);
     const auto nombres = [&](const QString& texto) {
@@ -268,8 +293,8 @@ TEST_F(Productos, BusquedaPorPalabrasConComodinesLiterales) {
     EXPECT_EQ(nombres("g harina"), QStringList{"Harina 500 g"});
     EXPECT_EQ(nombres("l_f"), QStringList{"Sal_fina"});
     EXPECT_EQ(nombres("CAFE nandu"), QStringList{"Café Ñandú"});
-    EXPECT_EQ(nombres("h1"), QStringList{"Harina 500 g"});  // the code is searchable too
-    EXPECT_EQ(nombres("").size(), 5);                        // every active product
+    EXPECT_EQ(nombres("h1"), QStringList{"Harina 500 g"}); // the code is searchable too
+    EXPECT_EQ(nombres("").size(), 5);                      // every active product
     EXPECT_EQ(repo.buscar(2, "sal").size(), 2);
     EXPECT_TRUE(nombres("\\").isEmpty());
     EXPECT_EQ(repo.contar(), 6);
@@ -283,7 +308,7 @@ TEST_F(Productos, CodigoExacto) {
     repo.guardar(nuevo("INA", "Apagado").copyWith({.activo = false}), kAdmin);
     EXPECT_EQ(repo.porCodigoExacto(" aaa ")->nombre, "Uno");
     EXPECT_EQ(repo.porCodigoExacto("BBB")->nombre, "Uno");
-    EXPECT_FALSE(repo.porCodigoExacto("bbb"));  // barcodes match exactly
+    EXPECT_FALSE(repo.porCodigoExacto("bbb")); // barcodes match exactly
     EXPECT_FALSE(repo.porCodigoExacto("INA"));
     EXPECT_FALSE(repo.porCodigoExacto("  "));
     EXPECT_FALSE(repo.porSku("aaa"));
@@ -293,7 +318,8 @@ TEST_F(Productos, CodigoExacto) {
 TEST_F(Productos, CodigoParaElBarcodeDeOtroGanaElBarcode) {
     // Inserted directly: the save's own rules would refuse this pair, older files may hold it.
     base->db()->ejecutar(
-        "INSERT INTO productos (id, sku, codigo_barras, nombre, unidad, precio, creado_ms, actualizado_ms) VALUES "
+        "INSERT INTO productos (id, sku, codigo_barras, nombre, unidad, precio, creado_ms, actualizado_ms) "
+        "VALUES "
         "('1','X','777','Por código',  'unidad',1,0,0), ('2','Y','X','Por barras','unidad',1,0,0)");
     EXPECT_EQ(repo.porCodigoExacto("X")->nombre, "Por barras");
 }
@@ -312,9 +338,10 @@ TEST_F(Productos, CodigosNuevos) {
 TEST_F(Productos, ConteosYMasVendidos) {
     Producto bajo = nuevo("B", "Bajo", 100, 1000);
     bajo.stockMinimoMilesimas = 1000;
-    for (const Producto& p : {nuevo("A", "A"), bajo, nuevo("C", "C"), nuevo("D", "D"), nuevo("E", "E").copyWith({.activo = false})})
+    for (const Producto& p : {nuevo("A", "A"), bajo, nuevo("C", "C"), nuevo("D", "D"),
+                              nuevo("E", "E").copyWith({.activo = false})})
         repo.guardar(p, kAdmin);
-    EXPECT_EQ(repo.contarStockBajo(), 4);  // A, C, D (0 <= 0) and B; E is inactive
+    EXPECT_EQ(repo.contarStockBajo(), 4); // A, C, D (0 <= 0) and B; E is inactive
     EXPECT_EQ(repo.contar(), 5);
 
     const qint64 dia = 86400000;
@@ -323,25 +350,29 @@ TEST_F(Productos, ConteosYMasVendidos) {
     int n = 0;
     const auto venta = [&](const char* estado, qint64 ms, QStringList ids) {
         const QString v = QString("v%1").arg(++n);
-        Sentencia(base->db(), "INSERT INTO ventas (id, folio, estado, turno_id, creada_ms, confirmada_ms, subtotal, total) "
-                              "VALUES (?, ?, ?, 't', 0, ?, 0, 0)")
+        Sentencia(
+            base->db(),
+            "INSERT INTO ventas (id, folio, estado, turno_id, creada_ms, confirmada_ms, subtotal, total) "
+            "VALUES (?, ?, ?, 't', 0, ?, 0, 0)")
             .args(v, qint64(n), QString(estado), ms)
             .ejecutar();
         for (int orden = 0; orden < ids.size(); ++orden)
-            Sentencia(base->db(), "INSERT INTO venta_items (id, venta_id, orden, producto_id, sku, nombre, unidad, "
-                                  "precio_unitario, cantidad_milesimas, total_linea) VALUES (?, ?, ?, ?, 's', 'n', 'unidad', 1, 1000, 1)")
+            Sentencia(base->db(),
+                      "INSERT INTO venta_items (id, venta_id, orden, producto_id, sku, nombre, unidad, "
+                      "precio_unitario, cantidad_milesimas, total_linea) VALUES (?, ?, ?, ?, 's', 'n', "
+                      "'unidad', 1, 1000, 1)")
                 .args(v + QString::number(orden), v, orden, ids[orden])
                 .ejecutar();
     };
     venta("confirmada", kAhora - dia, {"id-A", "id-C"});
     venta("confirmada", kAhora - 2 * dia, {"id-A", "id-E"});
     venta("confirmada", kAhora - 3 * dia, {"id-D"});
-    venta("confirmada", kAhora - 31 * dia, {"id-B", "id-B", "id-B"});  // too old
+    venta("confirmada", kAhora - 31 * dia, {"id-B", "id-B", "id-B"}); // too old
     venta("pendiente", kAhora, {"id-B"});
     QStringList r;
     for (const Producto& p : repo.masVendidos())
         r << p.sku;
-    EXPECT_EQ(r, (QStringList{"A", "C", "D"}));  // A twice; then C (newer) before D; E is inactive
+    EXPECT_EQ(r, (QStringList{"A", "C", "D"})); // A twice; then C (newer) before D; E is inactive
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -350,8 +381,9 @@ TEST_F(Productos, ConteosYMasVendidos) {
 TEST_F(Productos, ListaLeePaginasYGuardaVeinte) {
     base->transaccion([&] {
         for (int i = 0; i < 2500; ++i)
-            repo.upsertInterno(nuevo(QString("C%1").arg(i, 5, 10, QChar('0')), QString("Prod %1").arg(i, 5, 10, QChar('0'))),
-                               kAdmin, "Importación Excel: prueba");
+            repo.upsertInterno(
+                nuevo(QString("C%1").arg(i, 5, 10, QChar('0')), QString("Prod %1").arg(i, 5, 10, QChar('0'))),
+                kAdmin, "Importación Excel: prueba");
     });
     ListaProductos l = repo.lista(std::nullopt, true, OrdenProductos::nombre, false, "");
     ASSERT_EQ(l.length(), 2500);
@@ -360,14 +392,14 @@ TEST_F(Productos, ListaLeePaginasYGuardaVeinte) {
     const int pasos = sqlite::pasosContados();
     for (int i = 100; i < 200; ++i)
         EXPECT_EQ(l[i]->nombre, QString("Prod %1").arg(i, 5, 10, QChar('0')));
-    EXPECT_EQ(sqlite::pasosContados(), pasos);  // the rest of page 1 comes from the cache
+    EXPECT_EQ(sqlite::pasosContados(), pasos); // the rest of page 1 comes from the cache
     EXPECT_EQ(l.paginasEnCache(), QList<qsizetype>{1});
 
     for (int p = 2; p <= 21; ++p)
         l[p * 100];
     EXPECT_EQ(l.paginasEnCache().size(), 20);
-    EXPECT_FALSE(l.paginasEnCache().contains(1));  // the least recently read went first
-    l[2 * 100 + 5];                                 // page 2 becomes the most recent
+    EXPECT_FALSE(l.paginasEnCache().contains(1)); // the least recently read went first
+    l[2 * 100 + 5];                               // page 2 becomes the most recent
     l[0];
     EXPECT_EQ(l.paginasEnCache().first(), 4);
     EXPECT_EQ(l.paginasEnCache().last(), 0);
@@ -378,7 +410,7 @@ TEST_F(Productos, ListaLeePaginasYGuardaVeinte) {
     EXPECT_THROW(l[2500], ErrorArgumento);
 
     base->cerrar();
-    EXPECT_THROW(l[2300], ErrorEstado);  // a list outliving its database fails cleanly (page not cached)
+    EXPECT_THROW(l[2300], ErrorEstado); // a list outliving its database fails cleanly (page not cached)
     EXPECT_THROW(repo.buscar(10), ErrorEstado);
 }
 
@@ -391,9 +423,10 @@ TEST_F(Productos, ListaConFiltrosYOrdenPorCategoria) {
     };
     // Categories saved with raw inserts keep their own spelling (the save would merge them).
     base->transaccion([&] {
-        for (const Producto& p : {con("1", "pera", "Frutas", 300, 5000), con("2", "Apio", "verduras", 100, 1000),
-                                  con("3", "manzana", "Frutas", 200, 2000), con("4", "Ají", "Ébano", 50, 9000),
-                                  con("5", "Zapallo", "verduras", 400, 0)})
+        for (const Producto& p :
+             {con("1", "pera", "Frutas", 300, 5000), con("2", "Apio", "verduras", 100, 1000),
+              con("3", "manzana", "Frutas", 200, 2000), con("4", "Ají", "Ébano", 50, 9000),
+              con("5", "Zapallo", "verduras", 400, 0)})
             repo.upsertInterno(p, kAdmin, "x");
     });
     const auto skus = [&](ListaProductos l) {
@@ -403,11 +436,13 @@ TEST_F(Productos, ListaConFiltrosYOrdenPorCategoria) {
         return r;
     };
     EXPECT_EQ(skus(repo.lista(std::nullopt, false, OrdenProductos::categoria, false, "")),
-              (QStringList{"4", "3", "1", "2", "5"}));  // ébano < frutas < verduras; names inside
+              (QStringList{"4", "3", "1", "2", "5"})); // ébano < frutas < verduras; names inside
     EXPECT_EQ(skus(repo.lista(std::nullopt, false, OrdenProductos::precioMayor, false, "")),
               (QStringList{"5", "1", "3", "2", "4"}));
-    EXPECT_EQ(skus(repo.lista(std::nullopt, false, OrdenProductos::stockMenor, true, "")), (QStringList{"5", "2", "3"}));
-    EXPECT_EQ(skus(repo.lista(QString("Frutas"), false, OrdenProductos::nombre, false, "")), (QStringList{"3", "1"}));
+    EXPECT_EQ(skus(repo.lista(std::nullopt, false, OrdenProductos::stockMenor, true, "")),
+              (QStringList{"5", "2", "3"}));
+    EXPECT_EQ(skus(repo.lista(QString("Frutas"), false, OrdenProductos::nombre, false, "")),
+              (QStringList{"3", "1"}));
     EXPECT_EQ(skus(repo.lista(std::nullopt, false, OrdenProductos::precioMenor, false, "a")),
               (QStringList{"4", "2", "3", "1", "5"}));
 }
@@ -419,7 +454,7 @@ TEST_F(Productos, ListaDeCienMilEnCadaOrden) {
         QString nombre, categoria;
         qint64 precio, stock;
         bool activo;
-        QString clave = nombre.toLower();  // NOCASE order of ASCII names
+        QString clave = nombre.toLower(); // NOCASE order of ASCII names
     };
     QList<Fila> datos;
     base->transaccion([&] {
@@ -427,12 +462,15 @@ TEST_F(Productos, ListaDeCienMilEnCadaOrden) {
                                 "stock_milesimas, activo, busqueda, creado_ms, actualizado_ms) "
                                 "VALUES (?,?,?,?,?,'unidad',?,?,?,?,0,0)");
         for (int i = 0; i < 100000; ++i) {
-            const Fila f{i + 1,
-                         QString("%1prod %2").arg(i % 3 ? "" : "A").arg((i * 7919) % 100000, 6, 10, QChar('0')),
-                         QStringList{"Bebidas", "almacén", "Aseo", "bebidas", "Ácidos"}[i % 5],
-                         qint64((i * 31) % 977), qint64((i * 17) % 5000) * 1000, i % 11 != 0};
-            s.args(f.rowid, QString("id%1").arg(f.rowid), QString("S%1").arg(i), f.nombre, f.categoria, f.precio,
-                   f.stock, f.activo, dinero::normalizarTexto(f.nombre));
+            const Fila f{
+                i + 1,
+                QString("%1prod %2").arg(i % 3 ? "" : "A").arg((i * 7919) % 100000, 6, 10, QChar('0')),
+                QStringList{"Bebidas", "almacén", "Aseo", "bebidas", "Ácidos"}[i % 5],
+                qint64((i * 31) % 977),
+                qint64((i * 17) % 5000) * 1000,
+                i % 11 != 0};
+            s.args(f.rowid, QString("id%1").arg(f.rowid), QString("S%1").arg(i), f.nombre, f.categoria,
+                   f.precio, f.stock, f.activo, dinero::normalizarTexto(f.nombre));
             s.ejecutar();
             s.reiniciar();
             if (f.activo)
@@ -446,20 +484,25 @@ TEST_F(Productos, ListaDeCienMilEnCadaOrden) {
         std::sort(v.begin(), v.end(), [&](const Fila& a, const Fila& b) {
             switch (orden) {
             case OrdenProductos::precioMenor:
-                if (a.precio != b.precio) return a.precio < b.precio;
+                if (a.precio != b.precio)
+                    return a.precio < b.precio;
                 break;
             case OrdenProductos::precioMayor:
-                if (a.precio != b.precio) return a.precio > b.precio;
+                if (a.precio != b.precio)
+                    return a.precio > b.precio;
                 break;
             case OrdenProductos::stockMenor:
-                if (a.stock != b.stock) return a.stock < b.stock;
+                if (a.stock != b.stock)
+                    return a.stock < b.stock;
                 break;
-            default: break;
+            default:
+                break;
             }
             return porNombre(a, b);
         });
         if (orden == OrdenProductos::categoria) {
-            // Groups of one exact spelling, ordered by the normalised name; equal forms keep first appearance.
+            // Groups of one exact spelling, ordered by the normalised name; equal forms keep first
+            // appearance.
             QStringList grupos;
             for (const Fila& f : v)
                 if (!grupos.contains(f.categoria))
@@ -483,7 +526,8 @@ TEST_F(Productos, ListaDeCienMilEnCadaOrden) {
         ListaProductos l = repo.lista(std::nullopt, false, orden, false, "");
         const QList<qint64> filas = esperado(orden);
         ASSERT_EQ(l.filas(), filas) << orden.codigo().toStdString();
-        // Read every position of one order, and one position of about a hundred scattered pages of the others.
+        // Read every position of one order, and one position of about a hundred scattered pages of the
+        // others.
         const qsizetype paso = orden == OrdenProductos::categoria ? 1 : 997;
         for (qsizetype i = 0; i < l.length(); i += paso) {
             const std::optional<Producto> p = l[i];
@@ -500,13 +544,17 @@ TEST_F(Productos, ListaDeCienMilEnCadaOrden) {
 // Units
 
 TEST_F(Productos, CrearYBuscarUnidades) {
-    esperaError([&] { repo.crearUnidad("kilos", true, kAdmin); }, "La unidad «Kilo» ya existe. Elígela de la lista.");
+    esperaError([&] { repo.crearUnidad("kilos", true, kAdmin); },
+                "La unidad «Kilo» ya existe. Elígela de la lista.");
     const Unidad litro = repo.crearUnidad("  litro ", true, kAdmin);
     EXPECT_EQ(litro.codigo, "otra:1:Litro");
-    esperaError([&] { repo.crearUnidad("LITRO", false, kAdmin); }, "La unidad «Litro» ya existe. Elígela de la lista.");
+    esperaError([&] { repo.crearUnidad("LITRO", false, kAdmin); },
+                "La unidad «Litro» ya existe. Elígela de la lista.");
     esperaError([&] { repo.crearUnidad(" ", false, kAdmin); }, "Escribe el nombre de la unidad.");
-    esperaError([&] { repo.crearUnidad(QString(31, 'x'), false, kAdmin); }, "El nombre es muy largo (máximo 30 letras).");
-    esperaError([&] { repo.crearUnidad("saco", false, kCajero); }, "Solo un administrador puede crear unidades.");
+    esperaError([&] { repo.crearUnidad(QString(31, 'x'), false, kAdmin); },
+                "El nombre es muy largo (máximo 30 letras).");
+    esperaError([&] { repo.crearUnidad("saco", false, kCajero); },
+                "Solo un administrador puede crear unidades.");
     repo.crearUnidad("bolsa", false, kAdmin);
     QStringList nombres;
     for (const Unidad& u : repo.unidades())
@@ -523,7 +571,8 @@ TEST_F(Productos, RenombrarUnidadLlevaProductosYVentasEstacionadas) {
     p.unidad = litro;
     repo.guardar(p, kAdmin);
     base->db()->ejecutar(
-        "INSERT INTO turnos (id, numero, estado, abierto_ms, abierto_por, fondo_inicial) VALUES ('t',1,'abierto',0,'A',0);"
+        "INSERT INTO turnos (id, numero, estado, abierto_ms, abierto_por, fondo_inicial) VALUES "
+        "('t',1,'abierto',0,'A',0);"
         "INSERT INTO ventas (id, folio, estado, turno_id, creada_ms, confirmada_ms, subtotal, total) VALUES "
         "('vp', NULL, 'pendiente', NULL, 0, NULL, 0, 0), ('vc', 1, 'confirmada', 't', 0, 1, 0, 0);"
         "INSERT INTO venta_items (id, venta_id, orden, producto_id, sku, nombre, unidad, precio_unitario, "
@@ -533,19 +582,21 @@ TEST_F(Productos, RenombrarUnidadLlevaProductosYVentasEstacionadas) {
     const qint64 movs = contar("SELECT COUNT(*) FROM movimientos_stock");
 
     esperaError([&] { repo.corregirUnidad(litro, "Litros", false, kAdmin); },
-                "«Leche» tiene stock con decimales. Déjalo en un número entero antes de apagar «Se vende en partes».");
+                "«Leche» tiene stock con decimales. Déjalo en un número entero antes de apagar «Se vende en "
+                "partes».");
     esperaError([&] { repo.corregirUnidad(Unidad::kilo(), "Kilos", true, kAdmin); },
                 "«Kilo» viene con la tarvo y no se puede cambiar.");
     esperaError([&] { repo.corregirUnidad(litro, "metros", true, kAdmin); },
                 "La unidad «Metro» ya existe. Usa otro nombre.");
-    esperaError([&] { repo.corregirUnidad(litro, "Litros", true, kCajero); }, "Solo un administrador puede cambiar unidades.");
-    EXPECT_EQ(repo.corregirUnidad(litro, "litro", true, kAdmin), litro);  // same code: nothing changes
+    esperaError([&] { repo.corregirUnidad(litro, "Litros", true, kCajero); },
+                "Solo un administrador puede cambiar unidades.");
+    EXPECT_EQ(repo.corregirUnidad(litro, "litro", true, kAdmin), litro); // same code: nothing changes
 
     const Unidad litros = repo.corregirUnidad(litro, "Litros", true, kAdmin);
     EXPECT_EQ(litros.codigo, "otra:1:Litros");
     EXPECT_EQ(repo.porId("id-L1")->unidad, litros);
     EXPECT_EQ(ultimosDatos()["producto"]["unidad"], "otra:1:Litros");
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos_stock"), movs);  // stock unchanged: no movement
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos_stock"), movs); // stock unchanged: no movement
     EXPECT_EQ(contar("SELECT COUNT(*) FROM venta_items WHERE id = 'i1' AND unidad = 'otra:1:Litros'"), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM venta_items WHERE id = 'i2' AND unidad = 'otra:1:Litro'"), 1);
     EXPECT_EQ(repo.unidadesOcultas(), QSet<QString>{"otra:1:Litros"});
@@ -562,7 +613,8 @@ TEST_F(Productos, QuitarUnidad) {
     repo.guardar(nuevo("C2", "Mate").copyWith({.unidad = caja}), kAdmin);
     esperaError([&] { repo.quitarUnidad(caja, kAdmin); },
                 "«Caja» la usan 2 productos. Cámbiales la unidad antes de quitarla.");
-    esperaError([&] { repo.quitarUnidad(Unidad::tarvo(), kAdmin); }, "«Tarvo» viene con la tarvo y no se puede quitar.");
+    esperaError([&] { repo.quitarUnidad(Unidad::tarvo(), kAdmin); },
+                "«Tarvo» viene con la tarvo y no se puede quitar.");
     esperaError([&] { repo.quitarUnidad(caja, kCajero); }, "Solo un administrador puede quitar unidades.");
 
     const Unidad bolsa = repo.crearUnidad("Bolsa", false, kAdmin);
@@ -578,7 +630,8 @@ TEST_F(Productos, OcultarYMostrarUnidades) {
     const QList<Unidad> todas = repo.unidades();
     for (int i = 0; i < 3; ++i)
         repo.mostrarUnidad(todas[i], false, kAdmin);
-    esperaError([&] { repo.mostrarUnidad(Unidad::kilo(), false, kAdmin); }, "Deja al menos una unidad a la vista.");
+    esperaError([&] { repo.mostrarUnidad(Unidad::kilo(), false, kAdmin); },
+                "Deja al menos una unidad a la vista.");
     esperaError([&] { repo.mostrarUnidad(Unidad::kilo(), true, kCajero); },
                 "Solo un administrador puede cambiar las unidades.");
     EXPECT_EQ(repo.unidades(false), QList<Unidad>{Unidad::kilo()});
@@ -611,17 +664,21 @@ TEST_F(Productos, CategoriasSinRepetidos) {
     repo.crearCategoria("  Bebidas   frías ", kAdmin);
     EXPECT_EQ(repo.categorias(), (QStringList{"Aseo", "Bebidas frías", "General"}));
     EXPECT_EQ(repo.categorias(true), QStringList{"General"});
-    esperaError([&] { repo.crearCategoria("bebidas FRIAS", kAdmin); }, "La categoría «Bebidas frías» ya existe.");
+    esperaError([&] { repo.crearCategoria("bebidas FRIAS", kAdmin); },
+                "La categoría «Bebidas frías» ya existe.");
     esperaError([&] { repo.crearCategoria("   ", kAdmin); }, "Escribe el nombre de la categoría.");
-    esperaError([&] { repo.crearCategoria(QString(41, 'x'), kAdmin); }, "El nombre es muy largo (máximo 40 letras).");
-    esperaError([&] { repo.crearCategoria("Pan", kCajero); }, "Solo un administrador puede crear categorías.");
+    esperaError([&] { repo.crearCategoria(QString(41, 'x'), kAdmin); },
+                "El nombre es muy largo (máximo 40 letras).");
+    esperaError([&] { repo.crearCategoria("Pan", kCajero); },
+                "Solo un administrador puede crear categorías.");
     EXPECT_EQ(repo.categoriaExistente("aseo"), "Aseo");
 
     esperaError([&] { repo.quitarCategoria("Aseo", kAdmin); },
                 "«Aseo» tiene 1 producto. Cámbiales la categoría antes de quitarla.");
     esperaError([&] { repo.quitarCategoria("General", kAdmin); },
                 "«General» tiene 2 productos. Cámbiales la categoría antes de quitarla.");
-    esperaError([&] { repo.quitarCategoria("Aseo", kCajero); }, "Solo un administrador puede quitar categorías.");
+    esperaError([&] { repo.quitarCategoria("Aseo", kCajero); },
+                "Solo un administrador puede quitar categorías.");
     repo.quitarCategoria("Bebidas frías", kAdmin);
     EXPECT_FALSE(repo.categorias().contains("Bebidas frías"));
 }

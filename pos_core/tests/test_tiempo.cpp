@@ -18,7 +18,7 @@ QString respuestas() {
     r << HoraChile::fechaLarga(1736085600000) << HoraChile::fechaHora(1720751400000);
     return r.join('|');
 }
-}  // namespace
+} // namespace
 
 TEST(HoraChile, HoraDeVeranoEInvierno) {
     // 2025-01-06 02:30 UTC is still the 5th in Santiago (UTC-3).
@@ -71,7 +71,8 @@ TEST(HoraChile, IgualBajoOtraZonaDelComputador) {
     env.insert("TZ", "Asia/Tokyo");
     env.insert("TARVO_HIJO_TIEMPO", "1");
     p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HoraChile.IgualBajoOtraZonaDelComputador"});
+    p.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=HoraChile.IgualBajoOtraZonaDelComputador"});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString salida = QString::fromUtf8(p.readAllStandardOutput());
     const qsizetype i = salida.indexOf("RESPUESTAS=");

@@ -9,7 +9,9 @@
 #include <cmath>
 
 namespace {
-std::string u8(const QString& t) { return t.toStdString(); }
+std::string u8(const QString& t) {
+    return t.toStdString();
+}
 
 void exigirAdmin(const Usuario& u, const char* mensaje) {
     if (u.rol != Rol::admin)
@@ -31,7 +33,7 @@ int enlazar(Sentencia& s, const QStringList& params) {
         s.bind(i++, p);
     return i;
 }
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // Row reader and search text
@@ -56,7 +58,8 @@ Producto RepoProductos::desdeFila(const Sentencia& f) {
 
 QString RepoProductos::textoBusqueda(const QString& nombre, const QString& sku,
                                      const std::optional<QString>& codigoBarras) {
-    return dinero::normalizarTexto(nombre + QLatin1Char(' ') + sku + QLatin1Char(' ') + codigoBarras.value_or(QString()));
+    return dinero::normalizarTexto(nombre + QLatin1Char(' ') + sku + QLatin1Char(' ') +
+                                   codigoBarras.value_or(QString()));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -87,15 +90,17 @@ Producto RepoProductos::guardar(const Producto& producto, const Usuario& usuario
         throw ErrorPos(QStringLiteral("El stock mínimo no puede ser negativo."));
     if (!producto.unidad.decimales &&
         (producto.stockMilesimas % 1000 != 0 || producto.stockMinimoMilesimas % 1000 != 0))
-        throw ErrorPos(QStringLiteral("La unidad ") + producto.unidad.nombre + QStringLiteral(" no admite decimales."));
+        throw ErrorPos(QStringLiteral("La unidad ") + producto.unidad.nombre +
+                       QStringLiteral(" no admite decimales."));
 
     return base.transaccion([&] {
         QStringList valores{sku};
         if (!barras.isEmpty() && barras != sku)
             valores << barras;
         for (const QString& v : valores) {
-            Sentencia s(base.db(), "SELECT nombre FROM productos WHERE id <> ? AND (sku = ? COLLATE NOCASE OR "
-                                   "codigo_barras = ? COLLATE NOCASE) LIMIT 1");
+            Sentencia s(base.db(),
+                        "SELECT nombre FROM productos WHERE id <> ? AND (sku = ? COLLATE NOCASE OR "
+                        "codigo_barras = ? COLLATE NOCASE) LIMIT 1");
             s.args(producto.id, v, v);
             if (s.paso())
                 throw ErrorPos(QStringLiteral("El código ") + v + QStringLiteral(" ya está guardado en «") +
@@ -114,7 +119,8 @@ Producto RepoProductos::guardar(const Producto& producto, const Usuario& usuario
     });
 }
 
-Producto RepoProductos::upsertInterno(const Producto& producto, const Usuario& usuario, const QString& origen) {
+Producto RepoProductos::upsertInterno(const Producto& producto, const Usuario& usuario,
+                                      const QString& origen) {
     // A savepoint inside the import's long transaction keeps each product whole.
     return base.transaccion([&] {
         const QString tipo = porId(producto.id) ? QStringLiteral("importacion") : QStringLiteral("alta");
@@ -129,26 +135,32 @@ Producto RepoProductos::_upsert(const Producto& p, const Usuario& usuario, const
     const QString busqueda = textoBusqueda(p.nombre, p.sku, p.codigoBarras);
     if (!previo) {
         Sentencia s(base.db(),
-                    "INSERT INTO productos (id, sku, codigo_barras, nombre, categoria, unidad, precio, stock_milesimas, "
+                    "INSERT INTO productos (id, sku, codigo_barras, nombre, categoria, unidad, precio, "
+                    "stock_milesimas, "
                     "stock_minimo_milesimas, foto_path, activo, busqueda, creado_ms, actualizado_ms, costo) "
                     "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        s.args(p.id, p.sku, p.codigoBarras, p.nombre, p.categoria, p.unidad.codigo, p.precio, p.stockMilesimas,
-               p.stockMinimoMilesimas, p.fotoPath, p.activo, busqueda, ahora, ahora, p.costo)
+        s.args(p.id, p.sku, p.codigoBarras, p.nombre, p.categoria, p.unidad.codigo, p.precio,
+               p.stockMilesimas, p.stockMinimoMilesimas, p.fotoPath, p.activo, busqueda, ahora, ahora,
+               p.costo)
             .ejecutar();
     } else {
-        Sentencia s(base.db(),
-                    "UPDATE productos SET sku = ?, codigo_barras = ?, nombre = ?, categoria = ?, unidad = ?, precio = ?, "
-                    "stock_milesimas = ?, stock_minimo_milesimas = ?, foto_path = ?, activo = ?, busqueda = ?, "
-                    "actualizado_ms = ?, costo = ? WHERE id = ?");
+        Sentencia s(
+            base.db(),
+            "UPDATE productos SET sku = ?, codigo_barras = ?, nombre = ?, categoria = ?, unidad = ?, precio "
+            "= ?, "
+            "stock_milesimas = ?, stock_minimo_milesimas = ?, foto_path = ?, activo = ?, busqueda = ?, "
+            "actualizado_ms = ?, costo = ? WHERE id = ?");
         s.args(p.sku, p.codigoBarras, p.nombre, p.categoria, p.unidad.codigo, p.precio, p.stockMilesimas,
                p.stockMinimoMilesimas, p.fotoPath, p.activo, busqueda, ahora, p.costo, p.id)
             .ejecutar();
     }
     Json movimiento = nullptr;
     if (!previo)
-        movimiento = registrarMovimiento(origen, p.id, 0, p.stockMilesimas, QStringLiteral("alta"), usuario.id);
+        movimiento =
+            registrarMovimiento(origen, p.id, 0, p.stockMilesimas, QStringLiteral("alta"), usuario.id);
     else if (previo->stockMilesimas != p.stockMilesimas)
-        movimiento = registrarMovimiento(origen, p.id, previo->stockMilesimas, p.stockMilesimas, tipo, usuario.id);
+        movimiento =
+            registrarMovimiento(origen, p.id, previo->stockMilesimas, p.stockMilesimas, tipo, usuario.id);
     _recordarCategoria(p.categoria);
 
     const std::optional<Producto> guardado = porId(p.id);
@@ -198,8 +210,10 @@ Producto RepoProductos::revisarDesdeNube(const Json& fila) {
             return nulo ? std::nullopt : std::optional<qint64>(0);
         const Json& v = fila[k];
         if (v.is_number_integer()) {
-            if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
-                throw falla(QStringLiteral("el valor de ") + QLatin1String(k) + QStringLiteral(" no es válido"));
+            if (v.is_number_unsigned() &&
+                v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+                throw falla(QStringLiteral("el valor de ") + QLatin1String(k) +
+                            QStringLiteral(" no es válido"));
             return v.get<qint64>();
         }
         if (v.is_number_float()) {
@@ -207,7 +221,8 @@ Producto RepoProductos::revisarDesdeNube(const Json& fila) {
             if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
                 return qint64(d);
         }
-        throw falla(QStringLiteral("el valor de ") + QLatin1String(k) + QStringLiteral(" no es un número entero"));
+        throw falla(QStringLiteral("el valor de ") + QLatin1String(k) +
+                    QStringLiteral(" no es un número entero"));
     };
 
     if (!fila.is_object())
@@ -250,15 +265,16 @@ void RepoProductos::insertarDesdeNube(const Json& fila, const Usuario& usuario) 
     const Producto p = revisarDesdeNube(fila);
     base.transaccion([&] {
         const qint64 ahora = HoraChile::ahoraMs();
-        Sentencia s(base.db(),
-                    "INSERT INTO productos (id, sku, codigo_barras, nombre, categoria, unidad, precio, stock_milesimas, "
-                    "stock_minimo_milesimas, activo, busqueda, creado_ms, actualizado_ms, costo) "
-                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        s.args(p.id, p.sku, p.codigoBarras, p.nombre, p.categoria, p.unidad.codigo, p.precio, p.stockMilesimas,
-               p.stockMinimoMilesimas, p.activo, textoBusqueda(p.nombre, p.sku, p.codigoBarras), ahora, ahora, p.costo)
+        Sentencia s(base.db(), "INSERT INTO productos (id, sku, codigo_barras, nombre, categoria, unidad, "
+                               "precio, stock_milesimas, "
+                               "stock_minimo_milesimas, activo, busqueda, creado_ms, actualizado_ms, costo) "
+                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        s.args(p.id, p.sku, p.codigoBarras, p.nombre, p.categoria, p.unidad.codigo, p.precio,
+               p.stockMilesimas, p.stockMinimoMilesimas, p.activo,
+               textoBusqueda(p.nombre, p.sku, p.codigoBarras), ahora, ahora, p.costo)
             .ejecutar();
-        registrarMovimiento(QStringLiteral("Traído de la nube"), p.id, 0, p.stockMilesimas, QStringLiteral("alta"),
-                            usuario.id);
+        registrarMovimiento(QStringLiteral("Traído de la nube"), p.id, 0, p.stockMilesimas,
+                            QStringLiteral("alta"), usuario.id);
         _recordarCategoria(p.categoria);
     });
 }
@@ -269,9 +285,10 @@ Json RepoProductos::registrarMovimiento(const QString& origen, const QString& pr
     const QString id = carrito::nuevoId();
     const qint64 ahora = HoraChile::ahoraMs();
     const qint64 delta = dinero::sumar(nuevo, -anterior);
-    Sentencia s(base.db(),
-                "INSERT INTO movimientos_stock (id, producto_id, tipo, delta_milesimas, stock_anterior_milesimas, "
-                "stock_nuevo_milesimas, origen, referencia_id, usuario_id, creado_ms) VALUES (?,?,?,?,?,?,?,?,?,?)");
+    Sentencia s(
+        base.db(),
+        "INSERT INTO movimientos_stock (id, producto_id, tipo, delta_milesimas, stock_anterior_milesimas, "
+        "stock_nuevo_milesimas, origen, referencia_id, usuario_id, creado_ms) VALUES (?,?,?,?,?,?,?,?,?,?)");
     s.args(id, productoId, tipo, delta, anterior, nuevo, origen, referenciaId, usuarioId, ahora).ejecutar();
     Json m;
     m["id"] = u8(id);
@@ -309,20 +326,23 @@ std::optional<Producto> RepoProductos::porCodigoExacto(const QString& codigo) {
     const QString t = codigo.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    Sentencia s(base.db(), "SELECT * FROM productos WHERE activo = 1 AND (codigo_barras = ? OR sku = ? COLLATE NOCASE) "
-                           "ORDER BY (codigo_barras = ?) DESC LIMIT 1");
+    Sentencia s(base.db(),
+                "SELECT * FROM productos WHERE activo = 1 AND (codigo_barras = ? OR sku = ? COLLATE NOCASE) "
+                "ORDER BY (codigo_barras = ?) DESC LIMIT 1");
     s.args(t, t, t);
     if (s.paso())
         return desdeFila(s);
     return std::nullopt;
 }
 
-std::pair<QString, QStringList> RepoProductos::_filtro(const QString& texto, const std::optional<QString>& categoria,
-                                                      bool soloStockBajo, bool incluirInactivos) {
+std::pair<QString, QStringList> RepoProductos::_filtro(const QString& texto,
+                                                       const std::optional<QString>& categoria,
+                                                       bool soloStockBajo, bool incluirInactivos) {
     QStringList condiciones, params;
     if (!incluirInactivos)
         condiciones << QStringLiteral("activo = 1");
-    for (const QString& palabra : dinero::normalizarTexto(texto).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& palabra :
+         dinero::normalizarTexto(texto).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         condiciones << QStringLiteral("busqueda LIKE ? ESCAPE '\\'");
         params << patronLike(palabra);
     }
@@ -337,7 +357,8 @@ std::pair<QString, QStringList> RepoProductos::_filtro(const QString& texto, con
     return {QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND ")), params};
 }
 
-QList<Producto> RepoProductos::buscar(qint64 limite, const QString& texto, const std::optional<QString>& categoria) {
+QList<Producto> RepoProductos::buscar(qint64 limite, const QString& texto,
+                                      const std::optional<QString>& categoria) {
     const auto [clausula, params] = _filtro(texto, categoria, false, false);
     Sentencia s(base.db(), QStringLiteral("SELECT * FROM productos") + clausula +
                                QStringLiteral(" ORDER BY nombre COLLATE NOCASE LIMIT ?"));
@@ -358,16 +379,23 @@ ListaProductos RepoProductos::lista(const std::optional<QString>& categoria, boo
     QString clave;
     switch (orden) {
     case OrdenProductos::categoria:
-    case OrdenProductos::nombre: break;
-    case OrdenProductos::precioMenor: clave = QStringLiteral("precio, "); break;
-    case OrdenProductos::precioMayor: clave = QStringLiteral("precio DESC, "); break;
-    case OrdenProductos::stockMenor: clave = QStringLiteral("stock_milesimas, "); break;
+    case OrdenProductos::nombre:
+        break;
+    case OrdenProductos::precioMenor:
+        clave = QStringLiteral("precio, ");
+        break;
+    case OrdenProductos::precioMayor:
+        clave = QStringLiteral("precio DESC, ");
+        break;
+    case OrdenProductos::stockMenor:
+        clave = QStringLiteral("stock_milesimas, ");
+        break;
     }
     const bool porCategoria = orden == OrdenProductos::categoria;
     Sentencia s(base.db(), QStringLiteral("SELECT rowid AS n") +
                                (porCategoria ? QStringLiteral(", categoria AS c") : QString()) +
-                               QStringLiteral(" FROM productos") + clausula + QStringLiteral(" ORDER BY ") + clave +
-                               QStringLiteral("nombre COLLATE NOCASE"));
+                               QStringLiteral(" FROM productos") + clausula + QStringLiteral(" ORDER BY ") +
+                               clave + QStringLiteral("nombre COLLATE NOCASE"));
     enlazar(s, params);
     QList<qint64> filas;
     if (!porCategoria) {
@@ -387,10 +415,11 @@ ListaProductos RepoProductos::lista(const std::optional<QString>& categoria, boo
         }
         it->append(s.entero(0));
     }
-    QList<std::pair<QString, QString>> claves;  // normalised, exact
+    QList<std::pair<QString, QString>> claves; // normalised, exact
     for (const QString& c : orden_grupos)
         claves.append({dinero::normalizarTexto(c), c});
-    std::stable_sort(claves.begin(), claves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(claves.begin(), claves.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [norm, c] : claves)
         filas += grupos.value(c);
     return ListaProductos(base.db(), std::move(filas));
@@ -400,9 +429,10 @@ std::optional<Producto> ListaProductos::operator[](qsizetype i) {
     if (i < 0 || i >= _filas.size())
         throw ErrorArgumento(QStringLiteral("Posición fuera de la lista: %1").arg(i));
     const qsizetype pagina = i / kPagina;
-    auto it = std::find_if(_paginas.begin(), _paginas.end(), [&](const auto& p) { return p.first == pagina; });
+    auto it =
+        std::find_if(_paginas.begin(), _paginas.end(), [&](const auto& p) { return p.first == pagina; });
     if (it != _paginas.end()) {
-        _paginas.splice(_paginas.end(), _paginas, it);  // most recently read goes last
+        _paginas.splice(_paginas.end(), _paginas, it); // most recently read goes last
     } else {
         const qsizetype desde = pagina * kPagina;
         const qsizetype hasta = std::min(desde + kPagina, _filas.size());
@@ -435,11 +465,12 @@ QList<qsizetype> ListaProductos::paginasEnCache() const {
 
 QList<Producto> RepoProductos::masVendidos() {
     const qint64 desde = HoraChile::ahoraMs() - 2592000000LL;
-    Sentencia s(base.db(),
-                "SELECT p.* FROM productos p JOIN (SELECT vi.producto_id AS pid, COUNT(*) AS veces, "
-                "MAX(v.confirmada_ms) AS ultima FROM venta_items vi JOIN ventas v ON v.id = vi.venta_id "
-                "WHERE v.estado = 'confirmada' AND v.confirmada_ms >= ? GROUP BY vi.producto_id) t ON t.pid = p.id "
-                "WHERE p.activo = 1 ORDER BY t.veces DESC, t.ultima DESC LIMIT 6");
+    Sentencia s(
+        base.db(),
+        "SELECT p.* FROM productos p JOIN (SELECT vi.producto_id AS pid, COUNT(*) AS veces, "
+        "MAX(v.confirmada_ms) AS ultima FROM venta_items vi JOIN ventas v ON v.id = vi.venta_id "
+        "WHERE v.estado = 'confirmada' AND v.confirmada_ms >= ? GROUP BY vi.producto_id) t ON t.pid = p.id "
+        "WHERE p.activo = 1 ORDER BY t.veces DESC, t.ultima DESC LIMIT 6");
     s.args(desde);
     QList<Producto> r;
     while (s.paso())
@@ -456,17 +487,26 @@ qint64 RepoProductos::contar() {
 }
 
 qint64 RepoProductos::contarStockBajo() {
-    Sentencia s(base.db(),
-                "SELECT COUNT(*) AS n FROM productos WHERE activo = 1 AND stock_milesimas <= stock_minimo_milesimas");
+    Sentencia s(
+        base.db(),
+        "SELECT COUNT(*) AS n FROM productos WHERE activo = 1 AND stock_milesimas <= stock_minimo_milesimas");
     s.paso();
     return s.entero("n");
 }
 
 QList<QVariantMap> RepoProductos::movimientos(const QString& productoId) {
-    static const char* const columnas[] = {"id", "producto_id", "tipo", "delta_milesimas", "stock_anterior_milesimas",
-                                           "stock_nuevo_milesimas", "origen", "referencia_id", "usuario_id",
+    static const char* const columnas[] = {"id",
+                                           "producto_id",
+                                           "tipo",
+                                           "delta_milesimas",
+                                           "stock_anterior_milesimas",
+                                           "stock_nuevo_milesimas",
+                                           "origen",
+                                           "referencia_id",
+                                           "usuario_id",
                                            "creado_ms"};
-    Sentencia s(base.db(), "SELECT * FROM movimientos_stock WHERE producto_id = ? ORDER BY creado_ms DESC LIMIT ?");
+    Sentencia s(base.db(),
+                "SELECT * FROM movimientos_stock WHERE producto_id = ? ORDER BY creado_ms DESC LIMIT ?");
     s.args(productoId, 8);
     QList<QVariantMap> r;
     while (s.paso()) {
@@ -474,9 +514,15 @@ QList<QVariantMap> RepoProductos::movimientos(const QString& productoId) {
         for (const char* c : columnas) {
             const int i = s.indice(c);
             switch (s.tipo(i)) {
-            case SQLITE_NULL: m.insert(QLatin1String(c), QVariant()); break;
-            case SQLITE_INTEGER: m.insert(QLatin1String(c), s.entero(i)); break;
-            default: m.insert(QLatin1String(c), s.texto(i)); break;
+            case SQLITE_NULL:
+                m.insert(QLatin1String(c), QVariant());
+                break;
+            case SQLITE_INTEGER:
+                m.insert(QLatin1String(c), s.entero(i));
+                break;
+            default:
+                m.insert(QLatin1String(c), s.texto(i));
+                break;
             }
         }
         r << m;
@@ -509,7 +555,7 @@ QString codigoP(qint64 numero) {
 
 qint64 siguienteNumeroCodigoP(const QStringList& codigos) {
     static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("P([0-9]+)")));
-    constexpr qint64 kTope = 999999999999999LL;  // 15 digits
+    constexpr qint64 kTope = 999999999999999LL; // 15 digits
     qint64 mayor = 0;
     for (const QString& c : codigos) {
         const auto m = re.match(c);
@@ -522,4 +568,4 @@ qint64 siguienteNumeroCodigoP(const QStringList& codigos) {
     }
     return mayor + 1;
 }
-}  // namespace productos
+} // namespace productos

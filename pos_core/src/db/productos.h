@@ -47,7 +47,8 @@ public:
     // Row reader of `productos` (SELECT *). Throws ErrorArgumento for a unit code it cannot read.
     static Producto desdeFila(const Sentencia& fila);
     // Normalised "name code barcode" of the search column.
-    static QString textoBusqueda(const QString& nombre, const QString& sku, const std::optional<QString>& codigoBarras);
+    static QString textoBusqueda(const QString& nombre, const QString& sku,
+                                 const std::optional<QString>& codigoBarras);
 
     // --- saving -------------------------------------------------------------------------------------
     Producto guardar(const Producto& producto, const Usuario& usuario,
@@ -84,7 +85,8 @@ public:
     QSet<QString> unidadesOcultas();
     std::optional<Unidad> buscarUnidad(const QString& nombre);
     Unidad crearUnidad(const QString& nombre, bool decimales, const Usuario& usuario);
-    Unidad corregirUnidad(const Unidad& unidad, const QString& nombre, bool decimales, const Usuario& usuario);
+    Unidad corregirUnidad(const Unidad& unidad, const QString& nombre, bool decimales,
+                          const Usuario& usuario);
     void quitarUnidad(const Unidad& unidad, const Usuario& usuario);
     void mostrarUnidad(const Unidad& unidad, bool mostrar, const Usuario& usuario);
     void usarUnidades(const QList<std::pair<QString, bool>>& pares, const Usuario& usuario);
@@ -101,12 +103,14 @@ public:
     // Orders category names by their normalised form.
     static bool _compararCategorias(const QString& a, const QString& b);
     // WHERE clause (or "") and its parameters for a search text, category, low-stock and inactive flags.
-    static std::pair<QString, QStringList> _filtro(const QString& texto, const std::optional<QString>& categoria,
+    static std::pair<QString, QStringList> _filtro(const QString& texto,
+                                                   const std::optional<QString>& categoria,
                                                    bool soloStockBajo, bool incluirInactivos);
     void _recordarCategoria(const QString& nombre);
 
 private:
-    Producto _upsert(const Producto& producto, const Usuario& usuario, const QString& origen, const QString& tipo);
+    Producto _upsert(const Producto& producto, const Usuario& usuario, const QString& origen,
+                     const QString& tipo);
     QStringList _leerLista(const QString& clave);
     void _guardarLista(const QString& clave, const QStringList& valores);
     void _guardarOcultas(QSet<QString> ocultas);
@@ -118,4 +122,4 @@ QString codigoP(qint64 numero);
 // 1 + the highest number among codes of the exact form "P" + digits (1 when there is none). Numbers beyond
 // 15 digits are left out so that a typed giant code never stops code generation.
 qint64 siguienteNumeroCodigoP(const QStringList& codigos);
-}  // namespace productos
+} // namespace productos

@@ -16,7 +16,9 @@ void exigirAdmin(const Usuario& u, const char* mensaje) {
         throw ErrorPos(QString::fromUtf8(mensaje));
 }
 
-bool mismoNombre(const QString& a, const QString& b) { return dinero::normalizarTexto(a) == dinero::normalizarTexto(b); }
+bool mismoNombre(const QString& a, const QString& b) {
+    return dinero::normalizarTexto(a) == dinero::normalizarTexto(b);
+}
 
 QString limpiarCategoria(const QString& nombre) {
     const QString n = nombre.simplified();
@@ -35,7 +37,7 @@ QString limpiarUnidad(const QString& nombre) {
         throw ErrorPos(QStringLiteral("El nombre es muy largo (máximo 30 letras)."));
     return n;
 }
-}  // namespace
+} // namespace
 
 // A missing or unreadable setting counts as an empty list, so one damaged value never blocks the pickers.
 QStringList RepoProductos::_leerLista(const QString& clave) {
@@ -80,7 +82,7 @@ QList<Unidad> RepoProductos::unidades(bool conOcultas) {
         try {
             u = Unidad::desdeCodigo(c);
         } catch (const ErrorArgumento&) {
-            continue;  // a damaged code is left out of the pickers instead of emptying them
+            continue; // a damaged code is left out of the pickers instead of emptying them
         }
         if (u.integrada() || vistos.contains(u.codigo))
             continue;
@@ -116,7 +118,8 @@ Unidad RepoProductos::crearUnidad(const QString& nombre, bool decimales, const U
     exigirAdmin(usuario, "Solo un administrador puede crear unidades.");
     const QString n = limpiarUnidad(nombre);
     if (auto existente = buscarUnidad(n))
-        throw ErrorPos(QStringLiteral("La unidad «") + existente->nombre + QStringLiteral("» ya existe. Elígela de la lista."));
+        throw ErrorPos(QStringLiteral("La unidad «") + existente->nombre +
+                       QStringLiteral("» ya existe. Elígela de la lista."));
     const Unidad u = Unidad::otra(n, decimales);
     base.transaccion([&] {
         QStringList codigos = _leerLista(kUnidades);
@@ -127,24 +130,29 @@ Unidad RepoProductos::crearUnidad(const QString& nombre, bool decimales, const U
     return u;
 }
 
-Unidad RepoProductos::corregirUnidad(const Unidad& u, const QString& nombre, bool decimales, const Usuario& usuario) {
+Unidad RepoProductos::corregirUnidad(const Unidad& u, const QString& nombre, bool decimales,
+                                     const Usuario& usuario) {
     exigirAdmin(usuario, "Solo un administrador puede cambiar unidades.");
     if (u.integrada())
-        throw ErrorPos(QStringLiteral("«") + u.nombre + QStringLiteral("» viene con la tarvo y no se puede cambiar."));
+        throw ErrorPos(QStringLiteral("«") + u.nombre +
+                       QStringLiteral("» viene con la tarvo y no se puede cambiar."));
     const QString limpio = limpiarUnidad(nombre);
     if (auto otraUnidad = buscarUnidad(limpio); otraUnidad && *otraUnidad != u)
-        throw ErrorPos(QStringLiteral("La unidad «") + otraUnidad->nombre + QStringLiteral("» ya existe. Usa otro nombre."));
+        throw ErrorPos(QStringLiteral("La unidad «") + otraUnidad->nombre +
+                       QStringLiteral("» ya existe. Usa otro nombre."));
     const Unidad n = Unidad::otra(limpio, decimales);
     if (n == u)
         return u;
     if (!decimales) {
-        Sentencia s(base.db(), "SELECT nombre FROM productos WHERE unidad = ? AND (stock_milesimas % 1000 <> 0 OR "
-                               "stock_minimo_milesimas % 1000 <> 0) LIMIT 1");
+        Sentencia s(base.db(),
+                    "SELECT nombre FROM productos WHERE unidad = ? AND (stock_milesimas % 1000 <> 0 OR "
+                    "stock_minimo_milesimas % 1000 <> 0) LIMIT 1");
         s.args(u.codigo);
         if (s.paso())
-            throw ErrorPos(QStringLiteral("«") + s.texto(0) +
-                           QStringLiteral("» tiene stock con decimales. Déjalo en un número entero antes de apagar "
-                                          "«Se vende en partes»."));
+            throw ErrorPos(
+                QStringLiteral("«") + s.texto(0) +
+                QStringLiteral("» tiene stock con decimales. Déjalo en un número entero antes de apagar "
+                               "«Se vende en partes»."));
     }
     base.transaccion([&] {
         QStringList ids;
@@ -158,7 +166,8 @@ Unidad RepoProductos::corregirUnidad(const Unidad& u, const QString& nombre, boo
         c.unidad = n;
         for (const QString& id : ids)
             if (auto p = porId(id))
-                _upsert(p->copyWith(c), usuario, QStringLiteral("Cambio de unidad"), QStringLiteral("ajuste"));
+                _upsert(p->copyWith(c), usuario, QStringLiteral("Cambio de unidad"),
+                        QStringLiteral("ajuste"));
         Sentencia(base.db(), "UPDATE venta_items SET unidad = ? WHERE unidad = ? AND venta_id IN "
                              "(SELECT id FROM ventas WHERE estado = 'pendiente')")
             .args(n.codigo, u.codigo)
@@ -180,12 +189,14 @@ Unidad RepoProductos::corregirUnidad(const Unidad& u, const QString& nombre, boo
 void RepoProductos::quitarUnidad(const Unidad& u, const Usuario& usuario) {
     exigirAdmin(usuario, "Solo un administrador puede quitar unidades.");
     if (u.integrada())
-        throw ErrorPos(QStringLiteral("«") + u.nombre + QStringLiteral("» viene con la tarvo y no se puede quitar."));
+        throw ErrorPos(QStringLiteral("«") + u.nombre +
+                       QStringLiteral("» viene con la tarvo y no se puede quitar."));
     const qint64 n = contarConUnidad(u);
     if (n >= 1)
-        throw ErrorPos(QStringLiteral("«") + u.nombre + QStringLiteral("» la ") +
-                       (n == 1 ? QStringLiteral("usa 1 producto") : QStringLiteral("usan %1 productos").arg(n)) +
-                       QStringLiteral(". Cámbiales la unidad antes de quitarla."));
+        throw ErrorPos(
+            QStringLiteral("«") + u.nombre + QStringLiteral("» la ") +
+            (n == 1 ? QStringLiteral("usa 1 producto") : QStringLiteral("usan %1 productos").arg(n)) +
+            QStringLiteral(". Cámbiales la unidad antes de quitarla."));
     base.transaccion([&] {
         QStringList codigos = _leerLista(kUnidades);
         codigos.removeAll(u.codigo);
@@ -280,14 +291,16 @@ QString RepoProductos::crearCategoria(const QString& nombre, const Usuario& usua
     return n;
 }
 
-qint64 RepoProductos::renombrarCategoria(const QString& anterior, const QString& nuevo, const Usuario& usuario) {
+qint64 RepoProductos::renombrarCategoria(const QString& anterior, const QString& nuevo,
+                                         const Usuario& usuario) {
     exigirAdmin(usuario, "Solo un administrador puede cambiar categorías.");
     const QString n = limpiarCategoria(nuevo);
     if (n == anterior)
         return 0;
     for (const QString& c : categorias())
         if (c != anterior && mismoNombre(c, n))
-            throw ErrorPos(QStringLiteral("La categoría «") + c + QStringLiteral("» ya existe. Elige otro nombre."));
+            throw ErrorPos(QStringLiteral("La categoría «") + c +
+                           QStringLiteral("» ya existe. Elige otro nombre."));
     return base.transaccion([&] {
         QStringList ids;
         {
@@ -300,7 +313,8 @@ qint64 RepoProductos::renombrarCategoria(const QString& anterior, const QString&
         c.categoria = n;
         for (const QString& id : ids)
             if (auto p = porId(id))
-                _upsert(p->copyWith(c), usuario, QStringLiteral("Cambio de categoría"), QStringLiteral("ajuste"));
+                _upsert(p->copyWith(c), usuario, QStringLiteral("Cambio de categoría"),
+                        QStringLiteral("ajuste"));
         QStringList lista = _leerLista(kCategorias);
         lista.removeAll(anterior);
         lista.removeAll(n);
