@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the release preset, generates the large till once into build/release/datos/, runs the benchmarks
+# and prints each hot path beside its floor with the ratio.
+#   bash scripts/medir.sh            the realistic till (100 000 products, 200 000 sales)
+#   bash scripts/medir.sh 0.1        a tenth of it, for a quick run
+set -euo pipefail
+cd "$(dirname "$0")/.."
+escala="${1:-1}"
+bash scripts/instalar-paquetes.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target tarvo_generar tarvo_bench
+datos="build/release/datos/tarvo-${escala}.sqlite"
+mkdir -p build/release/datos
+if [[ ! -f "$datos" ]]; then
+  build/release/bench/tarvo_generar "$datos.tmp" "$escala"
+  rm -f "$datos.tmp-wal" "$datos.tmp-shm"
+  mv "$datos.tmp" "$datos"
+fi
+salida="build/release/datos/resultado-${escala}.json"
+build/release/bench/tarvo_bench --datos "$datos" --benchmark_min_time=0.2 \
+  --benchmark_out="$salida" --benchmark_out_format=json >/dev/null
+/usr/bin/python3 - "$salida" <<'PY'
+import json, re, sys
+datos = json.load(open(sys.argv[1]))
+filas, orden = {}, []
+for b in datos["benchmarks"]:
+    m = re.match(r"(.+)/(nuestro|piso)\b", b["run_name"])
+    if not m:
+        continue
+    ruta, lado = m.groups()
+    if ruta not in filas:
+        filas[ruta] = {}
+        orden.append(ruta)
+    escala = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+    filas[ruta][lado] = None if b.get("error_occurred") else b["real_time"] * escala
+def ms(v):
+    return "falló" if v is None else f"{v:.3f}"
+print(f"{'camino':34} {'nuestro ms':>12} {'piso ms':>12} {'razón':>7}")
+for r in orden:
+    n, p = filas[r].get("nuestro"), filas[r].get("piso")
+    razon = f"{n / p:.2f}" if n is not None and p else "-"
+    print(f"{r:34} {ms(n):>12} {ms(p):>12} {razon:>7}")
+PY
