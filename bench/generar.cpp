@@ -107,7 +107,10 @@ int main(int argc, char** argv) {
 
     sqlite3* db = nullptr;
     revisar(db, sqlite3_open(ruta.toUtf8().constData(), &db));
-    revisar(db, sqlite3_exec(db, "PRAGMA synchronous = OFF; BEGIN;", nullptr, nullptr, nullptr));
+    // No journal while generating (a failed run is simply generated again); the till's WAL mode is set back
+    // at the end.
+    revisar(db, sqlite3_exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -1000000; BEGIN;",
+                             nullptr, nullptr, nullptr));
     std::mt19937_64 r(20261217);
 
     const QTimeZone zona("America/Santiago");
@@ -245,7 +248,7 @@ int main(int argc, char** argv) {
             stock.n(1, p.stock).t(2, p.id).correr();
     }
     // No ANALYZE: a real till's file has no statistics either, so plans are the ones it gets.
-    revisar(db, sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr));
+    revisar(db, sqlite3_exec(db, "COMMIT; PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr));
     sqlite3_close(db);
     std::printf("generado %s: %d productos, %d ventas, %d clientes\n", argv[1], tam.productos, tam.ventas, tam.clientes);
     return 0;

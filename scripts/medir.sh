@@ -17,7 +17,7 @@ if [[ ! -f "$datos" ]]; then
   mv "$datos.tmp" "$datos"
 fi
 salida="build/release/datos/resultado-${escala}.json"
-build/release/bench/tarvo_bench --datos "$datos" --benchmark_min_time=0.2 \
+build/release/bench/tarvo_bench --datos "$datos" --benchmark_min_time=0.2 --benchmark_min_warmup_time=0.05 \
   --benchmark_out="$salida" --benchmark_out_format=json >/dev/null
 /usr/bin/python3 - "$salida" <<'PY'
 import json, re, sys
