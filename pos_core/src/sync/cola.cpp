@@ -32,8 +32,8 @@ OperacionSync ColaSync::_desdeFila(const Sentencia& s) {
     OperacionSync op;
     op.seq = s.entero("seq");
     op.tipo = s.texto("tipo");
-    const std::string texto = s.texto("payload").toStdString();
-    op.payload = Json::parse(texto, nullptr, false);
+    op.texto = s.texto("payload");
+    op.payload = Json::parse(op.texto.toStdString(), nullptr, false);
     if (!op.payload.is_object())
         throw ErrorEstado(
             QStringLiteral("Fila dañada en la cola de envío (seq %1): el contenido no es un objeto.")

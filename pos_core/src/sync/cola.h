@@ -10,7 +10,8 @@
 struct OperacionSync {
     qint64 seq = 0;
     QString tipo;
-    Json payload; // the envelope, sent unchanged
+    Json payload;   // the envelope, decoded
+    QString texto;  // the envelope exactly as stored; this is what goes out
 };
 
 class ColaSync {
@@ -20,6 +21,7 @@ public:
     static constexpr qint64 kEsperaApartadaMs = 3600000;
 
     explicit ColaSync(BaseLocal& base) : _base(base) {}
+    BaseLocal& base() const { return _base; }
 
     std::optional<OperacionSync> siguiente();
     QList<OperacionSync> siguientes();
