@@ -1,0 +1,650 @@
+#include "sync_supabase.h"
+
+#include "tiempo.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <cmath>
+#include <map>
+#include <qt6keychain/keychain.h>
+
+namespace {
+const char* const kFaltaSesion = "Falta iniciar sesión de sincronización en Configuración.";
+const char* const kDestinoCerrado = "La conexión de sincronización se cerró.";
+
+QString desdeUtf8(const std::string& s) { return QString::fromStdString(s); }
+
+struct BorrarLuego {
+    void operator()(QObject* o) const { o->deleteLater(); }
+};
+
+// ------------------------------------------------------------------------------------------------ keychain
+ErrorServidor errorAlmacen(const QKeychain::Job& job) {
+    if (job.error() == QKeychain::NoBackendAvailable || job.error() == QKeychain::NotImplemented)
+        return ErrorServidor(secretos::sinAlmacen(), false);
+    return ErrorServidor(QStringLiteral("No se pudo usar el almacén de credenciales del sistema: ") + job.errorString(),
+                         false);
+}
+}  // namespace
+
+QString secretos::sinAlmacen() {
+    return QStringLiteral("Este computador no tiene un almacén de credenciales donde guardar la sesión de "
+                          "sincronización. Sin él no se puede conectar con la nube.");
+}
+
+QCoro::Task<std::optional<QString>> AlmacenKeychain::leer(QString clave) {
+    std::unique_ptr<QKeychain::ReadPasswordJob, BorrarLuego> job(new QKeychain::ReadPasswordJob(_servicio));
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(clave);
+    job->start();  // finishes in a later event
+    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    if (job->error() == QKeychain::EntryNotFound)
+        co_return std::nullopt;
+    if (job->error() != QKeychain::NoError)
+        throw errorAlmacen(*job);
+    co_return job->textData();
+}
+
+QCoro::Task<void> AlmacenKeychain::guardar(QString clave, QString valor) {
+    std::unique_ptr<QKeychain::WritePasswordJob, BorrarLuego> job(new QKeychain::WritePasswordJob(_servicio));
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(clave);
+    job->setTextData(valor);
+    job->start();
+    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    if (job->error() != QKeychain::NoError)
+        throw errorAlmacen(*job);
+}
+
+QCoro::Task<void> AlmacenKeychain::borrar(QString clave) {
+    std::unique_ptr<QKeychain::DeletePasswordJob, BorrarLuego> job(new QKeychain::DeletePasswordJob(_servicio));
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(clave);
+    job->start();
+    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+        throw errorAlmacen(*job);
+}
+
+QCoro::Task<std::optional<QString>> AlmacenMemoria::leer(QString clave) {
+    if (sinAlmacen)
+        throw ErrorServidor(secretos::sinAlmacen(), false);
+    auto it = datos.constFind(clave);
+    co_return it == datos.constEnd() ? std::nullopt : std::optional<QString>(*it);
+}
+
+QCoro::Task<void> AlmacenMemoria::guardar(QString clave, QString valor) {
+    if (sinAlmacen)
+        throw ErrorServidor(secretos::sinAlmacen(), false);
+    datos.insert(clave, valor);
+    co_return;
+}
+
+QCoro::Task<void> AlmacenMemoria::borrar(QString clave) {
+    if (sinAlmacen)
+        throw ErrorServidor(secretos::sinAlmacen(), false);
+    datos.remove(clave);
+    co_return;
+}
+
+// ---------------------------------------------------------------------------------------------- the client
+namespace supabase {
+namespace {
+QNetworkAccessManager* red() {
+    // One manager for the process: a reply never outlives the manager that made it.
+    static QPointer<QNetworkAccessManager> m;
+    if (!m)
+        m = new QNetworkAccessManager(QCoreApplication::instance());
+    return m;
+}
+
+struct Respuesta {
+    int estado = 0;
+    QByteArray cuerpo;
+};
+
+QCoro::Task<Respuesta> solicitar(QNetworkRequest req, bool get, QByteArray cuerpo, int limiteMs) {
+    std::unique_ptr<QNetworkReply, BorrarLuego> r(get ? red()->get(req) : red()->post(req, cuerpo));
+    QNetworkReply* reply = r.get();
+    QTimer::singleShot(limiteMs, reply, [reply] {
+        reply->setProperty("tarvoVencida", true);
+        reply->abort();
+    });
+    if (!reply->isFinished())
+        co_await qCoro(reply, &QNetworkReply::finished);
+    if (reply->property("tarvoVencida").toBool())
+        throw ErrorTransporte(QStringLiteral("Tiempo de espera agotado"));
+    const int estado = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (estado == 0)
+        throw ErrorTransporte(reply->errorString());
+    co_return Respuesta{estado, reply->readAll()};
+}
+
+QNetworkRequest pedido(const QString& url, const QString& clave, const QString& portador) {
+    QNetworkRequest req{QUrl(url)};
+    req.setRawHeader("apikey", clave.toUtf8());
+    req.setRawHeader("Authorization", "Bearer " + portador.toUtf8());
+    req.setRawHeader("Accept", "application/json");
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    return req;
+}
+
+QString textoDe(const Json& j, std::initializer_list<const char*> claves) {
+    for (const char* k : claves) {
+        auto it = j.find(k);
+        if (it != j.end() && it->is_string())
+            return desdeUtf8(it->get<std::string>());
+    }
+    return {};
+}
+
+ErrorAuth errorAuth(const Respuesta& r) {
+    const Json j = Json::parse(r.cuerpo.toStdString(), nullptr, false);
+    QString codigo, mensaje;
+    if (j.is_object()) {
+        codigo = textoDe(j, {"error_code", "error"});
+        mensaje = textoDe(j, {"msg", "message", "error_description"});
+    }
+    if (mensaje.isEmpty())
+        mensaje = r.cuerpo.isEmpty() ? QStringLiteral("HTTP %1").arg(r.estado) : QString::fromUtf8(r.cuerpo.left(300));
+    return ErrorAuth(r.estado, codigo, mensaje);
+}
+
+ErrorDatos errorDatos(const Respuesta& r) {
+    const Json j = Json::parse(r.cuerpo.toStdString(), nullptr, false);
+    QString codigo, mensaje;
+    if (j.is_object()) {
+        codigo = textoDe(j, {"code"});
+        mensaje = textoDe(j, {"message"});
+    }
+    if (mensaje.isEmpty())
+        mensaje = r.cuerpo.isEmpty() ? QStringLiteral("HTTP %1").arg(r.estado) : QString::fromUtf8(r.cuerpo.left(300));
+    return ErrorDatos(r.estado, codigo, mensaje);
+}
+
+Sesion sesionDe(const Respuesta& r) {
+    auto s = Sesion::desdeJson(r.cuerpo);
+    if (!s)
+        throw ErrorAuth(r.estado, QString(), QStringLiteral("respuesta de sesión no válida"));
+    return *s;
+}
+}  // namespace
+
+QString Sesion::aJson() const {
+    Json j;
+    j["access_token"] = accessToken.toStdString();
+    j["refresh_token"] = refreshToken.toStdString();
+    j["expires_at"] = expiraEn;
+    j["user"] = {{"id", usuarioId.toStdString()}, {"email", correo.toStdString()}};
+    return BaseLocal::aTexto(j);
+}
+
+std::optional<Sesion> Sesion::desdeJson(const QByteArray& texto) {
+    const Json j = Json::parse(texto.toStdString(), nullptr, false);
+    if (!j.is_object())
+        return std::nullopt;
+    Sesion s;
+    s.accessToken = textoDe(j, {"access_token"});
+    s.refreshToken = textoDe(j, {"refresh_token"});
+    if (s.accessToken.isEmpty() || s.refreshToken.isEmpty())
+        return std::nullopt;
+    auto exp = j.find("expires_at");
+    if (exp != j.end() && exp->is_number()) {
+        s.expiraEn = exp->get<qint64>();
+    } else {
+        auto en = j.find("expires_in");
+        s.expiraEn = HoraChile::ahoraMs() / 1000 + ((en != j.end() && en->is_number()) ? en->get<qint64>() : 0);
+    }
+    auto u = j.find("user");
+    if (u != j.end() && u->is_object()) {
+        s.usuarioId = textoDe(*u, {"id"});
+        s.correo = textoDe(*u, {"email"});
+    }
+    return s;
+}
+
+QCoro::Task<Sesion> Cliente::iniciarSesion(QString correo, QString contrasena, int limiteMs) const {
+    const Json cuerpo = {{"email", correo.toStdString()}, {"password", contrasena.toStdString()}};
+    const Respuesta r = co_await solicitar(pedido(_url + QStringLiteral("/auth/v1/token?grant_type=password"), _clave, _clave),
+                                           false, QByteArray::fromStdString(cuerpo.dump()), limiteMs);
+    if (r.estado >= 300)
+        throw errorAuth(r);
+    co_return sesionDe(r);
+}
+
+QCoro::Task<Sesion> Cliente::refrescar(QString refreshToken, int limiteMs) const {
+    const Json cuerpo = {{"refresh_token", refreshToken.toStdString()}};
+    const Respuesta r =
+        co_await solicitar(pedido(_url + QStringLiteral("/auth/v1/token?grant_type=refresh_token"), _clave, _clave),
+                           false, QByteArray::fromStdString(cuerpo.dump()), limiteMs);
+    if (r.estado >= 300)
+        throw errorAuth(r);
+    co_return sesionDe(r);
+}
+
+QCoro::Task<void> Cliente::cerrarSesion(QString accessToken, int limiteMs) const {
+    const Respuesta r = co_await solicitar(pedido(_url + QStringLiteral("/auth/v1/logout?scope=local"), _clave, accessToken),
+                                           false, QByteArray(), limiteMs);
+    if (r.estado >= 300)
+        throw errorAuth(r);
+}
+
+QCoro::Task<Json> Cliente::rpc(QString funcion, QByteArray cuerpo, QString accessToken, int limiteMs) const {
+    const Respuesta r =
+        co_await solicitar(pedido(_url + QStringLiteral("/rest/v1/rpc/") + funcion, _clave, accessToken), false, cuerpo, limiteMs);
+    if (r.estado >= 300)
+        throw errorDatos(r);
+    if (r.cuerpo.trimmed().isEmpty())
+        co_return Json();
+    Json j = Json::parse(r.cuerpo.toStdString(), nullptr, false);
+    if (j.is_discarded())
+        throw ErrorDatos(r.estado, QString(), QStringLiteral("respuesta no válida del servidor"));
+    co_return j;
+}
+
+QCoro::Task<Json> Cliente::leer(QString tabla, QString columnas, QString orden, qint64 desde, qint64 limite,
+                                QString accessToken, int limiteMs) const {
+    QUrl url(_url + QStringLiteral("/rest/v1/") + tabla);
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("select"), columnas);
+    q.addQueryItem(QStringLiteral("order"), orden);
+    q.addQueryItem(QStringLiteral("offset"), QString::number(desde));
+    q.addQueryItem(QStringLiteral("limit"), QString::number(limite));
+    url.setQuery(q);
+    const Respuesta r = co_await solicitar(pedido(url.toString(QUrl::FullyEncoded), _clave, accessToken), true,
+                                           QByteArray(), limiteMs);
+    if (r.estado >= 300)
+        throw errorDatos(r);
+    Json j = Json::parse(r.cuerpo.toStdString(), nullptr, false);
+    if (!j.is_array())
+        throw ErrorDatos(r.estado, QString(), QStringLiteral("respuesta no válida del servidor"));
+    co_return j;
+}
+}  // namespace supabase
+
+// ------------------------------------------------------------------------------------------ the destination
+// The client preparation in flight, shared by every send of a batch.
+class PreparacionSupabase : public QObject {
+    Q_OBJECT
+public:
+    bool lista = false;
+    std::exception_ptr falla;
+signals:
+    void terminada();
+};
+
+DestinoSupabase::DestinoSupabase(BaseLocal& base, std::shared_ptr<AlmacenSecretos> secretos)
+    : _base(base), _secretos(std::move(secretos)) {}
+
+DestinoSupabase::~DestinoSupabase() { *_vivo = false; }
+
+QString DestinoSupabase::claveSecreto(const QString& url, const QString& correo) {
+    return QStringLiteral("sesion-supabase ") + url + QLatin1Char(' ') + correo.toLower();
+}
+
+namespace {
+std::optional<QString> noVacio(std::optional<QString> v) {
+    if (v && v->isEmpty())
+        return std::nullopt;
+    return v;
+}
+}  // namespace
+
+std::optional<QString> DestinoSupabase::url() { return noVacio(_base.leerConfig(QStringLiteral("supabase_url"))); }
+std::optional<QString> DestinoSupabase::claveAnon() {
+    return noVacio(_base.leerConfig(QStringLiteral("supabase_anon_key")));
+}
+std::optional<QString> DestinoSupabase::correoSesion() {
+    return noVacio(_base.leerConfig(QStringLiteral("supabase_correo")));
+}
+std::optional<QString> DestinoSupabase::rolRemoto() { return _base.leerConfig(QStringLiteral("supabase_rol")); }
+
+bool DestinoSupabase::configurado() { return url() && claveAnon() && correoSesion(); }
+
+std::exception_ptr DestinoSupabase::_traducir(std::exception_ptr falla, bool inicioSesion) {
+    try {
+        std::rethrow_exception(falla);
+    } catch (const ErrorRed&) {
+        return falla;
+    } catch (const ErrorServidor&) {
+        return falla;
+    } catch (const supabase::ErrorTransporte&) {
+        return std::make_exception_ptr(ErrorRed());
+    } catch (const supabase::ErrorDatos& e) {
+        if (e.codigo == QLatin1String("42501"))
+            return std::make_exception_ptr(
+                ErrorServidor(QStringLiteral("Permiso denegado en el servidor: ") + e.mensaje(), false));
+        // A gateway that answers for an unreachable project is no answer from the data interface.
+        if (e.codigo.isEmpty() && (e.estado == 502 || e.estado == 503 || e.estado == 504))
+            return std::make_exception_ptr(ErrorRed());
+        static const QRegularExpression datos(QStringLiteral("^2[23]"));
+        return std::make_exception_ptr(ErrorServidor(QStringLiteral("El servidor rechazó el cambio: ") + e.mensaje(),
+                                                     datos.match(e.codigo).hasMatch()));
+    } catch (const supabase::ErrorAuth& e) {
+        if (e.estado == 502 || e.estado == 503 || e.estado == 504)
+            return std::make_exception_ptr(ErrorRed());
+        // Only a refused password sign-in means a wrong e-mail or password; an expired or revoked session
+        // must not send the user to retype a password that was right.
+        const bool credenciales = e.codigo == QLatin1String("invalid_credentials") ||
+                                  (e.codigo == QLatin1String("invalid_grant") &&
+                                   e.mensaje() == QLatin1String("Invalid login credentials"));
+        if (inicioSesion && credenciales)
+            return std::make_exception_ptr(ErrorServidor(QStringLiteral("Correo o contraseña incorrectos."), false));
+        return std::make_exception_ptr(ErrorServidor(QStringLiteral("Sesión de sincronización no válida: ") + e.mensaje() +
+                                                         QStringLiteral(". Vuelve a iniciar sesión en Configuración."),
+                                                     false));
+    } catch (const ErrorBase& e) {
+        return std::make_exception_ptr(ErrorServidor(e.mensaje(), false));
+    } catch (const std::exception& e) {
+        return std::make_exception_ptr(ErrorServidor(QString::fromUtf8(e.what()), false));
+    } catch (...) {
+        return std::make_exception_ptr(ErrorServidor(QStringLiteral("Error desconocido"), false));
+    }
+}
+
+QCoro::Task<void> DestinoSupabase::_clienteListo() {
+    auto p = _preparacion;
+    if (!p) {
+        p = std::make_shared<Preparacion>();
+        _preparacion = p;
+        _correrPreparacion(this, _vivo, p);  // may finish before returning
+    }
+    if (!p->lista)
+        co_await qCoro(p.get(), &Preparacion::terminada);
+    if (p->falla)
+        std::rethrow_exception(p->falla);
+}
+
+QCoro::Task<void> DestinoSupabase::_correrPreparacion(DestinoSupabase* yo, std::shared_ptr<bool> vivo,
+                                                      std::shared_ptr<Preparacion> p) {
+    try {
+        co_await yo->_prepararCliente();
+    } catch (...) {
+        p->falla = _traducir(std::current_exception());
+    }
+    p->lista = true;
+    // The next call prepares again, and so checks the session's expiry again.
+    if (*vivo && yo->_preparacion == p)
+        yo->_preparacion.reset();
+    emit p->terminada();
+}
+
+QCoro::Task<void> DestinoSupabase::_prepararCliente() {
+    auto vivo = _vivo;
+    auto secretos = _secretos;
+    const quint64 generacion = _generacion;
+    const auto u = url(), k = claveAnon();
+    if (!u || !k)
+        throw ErrorServidor(QStringLiteral("Sincronización no configurada."), false);
+    const auto correo = correoSesion();
+    if (!correo)
+        throw ErrorServidor(QString::fromUtf8(kFaltaSesion), false);
+    if (!_cliente)
+        _cliente = std::make_shared<supabase::Cliente>(*u, *k);
+    const QString clave = claveSecreto(*u, *correo);
+    if (!_sesion) {
+        const auto texto = co_await secretos->leer(clave);
+        if (!*vivo)
+            throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
+        if (generacion != _generacion)
+            co_return;  // a connect or disconnect came meanwhile and decided
+        std::optional<supabase::Sesion> s;
+        if (texto)
+            s = supabase::Sesion::desdeJson(texto->toUtf8());
+        if (!s)
+            throw ErrorServidor(QString::fromUtf8(kFaltaSesion), false);
+        _sesion = *s;
+    }
+    if (!_sesion->vencida(HoraChile::ahoraMs()))
+        co_return;
+    auto cliente = _cliente;
+    const supabase::Sesion nueva = co_await cliente->refrescar(_sesion->refreshToken, kLimiteAuthMs);
+    if (!*vivo)
+        throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
+    if (generacion != _generacion)
+        co_return;
+    // The server has already revoked the refresh token just used: the new session is kept before anything
+    // else, in memory first, so that a failing credential store does not lose it.
+    _sesion = nueva;
+    co_await secretos->guardar(clave, nueva.aJson());
+    if (!*vivo)
+        throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
+}
+
+QCoro::Task<Json> DestinoSupabase::_rpc(QString funcion, QByteArray cuerpo) {
+    auto vivo = _vivo;
+    for (int intento = 0;; ++intento) {
+        co_await _clienteListo();
+        if (!*vivo)
+            throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
+        if (!_cliente || !_sesion)
+            throw ErrorServidor(QString::fromUtf8(kFaltaSesion), false);
+        auto cliente = _cliente;
+        const QString token = _sesion->accessToken;
+        bool reintentar = false;
+        try {
+            co_return co_await cliente->rpc(funcion, cuerpo, token, kLimiteRpcMs);
+        } catch (const supabase::ErrorDatos& e) {
+            // A token the server no longer takes (our clock may be behind): refresh once and try again.
+            if (e.estado == 401 && e.codigo.startsWith(QLatin1String("PGRST30")) && intento == 0)
+                reintentar = true;
+            else
+                std::rethrow_exception(_traducir(std::current_exception()));
+        } catch (...) {
+            std::rethrow_exception(_traducir(std::current_exception()));
+        }
+        if (!reintentar || !*vivo)
+            throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
+        if (_sesion && _sesion->accessToken == token)
+            _sesion->expiraEn = 0;
+    }
+}
+
+QCoro::Task<void> DestinoSupabase::enviar(QString payload) {
+    // The envelope goes out exactly as it was stored.
+    QByteArray cuerpo = QByteArrayLiteral("{\"op\":") + payload.toUtf8() + '}';
+    co_await _rpc(QStringLiteral("pos_sync"), std::move(cuerpo));
+}
+
+QCoro::Task<QString> DestinoSupabase::conectar(QString url, QString clave, QString correo, QString contrasena) {
+    auto vivo = _vivo;
+    auto secretos = _secretos;
+    url = url.trimmed();
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    clave = clave.trimmed();
+    correo = correo.trimmed();
+    // Only a web address: the network layer would also read local files or other schemes.
+    const QUrl direccion(url, QUrl::StrictMode);
+    if (!direccion.isValid() || direccion.host().isEmpty() ||
+        (direccion.scheme() != QLatin1String("https") && direccion.scheme() != QLatin1String("http")))
+        throw ErrorServidor(QStringLiteral("La URL del proyecto no es válida. Cópiala desde Supabase, por ejemplo "
+                                           "https://abcdefgh.supabase.co."),
+                            false);
+
+    auto cliente = std::make_shared<supabase::Cliente>(url, clave);
+    supabase::Sesion sesion;
+    try {
+        sesion = co_await cliente->iniciarSesion(correo, contrasena, kLimiteAuthMs);
+    } catch (...) {
+        std::rethrow_exception(_traducir(std::current_exception(), true));
+    }
+
+    // From here on a failure signs the new session out again and forgets it, so that no session is left
+    // beside another project's settings.
+    const QString claveNueva = claveSecreto(url, correo);
+    std::optional<QString> claveAnterior;
+    bool secretoGuardado = false;
+    std::exception_ptr falla;
+    QString rol;
+    try {
+        const Json r = co_await cliente->rpc(QStringLiteral("mi_rol"), QByteArrayLiteral("{}"), sesion.accessToken,
+                                             kLimiteRpcMs);
+        if (!*vivo)
+            throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
+        if (r.is_null())
+            throw ErrorServidor(
+                QStringLiteral("El usuario no tiene un rol asignado (cajero o admin) en la tabla perfiles."), false);
+        rol = r.is_string() ? desdeUtf8(r.get<std::string>()) : BaseLocal::aTexto(r);
+        co_await secretos->guardar(claveNueva, sesion.aJson());
+        secretoGuardado = true;
+        if (!*vivo)
+            throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
+        const auto urlAntes = this->url(), correoAntes = correoSesion();
+        if (urlAntes && correoAntes && claveSecreto(*urlAntes, *correoAntes) != claveNueva)
+            claveAnterior = claveSecreto(*urlAntes, *correoAntes);
+        _base.transaccion([&] {
+            _base.guardarConfig(QStringLiteral("supabase_url"), url);
+            _base.guardarConfig(QStringLiteral("supabase_anon_key"), clave);
+            _base.guardarConfig(QStringLiteral("supabase_correo"), correo);
+            _base.guardarConfig(QStringLiteral("supabase_rol"), rol);
+            _base.guardarConfig(QStringLiteral("supabase_sesion"), std::nullopt);  // never a token in the file
+        });
+    } catch (...) {
+        falla = _traducir(std::current_exception());
+    }
+    if (falla) {
+        try {
+            co_await cliente->cerrarSesion(sesion.accessToken, kLimiteAuthMs);
+        } catch (...) {
+        }
+        if (secretoGuardado) {
+            try {
+                co_await secretos->borrar(claveNueva);
+            } catch (const std::exception& e) {
+                qWarning().noquote() << "No se pudo borrar la sesión nueva:" << e.what();
+            }
+        }
+        std::rethrow_exception(falla);
+    }
+    if (!*vivo)
+        co_return rol;
+    _cliente = cliente;
+    _sesion = sesion;
+    ++_generacion;
+    if (claveAnterior) {
+        // The previous account's session is of no use any more.
+        try {
+            co_await secretos->borrar(*claveAnterior);
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "No se pudo borrar la sesión anterior:" << e.what();
+        }
+    }
+    co_return rol;
+}
+
+QCoro::Task<void> DestinoSupabase::desconectar() {
+    auto vivo = _vivo;
+    auto secretos = _secretos;
+    const auto u = url(), k = claveAnon(), c = correoSesion();
+    ++_generacion;
+    auto cliente = _cliente;
+    auto sesion = _sesion;
+    _cliente.reset();
+    _sesion.reset();
+    const std::optional<QString> clave = (u && c) ? std::optional<QString>(claveSecreto(*u, *c)) : std::nullopt;
+    if (!sesion && clave) {
+        try {
+            if (auto t = co_await secretos->leer(*clave))
+                sesion = supabase::Sesion::desdeJson(t->toUtf8());
+        } catch (...) {
+        }
+    }
+    if (sesion && (cliente || (u && k))) {
+        if (!cliente)
+            cliente = std::make_shared<supabase::Cliente>(*u, *k);
+        try {
+            co_await cliente->cerrarSesion(sesion->accessToken, kLimiteAuthMs);
+        } catch (...) {
+            // signing out is a courtesy to the server; the session is forgotten here anyway
+        }
+    }
+    if (clave) {
+        try {
+            co_await secretos->borrar(*clave);
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "No se pudo borrar la sesión guardada:" << e.what();
+        }
+    }
+    if (!*vivo)
+        co_return;
+    for (const char* k2 : {"supabase_sesion", "supabase_correo", "supabase_rol"}) {
+        Sentencia s(_base.db(), "DELETE FROM configuracion WHERE clave = ?");
+        s.args(QString::fromLatin1(k2)).ejecutar();
+    }
+}
+
+QCoro::Task<std::vector<Json>> DestinoSupabase::_todas(QString tabla, QString columnas, QString orden) {
+    auto vivo = _vivo;
+    std::vector<Json> filas;
+    for (;;) {
+        if (!*vivo)
+            throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
+        if (!_cliente || !_sesion)
+            throw ErrorServidor(QString::fromUtf8(kFaltaSesion), false);
+        auto cliente = _cliente;
+        Json pagina = co_await cliente->leer(tabla, columnas, orden + QStringLiteral(".desc.nullslast"),
+                                             static_cast<qint64>(filas.size()), kPagina, _sesion->accessToken,
+                                             kLimitePaginaMs);
+        if (pagina.empty())
+            break;
+        for (auto& f : pagina)
+            filas.push_back(std::move(f));
+    }
+    co_return filas;
+}
+
+QCoro::Task<CatalogoNube> DestinoSupabase::leerCatalogo() {
+    auto vivo = _vivo;
+    CatalogoNube r;
+    try {
+        co_await _clienteListo();
+        r.productos = co_await _todas(QStringLiteral("productos"), QStringLiteral("*"), QStringLiteral("id"));
+        std::map<std::string, Json> costos;
+        try {
+            for (auto& f : co_await _todas(QStringLiteral("productos_costos"), QStringLiteral("producto_id,costo"),
+                                           QStringLiteral("producto_id")))
+                costos[f.value("producto_id", Json()).dump()] = f.value("costo", Json());
+        } catch (const supabase::ErrorDatos& e) {
+            // A project made before costs were kept apart has no such table.
+            if (e.codigo != QLatin1String("PGRST205") && e.codigo != QLatin1String("42P01"))
+                throw;
+        }
+        r.clientes = co_await _todas(QStringLiteral("clientes"), QStringLiteral("*"), QStringLiteral("id"));
+        if (!*vivo)
+            throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
+        if (!_cliente || !_sesion)
+            throw ErrorServidor(QString::fromUtf8(kFaltaSesion), false);
+        auto cliente = _cliente;
+        const Json folio = co_await cliente->leer(QStringLiteral("ventas"), QStringLiteral("folio"),
+                                                  QStringLiteral("folio.desc.nullslast"), 0, 1, _sesion->accessToken,
+                                                  kLimitePaginaMs);
+        for (auto& p : r.productos) {
+            auto it = costos.find(p.value("id", Json()).dump());
+            p["costo"] = it == costos.end() ? Json() : it->second;
+        }
+        if (!folio.empty() && folio[0].is_object()) {
+            const Json f = folio[0].value("folio", Json());
+            if (f.is_number_integer())
+                r.ultimoFolio = f.get<qint64>();
+            else if (f.is_number())
+                r.ultimoFolio = static_cast<qint64>(std::trunc(f.get<double>()));
+        }
+    } catch (...) {
+        std::rethrow_exception(_traducir(std::current_exception()));
+    }
+    co_return r;
+}
+
+#include "sync_supabase.moc"
