@@ -319,3 +319,47 @@ TEST_F(SupabaseTest, ElDestinoDestruidoMientrasEsperaLaRedNoSeTocaDespues) {
     while (t.elapsed() < 600)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
+
+TEST(TraduccionSupabase, CadaFallaDaSuMensajeYSuMarcaDeRechazo) {
+    using supabase::ErrorAuth;
+    using supabase::ErrorDatos;
+    struct Caso {
+        std::exception_ptr falla;
+        bool inicio;
+        QString mensaje;  // "RED ..." for ErrorRed
+        bool rechazado;
+    };
+    const QString sesion = QStringLiteral("Sesión de sincronización no válida: %1. Vuelve a iniciar sesión en Configuración.");
+    const std::vector<Caso> casos{
+        {std::make_exception_ptr(ErrorDatos(409, "23505", "duplicate key")), false,
+         "El servidor rechazó el cambio: duplicate key", true},
+        {std::make_exception_ptr(ErrorDatos(400, "22P02", "invalid input syntax")), false,
+         "El servidor rechazó el cambio: invalid input syntax", true},
+        {std::make_exception_ptr(ErrorDatos(403, "42501", "sin permiso")), false, "Permiso denegado en el servidor: sin permiso", false},
+        {std::make_exception_ptr(ErrorDatos(404, "PGRST202", "no function")), false, "El servidor rechazó el cambio: no function", false},
+        {std::make_exception_ptr(ErrorDatos(503, "", "HTTP 503")), false, "RED No hay conexión con el servidor", false},
+        {std::make_exception_ptr(ErrorAuth(400, "invalid_credentials", "Invalid login credentials")), true,
+         "Correo o contraseña incorrectos.", false},
+        // The same code outside a password sign-in, and any other 400, is a session problem.
+        {std::make_exception_ptr(ErrorAuth(400, "invalid_credentials", "Invalid login credentials")), false,
+         sesion.arg("Invalid login credentials"), false},
+        {std::make_exception_ptr(ErrorAuth(400, "refresh_token_not_found", "Invalid Refresh Token")), false,
+         sesion.arg("Invalid Refresh Token"), false},
+        {std::make_exception_ptr(ErrorAuth(400, "session_expired", "Session Expired")), true, sesion.arg("Session Expired"), false},
+        {std::make_exception_ptr(ErrorAuth(504, "", "HTTP 504")), true, "RED No hay conexión con el servidor", false},
+        {std::make_exception_ptr(supabase::ErrorTransporte("Connection refused")), false, "RED No hay conexión con el servidor", false},
+        {std::make_exception_ptr(ErrorServidor("ya traducido", true)), false, "ya traducido", true},
+        {std::make_exception_ptr(std::runtime_error("otra cosa")), false, "otra cosa", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensaje.toStdString());
+        try {
+            std::rethrow_exception(DestinoSupabase::_traducir(c.falla, c.inicio));
+        } catch (const ErrorRed& e) {
+            EXPECT_EQ(QStringLiteral("RED ") + e.mensaje(), c.mensaje);
+        } catch (const ErrorServidor& e) {
+            EXPECT_EQ(e.mensaje(), c.mensaje);
+            EXPECT_EQ(e.rechazado(), c.rechazado);
+        }
+    }
+}
