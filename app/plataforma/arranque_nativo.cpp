@@ -7,7 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
+#include <QHostInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QtEndian>
 
 namespace arranque_nativo {
 namespace {
@@ -51,5 +55,28 @@ void anotarError(std::exception_ptr falla, const QString& traza) {
         anotarError(errores::textoDe(falla), traza);
     } catch (...) {
     }
+}
+
+QString& archivoIdMaquina() {
+    static QString r = QStringLiteral("/etc/machine-id");
+    return r;
+}
+
+QCoro::Task<QString> _idMaquina() {
+    // A local file read is quick; it is still capped in size so nothing odd can stall the start.
+    QFile f(archivoIdMaquina());
+    if (f.open(QIODevice::ReadOnly)) {
+        const QString texto = QString::fromLatin1(f.read(256)).trimmed();
+        static const QRegularExpression id(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F-]{8,64}")));
+        if (id.match(texto).hasMatch())
+            co_return texto;
+    }
+    co_return QHostInfo::localHostName() + QStringLiteral("|windows");
+}
+
+QString codigoMaquina(const QString& identificador) {
+    const QByteArray h = QCryptographicHash::hash(identificador.trimmed().toLower().toUtf8(), QCryptographicHash::Sha256);
+    const quint64 n = qFromBigEndian<quint64>(h.constData());
+    return QString::number(n % 100000000ULL).rightJustified(8, QLatin1Char('0'));
 }
 }  // namespace arranque_nativo

@@ -1,0 +1,201 @@
+#include "estado.h"
+
+#include "errores.h"
+#include "plataforma/respaldo.h"
+#include "pos.h"
+#include "rubros.h"
+#include "sync_supabase.h"
+#include "tema.h"
+
+#include <QTimer>
+#include <cmath>
+
+EstadoApp::EstadoApp(std::unique_ptr<Pos> pos, QString carpeta, QString codigoMaquina, Respaldos* respaldos,
+                     std::shared_ptr<AlmacenSecretos> secretos, QObject* padre)
+    : QObject(padre), _pos(std::move(pos)), _carpeta(std::move(carpeta)), _respaldos(respaldos),
+      _codigoMaquina(std::move(codigoMaquina)) {
+    _zoom = _pos->zoomPantalla();
+    _aplicarPaleta();
+    _destino = std::make_unique<DestinoSupabase>(_pos->base(), secretos ? secretos : AlmacenSecretos::delSistema());
+    _motor = std::make_unique<MotorSync>(_pos->cola(), *_destino);
+    _motor->alFallarPasada = [](std::exception_ptr e) { errores::manejarNoCapturada(e, false); };
+    connect(_motor.get(), &MotorSync::infoSync, this, [this](const InfoSync& info) {
+        if (_desechado)
+            return;
+        _infoSync = info;
+        _avisar();
+    });
+    _infoSync = _motor->info();
+    _motor->iniciar();
+}
+
+EstadoApp::~EstadoApp() { dispose(); }
+
+void EstadoApp::_avisar() {
+    if (!_desechado)
+        emit cambio();
+}
+
+void EstadoApp::ponerCarrito(Carrito c) {
+    _carrito = std::move(c);
+    _avisar();
+}
+
+QString EstadoApp::nombreTienda() {
+    return _pos->base().leerConfig(QStringLiteral("nombre_tienda")).value_or(QStringLiteral("Mi tienda"));
+}
+
+std::optional<QString> EstadoApp::iconoTiendaId() { return _pos->iconoTienda(); }
+
+bool EstadoApp::faltaRubro() { return !RubroDeLaTienda::rubro(*_pos).has_value(); }
+
+void EstadoApp::huboCambios() {
+    if (_desechado)
+        return;
+    ++_revision;
+    _infoSync = _motor->info();
+    _avisar();
+    errores::lanzar(
+        [](MotorSync* m) -> QCoro::Task<void> {
+            co_await m->sincronizar();
+        }(_motor.get()),
+        false);
+}
+
+void EstadoApp::entrar(const Usuario& u) {
+    _usuario = u;
+    _seccion = Seccion::tarvo;
+    _avisar();
+}
+
+void EstadoApp::salir() {
+    _usuario.reset();
+    _avisar();
+}
+
+void EstadoApp::irA(Seccion s) {
+    _seccion = s;
+    _avisar();
+}
+
+void EstadoApp::cambiarZoom(int paso) {
+    constexpr int n = sizeof(kPasosZoom) / sizeof(kPasosZoom[0]);
+    double destino = 1.0;
+    if (paso != 0) {
+        int indice = -1;
+        for (int i = 0; i < n; ++i)
+            if (std::abs(kPasosZoom[i] - _zoom) < 1e-9)
+                indice = i;
+        destino = kPasosZoom[std::clamp(indice + paso, 0, n - 1)];
+    }
+    if (std::abs(destino - _zoom) < 1e-9)
+        return;
+    _pos->setZoomPantalla(destino);
+    _zoom = destino;
+    emit zoomCambio(_zoom);
+}
+
+void EstadoApp::_aplicarPaleta() { Colores::poner(PaletaMarca::porId(_pos->colorMarca())); }
+
+void EstadoApp::cambiarApariencia(const std::optional<QString>& paletaId) {
+    if (!_usuario)
+        throw ErrorPos(QStringLiteral("Solo un administrador puede cambiar la configuración."));
+    _pos->cambiarApariencia(*_usuario, paletaId, std::nullopt);
+    _aplicarPaleta();
+    ++_versionTema;
+    emit temaCambio(_versionTema);
+    _avisar();
+}
+
+void EstadoApp::previsualizarPaleta(const std::optional<QString>& paletaId) {
+    Colores::poner(PaletaMarca::porId(paletaId));
+    ++_versionTema;
+    emit temaCambio(_versionTema);
+    _avisar();
+}
+
+bool EstadoApp::tarvoNueva() {
+    return _pos->estaVacia() && !_pos->base().leerConfig(QStringLiteral("pin_demo_cambiado")).has_value() &&
+           _pos->usuarios().pinesDemoSinCambiar();
+}
+
+void EstadoApp::elegirRubro(const QString& rubroId, const std::optional<QString>& paletaId, bool conEjemplos,
+                            const QString& nombreTienda) {
+    // Acting without a login is allowed only on a fresh till; anywhere else an administrator logs in first.
+    std::optional<Usuario> actor = _usuario;
+    if (!actor) {
+        if (!tarvoNueva())
+            throw ErrorPos(QStringLiteral("Solo un administrador puede elegir el rubro de la tienda."));
+        for (const Usuario& u : _pos->usuarios().activos())
+            if (u.rol == Rol::admin) {
+                actor = u;
+                break;
+            }
+        if (!actor)
+            throw ErrorPos(QStringLiteral("Solo un administrador puede elegir el rubro de la tienda."));
+    }
+    RubroDeLaTienda::elegirRubro(*_pos, rubroId, *actor, paletaId, conEjemplos, nombreTienda);
+    _aplicarPaleta();
+    ++_versionTema;
+    emit temaCambio(_versionTema);
+    huboCambios();
+}
+
+QCoro::Task<void> EstadoApp::respaldar() {
+    if (!_respaldos || _desechado)
+        co_return;
+    std::weak_ptr<bool> vivo = _vivo;
+    QPointer<EstadoApp> yo(this);
+    co_await _respaldos->automatica(*_pos);
+    if (vivo.expired() || !yo || _desechado)
+        co_return;
+    _avisar();
+}
+
+void EstadoApp::hayActualizacion(const std::optional<Actualizacion>& a) {
+    if (!a)
+        return;
+    if (_actualizacion && _actualizacion->version == a->version)
+        return;
+    _actualizacion = a;
+    _actualizacionPostergada = false;
+    _avisar();
+}
+
+void EstadoApp::postergarActualizacion() {
+    _actualizacionPostergada = true;
+    _avisar();
+}
+
+void EstadoApp::dispose() {
+    if (_desechado)
+        return;
+    _desechado = true;
+    *_vivo = false;
+    _vivo = std::make_shared<bool>(false);
+    // The engine and the destination stop before the database closes, so nothing writes to it afterwards.
+    if (_motor) {
+        disconnect(_motor.get(), nullptr, this, nullptr);
+        _motor->dispose();
+    }
+    if (_destino)
+        _destino->detener();
+    _pos->cerrar();
+}
+
+EstadoApp& AlcanceApp::de(EstadoApp& estado, QObject* pantalla, std::function<void()> refrescar) {
+    // Coalesced: many changes in one turn of the event loop give one refresh.
+    auto pendiente = std::make_shared<bool>(false);
+    QPointer<QObject> p(pantalla);
+    QObject::connect(&estado, &EstadoApp::cambio, pantalla, [p, pendiente, refrescar] {
+        if (*pendiente)
+            return;
+        *pendiente = true;
+        QTimer::singleShot(0, p.data(), [p, pendiente, refrescar] {
+            *pendiente = false;
+            if (p)
+                errores::proteger(refrescar, false);
+        });
+    });
+    return estado;
+}
