@@ -16,7 +16,7 @@ EstadoApp::EstadoApp(std::unique_ptr<Pos> pos, QString carpeta, QString codigoMa
       _codigoMaquina(std::move(codigoMaquina)) {
     _zoom = _pos->zoomPantalla();
     _aplicarPaleta();
-    _destino = std::make_unique<DestinoSupabase>(_pos->base(), secretos ? secretos : AlmacenSecretos::delSistema());
+    _destino = std::make_unique<DestinoSupabase>(_pos->base(), secretos ? secretos : std::make_shared<AlmacenKeychain>());
     _motor = std::make_unique<MotorSync>(_pos->cola(), *_destino);
     _motor->alFallarPasada = [](std::exception_ptr e) { errores::manejarNoCapturada(e, false); };
     connect(_motor.get(), &MotorSync::infoSync, this, [this](const InfoSync& info) {
@@ -177,9 +177,9 @@ void EstadoApp::dispose() {
     if (_motor) {
         disconnect(_motor.get(), nullptr, this, nullptr);
         _motor->dispose();
+        _motor.reset();
     }
-    if (_destino)
-        _destino->detener();
+    _destino.reset();
     _pos->cerrar();
 }
 
