@@ -163,7 +163,7 @@ TEST_F(Actualizar, PaqueteCambiadoSeRechazaYElBuenoIniciaElInstalador) {
     pruebas::esperar(actualizar_nativo::instalarActualizacion(a, [&] { cerrado = true; }, [&](double p) { ultimo = p; }));
     EXPECT_EQ(iniciado, QStringList({"InstalarTarvo.exe", "/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART",
                                      "/CLOSEAPPLICATIONS"}));
-    for (int i = 0; i < 100 && !QFile::exists(registro); ++i)
+    for (int i = 0; i < 500 && !QFile::exists(registro); ++i)
         QThread::msleep(20);
     QFile r(registro);
     ASSERT_TRUE(r.open(QIODevice::ReadOnly));

@@ -29,7 +29,7 @@ void tocar(const QString& ruta, const QDateTime& fecha) {
 }
 }  // namespace
 
-class Respaldos : public ::testing::Test {
+class RespaldosDiscoPrueba : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString viva() { return dir.filePath("datos/tarvo.db"); }
@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(Respaldos, UnaCopiaPorTarvoYDiaSinSesionYCatorceGuardadas) {
+TEST_F(RespaldosDiscoPrueba, UnaCopiaPorTarvoYDiaSinSesionYCatorceGuardadas) {
     RelojFijoApp reloj(1741356000000);  // 2025-03-07 11:00 in Santiago
     auto pos = abrirViva();
     RespaldosDisco r(viva(), carpeta());
@@ -81,7 +81,7 @@ TEST_F(Respaldos, UnaCopiaPorTarvoYDiaSinSesionYCatorceGuardadas) {
     EXPECT_FALSE(copia->leerConfig("supabase_sesion").has_value());
 }
 
-TEST_F(Respaldos, RevisarRechazaLoQueNoEsUnaCopia) {
+TEST_F(RespaldosDiscoPrueba, RevisarRechazaLoQueNoEsUnaCopia) {
     auto pos = abrirViva();
     RespaldosDisco r(viva(), carpeta());
     struct {
@@ -117,7 +117,7 @@ TEST_F(Respaldos, RevisarRechazaLoQueNoEsUnaCopia) {
     }
 }
 
-TEST_F(Respaldos, RecuperarGuardaElFolioMasAltoYLosAjustesDeEsteEquipo) {
+TEST_F(RespaldosDiscoPrueba, RecuperarGuardaElFolioMasAltoYLosAjustesDeEsteEquipo) {
     // The copy: an older state of some till, with one product and folio 3.
     const QString rutaCopia = dir.filePath("copia.db");
     {
@@ -154,7 +154,7 @@ TEST_F(Respaldos, RecuperarGuardaElFolioMasAltoYLosAjustesDeEsteEquipo) {
     EXPECT_EQ(apartados.size(), 1);
 }
 
-TEST_F(Respaldos, RecuperarDesdeUnArchivoDanadoLeeSuFolioSiPuede) {
+TEST_F(RespaldosDiscoPrueba, RecuperarDesdeUnArchivoDanadoLeeSuFolioSiPuede) {
     const QString rutaCopia = dir.filePath("copia.db");
     {
         auto c = Pos::abrir(rutaCopia);
