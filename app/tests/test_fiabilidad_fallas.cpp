@@ -1,0 +1,155 @@
+// Storage failures in the middle of the till's writes: every statement of an operation is made to fail in
+// turn (full disk, I/O error, a busy file). After each failure the file must hold exactly what it held before,
+// pass SQLite's own checks, and the person at the till must read the plain sentence for that failure.
+#include "../../pos_core/tests/apoyo_tienda.h"
+#include "apoyo_fiabilidad.h"
+#include "db/productos.h"
+#include "db/turnos.h"
+#include "db/ventas.h"
+#include "errores.h"
+#include "sync/cola.h"
+
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Falla {
+    const char* nombre;
+    int codigo;
+    const char* frase;
+};
+
+const Falla kFallas[] = {
+    {"disco lleno", SQLITE_FULL, "No queda espacio en el disco del computador. Borra archivos que no uses."},
+    {"error de escritura", SQLITE_IOERR_WRITE,
+     "El computador no dejó guardar los datos. Cierra la tarvo, vuelve a abrirla e inténtalo otra vez."},
+    {"archivo ocupado", SQLITE_BUSY, "Otro programa está usando los datos de la tarvo. Vuelve a intentarlo."},
+};
+
+// A shop on a real file (WAL journal, as at the counter) with an open shift and two products.
+struct TiendaArchivo : tienda::Tienda {
+    QTemporaryDir dir;
+    std::unique_ptr<RepoVentas> ventas;
+    std::unique_ptr<RepoTurnos> turnos;
+    std::unique_ptr<RepoProductos> productos;
+    std::unique_ptr<ColaSync> cola;
+    Producto arroz, queso;
+
+    TiendaArchivo() {
+        base = BaseLocal::abrir(dir.filePath(QStringLiteral("tarvo.db")));
+        ventas = std::make_unique<RepoVentas>(*base);
+        turnos = std::make_unique<RepoTurnos>(*base);
+        productos = std::make_unique<RepoProductos>(*base);
+        cola = std::make_unique<ColaSync>(*base);
+        arroz = producto(QStringLiteral("A1"), QStringLiteral("Arroz"), 1290, 20000);
+        queso = producto(QStringLiteral("Q1"), QStringLiteral("Queso"), 8990, 5000, Unidad::kilo());
+        turnos->abrir(20000, admin);
+    }
+
+    Carrito carro() const {
+        Carrito c;
+        c.agregar(arroz, 2000);
+        c.agregar(queso, 750);
+        return c;
+    }
+};
+
+// Runs `op` once for every failure point n = 1, 2, ... until it gets through. Returns the points tried.
+int recorrer(const char* operacion, TiendaArchivo& t, const Falla& f, const std::function<void()>& op) {
+    for (int n = 1; n < 100000; ++n) {
+        const QString antes = fiabilidad::volcado(t.base->db());
+        sqlite::fallarPaso(n, f.codigo);
+        try {
+            op();
+        } catch (const std::exception& e) {
+            sqlite::fallarPaso(0, 0);
+            EXPECT_EQ(errores::explicarError(e), QString::fromUtf8(f.frase)) << operacion << ", " << f.nombre << ", paso " << n;
+            EXPECT_FALSE(t.base->enTransaccion()) << operacion << ", paso " << n;
+            EXPECT_EQ(fiabilidad::volcado(t.base->db()), antes) << operacion << ", " << f.nombre << ", paso " << n;
+            EXPECT_EQ(fiabilidad::integridad(t.base->db()), QStringLiteral("ok")) << operacion << ", paso " << n;
+            EXPECT_EQ(fiabilidad::clavesRotas(t.base->db()), 0) << operacion << ", paso " << n;
+            if (::testing::Test::HasFailure())
+                return n;
+            continue;
+        }
+        // It went through: the injected failure must not have fired and been swallowed on the way.
+        const int vistos = sqlite::pasosContados();
+        sqlite::fallarPaso(0, 0);
+        EXPECT_LT(vistos, n) << operacion << ": una falla en el paso " << n << " se perdió sin avisar";
+        EXPECT_EQ(fiabilidad::integridad(t.base->db()), QStringLiteral("ok"));
+        EXPECT_EQ(fiabilidad::clavesRotas(t.base->db()), 0);
+        std::printf("[fiabilidad] %-31s %-18s %3d puntos de falla, todos sin rastro\n", operacion, f.nombre, n - 1);
+        return n - 1;
+    }
+    ADD_FAILURE() << operacion << " no termina";
+    return 0;
+}
+
+class FallasDeDisco : public ::testing::TestWithParam<Falla> {};
+
+TEST_P(FallasDeDisco, CadaPasoQueFallaNoDejaRastro) {
+    const Falla& f = GetParam();
+    int total = 0;
+    {
+        TiendaArchivo t;
+        Carrito c = t.carro();
+        t.ventas->guardarPendiente(c, t.cajero);  // the confirmation also drops this parked sale
+        Venta v;
+        total += recorrer("RepoVentas::confirmar", t, f,
+                          [&] { v = t.ventas->confirmar(c, MedioPago::efectivo, 50000, true, t.cajero); });
+        EXPECT_EQ(v.folio, 1);
+        EXPECT_EQ(t.stock(t.arroz), 18000);
+        EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE estado = 'pendiente'")), 0);
+        EXPECT_EQ(t.datos(QStringLiteral("venta")).size(), 1);
+
+        total += recorrer("RepoVentas::eliminar", t, f, [&] { t.ventas->eliminar(v.id, t.admin); });
+        EXPECT_EQ(t.stock(t.arroz), 20000);
+        EXPECT_EQ(t.ventas->ultimoFolio(), 1);  // the folio stays burnt
+
+        t.ventas->confirmar(t.carro(), MedioPago::tarjeta, std::nullopt, false, t.cajero);
+        Turno cerrado;
+        total += recorrer("RepoTurnos::cerrar", t, f, [&] { cerrado = t.turnos->cerrar(20000, t.admin); });
+        EXPECT_EQ(cerrado.estado, EstadoTurno::cerrado);
+        EXPECT_FALSE(t.turnos->abierto());
+    }
+    {
+        TiendaArchivo t;
+        Producto nuevo;
+        nuevo.id = QStringLiteral("id-leche");
+        nuevo.sku = QStringLiteral("L1");
+        nuevo.nombre = QStringLiteral("Leche entera");
+        nuevo.categoria = QStringLiteral("Lácteos");
+        nuevo.precio = 1100;
+        nuevo.stockMilesimas = 12000;
+        total += recorrer("RepoProductos::guardar (alta)", t, f, [&] { t.productos->guardar(nuevo, t.admin); });
+        Producto cambio = t.arroz.copyWith({.precio = 1350, .stockMilesimas = 7000});
+        total += recorrer("RepoProductos::guardar (stock)", t, f, [&] { t.productos->guardar(cambio, t.admin); });
+        EXPECT_EQ(t.stock(t.arroz), 7000);
+        EXPECT_EQ(t.datos(QStringLiteral("producto")).size(), 2);
+
+        // A batch's outcomes are recorded together: one sent, one without connection, one refused.
+        const qint64 seqLeche = t.contar(QStringLiteral("SELECT MIN(seq) FROM sync_outbox WHERE tipo = 'producto'"));
+        const qint64 seqArroz = t.contar(QStringLiteral("SELECT MAX(seq) FROM sync_outbox WHERE tipo = 'producto'"));
+        t.ventas->confirmar(t.carro(), MedioPago::efectivo, 50000, true, t.cajero);
+        const qint64 seqVenta = t.contar(QStringLiteral("SELECT seq FROM sync_outbox WHERE tipo = 'venta'"));
+        total += recorrer("ColaSync (resultado de lote)", t, f, [&] {
+            t.base->transaccion([&] {
+                t.cola->marcarEnviada(seqLeche);
+                t.cola->marcarFallo(seqArroz, QStringLiteral("Sin conexión: tiempo agotado"), false);
+                t.cola->marcarFallo(seqVenta, QStringLiteral("folio repetido"), true);
+            });
+        });
+        EXPECT_EQ(t.cola->pendientes(), 3);  // the shift opening was never sent
+        EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM sync_outbox WHERE intentos = 1")), 2);
+    }
+    std::printf("[fiabilidad] %s: %d puntos de falla probados en total\n", f.nombre, total);
+    EXPECT_GT(total, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codigos, FallasDeDisco, ::testing::ValuesIn(kFallas),
+                         [](const auto& i) { return std::to_string(i.index); });
+
+}  // namespace
