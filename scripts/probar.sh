@@ -5,4 +5,12 @@ cd "$(dirname "$0")/.."
 bash scripts/instalar-paquetes.sh
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$(nproc)"
-ctest --preset debug -j "$(nproc)"
+rm -rf build/debug/fiabilidad
+estado=0
+ctest --preset debug -j "$(nproc)" || estado=$?
+# Figures of the reliability tests (failure points tried, kills survived, fuzz runs).
+if [ -d build/debug/fiabilidad ]; then
+  echo "Cifras de fiabilidad:"
+  cat build/debug/fiabilidad/*.txt
+fi
+exit $estado

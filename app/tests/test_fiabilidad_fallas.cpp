@@ -2,11 +2,12 @@
 // turn (full disk, I/O error, a busy file). After each failure the file must hold exactly what it held before,
 // pass SQLite's own checks, and the person at the till must read the plain sentence for that failure.
 #include "../../pos_core/tests/apoyo_tienda.h"
-#include "apoyo_fiabilidad.h"
+#include "../../pos_core/tests/apoyo_fiabilidad.h"
 #include "db/productos.h"
 #include "db/turnos.h"
 #include "db/ventas.h"
 #include "errores.h"
+#include "pos.h"
 #include "sync/cola.h"
 
 #include <QTemporaryDir>
@@ -58,19 +59,19 @@ struct TiendaArchivo : tienda::Tienda {
 };
 
 // Runs `op` once for every failure point n = 1, 2, ... until it gets through. Returns the points tried.
-int recorrer(const char* operacion, TiendaArchivo& t, const Falla& f, const std::function<void()>& op) {
+int recorrer(const char* operacion, BaseLocal& base, const Falla& f, const std::function<void()>& op) {
     for (int n = 1; n < 100000; ++n) {
-        const QString antes = fiabilidad::volcado(t.base->db());
+        const QString antes = fiabilidad::volcado(base.db());
         sqlite::fallarPaso(n, f.codigo);
         try {
             op();
         } catch (const std::exception& e) {
             sqlite::fallarPaso(0, 0);
             EXPECT_EQ(errores::explicarError(e), QString::fromUtf8(f.frase)) << operacion << ", " << f.nombre << ", paso " << n;
-            EXPECT_FALSE(t.base->enTransaccion()) << operacion << ", paso " << n;
-            EXPECT_EQ(fiabilidad::volcado(t.base->db()), antes) << operacion << ", " << f.nombre << ", paso " << n;
-            EXPECT_EQ(fiabilidad::integridad(t.base->db()), QStringLiteral("ok")) << operacion << ", paso " << n;
-            EXPECT_EQ(fiabilidad::clavesRotas(t.base->db()), 0) << operacion << ", paso " << n;
+            EXPECT_FALSE(base.enTransaccion()) << operacion << ", paso " << n;
+            EXPECT_EQ(fiabilidad::volcado(base.db()), antes) << operacion << ", " << f.nombre << ", paso " << n;
+            EXPECT_EQ(fiabilidad::integridad(base.db()), QStringLiteral("ok")) << operacion << ", paso " << n;
+            EXPECT_EQ(fiabilidad::clavesRotas(base.db()), 0) << operacion << ", paso " << n;
             if (::testing::Test::HasFailure())
                 return n;
             continue;
@@ -79,8 +80,8 @@ int recorrer(const char* operacion, TiendaArchivo& t, const Falla& f, const std:
         const int vistos = sqlite::pasosContados();
         sqlite::fallarPaso(0, 0);
         EXPECT_LT(vistos, n) << operacion << ": una falla en el paso " << n << " se perdió sin avisar";
-        EXPECT_EQ(fiabilidad::integridad(t.base->db()), QStringLiteral("ok"));
-        EXPECT_EQ(fiabilidad::clavesRotas(t.base->db()), 0);
+        EXPECT_EQ(fiabilidad::integridad(base.db()), QStringLiteral("ok"));
+        EXPECT_EQ(fiabilidad::clavesRotas(base.db()), 0);
         std::printf("[fiabilidad] %-31s %-18s %3d puntos de falla, todos sin rastro\n", operacion, f.nombre, n - 1);
         return n - 1;
     }
@@ -98,20 +99,20 @@ TEST_P(FallasDeDisco, CadaPasoQueFallaNoDejaRastro) {
         Carrito c = t.carro();
         t.ventas->guardarPendiente(c, t.cajero);  // the confirmation also drops this parked sale
         Venta v;
-        total += recorrer("RepoVentas::confirmar", t, f,
+        total += recorrer("RepoVentas::confirmar", *t.base, f,
                           [&] { v = t.ventas->confirmar(c, MedioPago::efectivo, 50000, true, t.cajero); });
         EXPECT_EQ(v.folio, 1);
         EXPECT_EQ(t.stock(t.arroz), 18000);
         EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE estado = 'pendiente'")), 0);
         EXPECT_EQ(t.datos(QStringLiteral("venta")).size(), 1);
 
-        total += recorrer("RepoVentas::eliminar", t, f, [&] { t.ventas->eliminar(v.id, t.admin); });
+        total += recorrer("RepoVentas::eliminar", *t.base, f, [&] { t.ventas->eliminar(v.id, t.admin); });
         EXPECT_EQ(t.stock(t.arroz), 20000);
         EXPECT_EQ(t.ventas->ultimoFolio(), 1);  // the folio stays burnt
 
         t.ventas->confirmar(t.carro(), MedioPago::tarjeta, std::nullopt, false, t.cajero);
         Turno cerrado;
-        total += recorrer("RepoTurnos::cerrar", t, f, [&] { cerrado = t.turnos->cerrar(20000, t.admin); });
+        total += recorrer("RepoTurnos::cerrar", *t.base, f, [&] { cerrado = t.turnos->cerrar(20000, t.admin); });
         EXPECT_EQ(cerrado.estado, EstadoTurno::cerrado);
         EXPECT_FALSE(t.turnos->abierto());
     }
@@ -124,9 +125,9 @@ TEST_P(FallasDeDisco, CadaPasoQueFallaNoDejaRastro) {
         nuevo.categoria = QStringLiteral("Lácteos");
         nuevo.precio = 1100;
         nuevo.stockMilesimas = 12000;
-        total += recorrer("RepoProductos::guardar (alta)", t, f, [&] { t.productos->guardar(nuevo, t.admin); });
+        total += recorrer("RepoProductos::guardar (alta)", *t.base, f, [&] { t.productos->guardar(nuevo, t.admin); });
         Producto cambio = t.arroz.copyWith({.precio = 1350, .stockMilesimas = 7000});
-        total += recorrer("RepoProductos::guardar (stock)", t, f, [&] { t.productos->guardar(cambio, t.admin); });
+        total += recorrer("RepoProductos::guardar (stock)", *t.base, f, [&] { t.productos->guardar(cambio, t.admin); });
         EXPECT_EQ(t.stock(t.arroz), 7000);
         EXPECT_EQ(t.datos(QStringLiteral("producto")).size(), 2);
 
@@ -135,7 +136,7 @@ TEST_P(FallasDeDisco, CadaPasoQueFallaNoDejaRastro) {
         const qint64 seqArroz = t.contar(QStringLiteral("SELECT MAX(seq) FROM sync_outbox WHERE tipo = 'producto'"));
         t.ventas->confirmar(t.carro(), MedioPago::efectivo, 50000, true, t.cajero);
         const qint64 seqVenta = t.contar(QStringLiteral("SELECT seq FROM sync_outbox WHERE tipo = 'venta'"));
-        total += recorrer("ColaSync (resultado de lote)", t, f, [&] {
+        total += recorrer("ColaSync (resultado de lote)", *t.base, f, [&] {
             t.base->transaccion([&] {
                 t.cola->marcarEnviada(seqLeche);
                 t.cola->marcarFallo(seqArroz, QStringLiteral("Sin conexión: tiempo agotado"), false);
@@ -145,7 +146,36 @@ TEST_P(FallasDeDisco, CadaPasoQueFallaNoDejaRastro) {
         EXPECT_EQ(t.cola->pendientes(), 3);  // the shift opening was never sent
         EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM sync_outbox WHERE intentos = 1")), 2);
     }
-    std::printf("[fiabilidad] %s: %d puntos de falla probados en total\n", f.nombre, total);
+    {
+        // A restored copy made ready for this computer: all of it in one transaction, or nothing.
+        QTemporaryDir dir;
+        auto pos = Pos::abrir(dir.filePath(QStringLiteral("copia.db")));
+        RelojFijo reloj{tienda::kAhora};
+        const Usuario admin{QStringLiteral("u-admin"), QStringLiteral("Ana"), Rol::admin};
+        for (int i = 1; i <= 3; ++i) {
+            Producto p;
+            p.id = QStringLiteral("id-%1").arg(i);
+            p.sku = QStringLiteral("P%1").arg(i);
+            p.nombre = QStringLiteral("Producto %1").arg(i);
+            p.precio = 1000 * i;
+            pos->productos().guardar(p, admin);
+        }
+        Cliente c;
+        c.id = QStringLiteral("c-1");
+        c.nombre = QStringLiteral("José Núñez");
+        pos->clientes().guardar(c, admin);
+        pos->base().guardarConfig(QStringLiteral("tarvo_id"), QStringLiteral("otro-equipo"));
+        const std::map<QString, std::optional<QString>> ajustes{
+            {QStringLiteral("supabase_url"), QStringLiteral("https://tienda.supabase.co")},
+            {QStringLiteral("supabase_sesion"), std::nullopt}};
+        total += recorrer("Pos::alistarRecuperada", pos->base(), f, [&] { pos->alistarRecuperada(ajustes, 57); });
+        EXPECT_EQ(pos->ventas().ultimoFolio(), 57);
+        EXPECT_FALSE(pos->base().leerConfig(QStringLiteral("tarvo_id")) == QStringLiteral("otro-equipo"));
+    }
+    fiabilidad::anotarCifra(QStringLiteral("fallas_%1").arg(f.codigo),
+                            QStringLiteral("%1: %2 puntos de falla probados en 7 operaciones, ninguno dejó rastro")
+                                .arg(QString::fromUtf8(f.nombre))
+                                .arg(total));
     EXPECT_GT(total, 40);
 }
 

@@ -3,8 +3,11 @@
 // SQLite's own checks, so "nothing changed" and "nothing is damaged" are asserted on the file itself.
 #include "db/sqlite.h"
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 
 namespace fiabilidad {
 
@@ -54,6 +57,16 @@ inline int clavesRotas(const ConexionPtr& db) {
     while (s.paso())
         ++n;
     return n;
+}
+
+// Prints a figure of the reliability tests and keeps it in <build>/fiabilidad/<nombre>.txt, where the test
+// script collects the figures after the run.
+inline void anotarCifra(const QString& nombre, const QString& texto) {
+    std::printf("[fiabilidad] %s\n", texto.toUtf8().constData());
+    QDir().mkpath(QStringLiteral(TARVO_BINARIOS "/fiabilidad"));
+    QFile f(QStringLiteral(TARVO_BINARIOS "/fiabilidad/") + nombre + QStringLiteral(".txt"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(texto.toUtf8() + '\n');
 }
 
 }  // namespace fiabilidad
