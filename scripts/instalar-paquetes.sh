@@ -11,6 +11,7 @@ paquetes=(
   poppler-utils python3 python3-openpyxl
   postgresql-15 python3-psycopg2
   libarchive-tools zip unzip
+  clang libclang-rt-14-dev
   xvfb xauth
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 )

@@ -154,10 +154,12 @@ TEST(Caidas, VentasSobrevivenAUnCorteBrusco) {
             // Now and then the cut comes while the file is being opened (and a torn journal recovered).
             QThread::msleep(azar->bounded(200));
         } else {
-            while (!salida.contains("listo") && hijo.state() == QProcess::Running && hijo.waitForReadyRead(20000))
+            // Wait for the first sale of this run, so that the cut falls while sales are being written
+            // however slow the disk is today, then let it sell a little more.
+            while (!salida.contains("folio ") && hijo.state() == QProcess::Running && hijo.waitForReadyRead(30000))
                 salida += hijo.readAllStandardOutput();
-            ASSERT_TRUE(salida.contains("listo")) << "ronda " << ronda << ": " << salida.constData();
-            QThread::msleep(5 + azar->bounded(150));
+            ASSERT_TRUE(salida.contains("folio ")) << "ronda " << ronda << ": " << salida.constData();
+            QThread::msleep(azar->bounded(120));
             ++cortesDuranteVentas;
         }
         ASSERT_EQ(hijo.state(), QProcess::Running) << "el proceso hijo terminó solo en la ronda " << ronda;
