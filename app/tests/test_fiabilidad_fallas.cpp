@@ -7,6 +7,8 @@
 #include "db/turnos.h"
 #include "db/ventas.h"
 #include "errores.h"
+#include "esperar.h"
+#include "excel/importar.h"
 #include "pos.h"
 #include "sync/cola.h"
 
@@ -145,6 +147,27 @@ TEST_P(FallasDeDisco, CadaPasoQueFallaNoDejaRastro) {
         });
         EXPECT_EQ(t.cola->pendientes(), 3);  // the shift opening was never sent
         EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM sync_outbox WHERE intentos = 1")), 2);
+
+        // A spreadsheet import is written in one long transaction: every row or none.
+        using xlsx::Celda;
+        const ResultadoImportacion analisis = importar::analizarFilas(
+            importar::leerFilasExcel(xlsx::escribir(
+                {{QStringLiteral("Productos"),
+                  {},
+                  {{Celda::deTexto(QStringLiteral("Código")), Celda::deTexto(QStringLiteral("Producto")),
+                    Celda::deTexto(QStringLiteral("Stock")), Celda::deTexto(QStringLiteral("Precio"))},
+                   {Celda::deTexto(QStringLiteral("A1")), Celda::deTexto(QStringLiteral("Arroz grado 1")),
+                    Celda::deEntero(40), Celda::deEntero(1390)},
+                   {Celda::deTexto(QStringLiteral("N1")), Celda::deTexto(QStringLiteral("Nuevo")), Celda::deEntero(3),
+                    Celda::deEntero(500)}}}})),
+            *t.productos);
+        ASSERT_TRUE(analisis.puedeAplicar());
+        total += recorrer("importar::aplicarImportacion", *t.base, f, [&] {
+            pruebas::esperar(importar::aplicarImportacionPorPartes(*t.base, *t.productos, analisis, t.admin,
+                                                                   QStringLiteral("lista.xlsx")));
+        });
+        EXPECT_EQ(t.stock(t.arroz), 40000);
+        EXPECT_TRUE(t.productos->porSku(QStringLiteral("N1")).has_value());
     }
     {
         // A restored copy made ready for this computer: all of it in one transaction, or nothing.
@@ -173,7 +196,7 @@ TEST_P(FallasDeDisco, CadaPasoQueFallaNoDejaRastro) {
         EXPECT_FALSE(pos->base().leerConfig(QStringLiteral("tarvo_id")) == QStringLiteral("otro-equipo"));
     }
     fiabilidad::anotarCifra(QStringLiteral("fallas_%1").arg(f.codigo),
-                            QStringLiteral("%1: %2 puntos de falla probados en 7 operaciones, ninguno dejó rastro")
+                            QStringLiteral("%1: %2 puntos de falla probados en 8 operaciones, ninguno dejó rastro")
                                 .arg(QString::fromUtf8(f.nombre))
                                 .arg(total));
     EXPECT_GT(total, 40);
