@@ -1,11 +1,15 @@
-// The app library's entry, called by the host once its window exists (plataforma/anfitrion.h).
-// For now it shows a placeholder view; the start-up screen takes its place.
+// The app library's entry, called by the host once its window exists (plataforma/anfitrion.h): the error hooks,
+// then the start-up screen as the root view.
 #include "errores.h"
 #include "plataforma/anfitrion.h"
 #include "plataforma/complementos.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "pantallas/inicio.h"
+#include "tema.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 #include <exception>
 
@@ -23,25 +27,22 @@ extern "C" TARVO_EXPORTA QApplication* tarvo_app_aplicacion(int* argc, char** ar
 
 extern "C" TARVO_EXPORTA QWidget* tarvo_app_iniciar(const TarvoArranque* arranque) {
     // The app reads none of the host's arguments; the layout check only guards against a mismatched host.
-    if (!arranque || arranque->tamano < sizeof(TarvoArranque))
+    if (!arranque || arranque->tamano < sizeof(TarvoArranque) || !qApp)
         return nullptr;
     try {
         errores::prepararErrores();
-        auto* raiz = new QWidget;
+        // The minimal frame every screen lives in, also before the state exists: theme, Chilean Spanish and
+        // Qt's own labels in Spanish.
+        tema::instalar(*qApp);
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Chile));
+        auto* traductor = new QTranslator(qApp);
+        if (traductor->load(QLocale(QLocale::Spanish, QLocale::Chile), QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(traductor);
+        else
+            delete traductor;
+        auto* raiz = new Inicio;
         raiz->setObjectName(QStringLiteral("raizTarvo"));
-        auto* capa = new QVBoxLayout(raiz);
-        auto* titulo = new QLabel(QStringLiteral("Tarvo POS"), raiz);
-        titulo->setAlignment(Qt::AlignCenter);
-        QFont f = titulo->font();
-        f.setPointSizeF(f.pointSizeF() * 2.5);
-        f.setBold(true);
-        titulo->setFont(f);
-        auto* detalle = new QLabel(QStringLiteral("Iniciando…"), raiz);
-        detalle->setAlignment(Qt::AlignCenter);
-        capa->addStretch();
-        capa->addWidget(titulo);
-        capa->addWidget(detalle);
-        capa->addStretch();
         return raiz;
     } catch (const std::exception& e) {
         qWarning("No se pudo iniciar la aplicación: %s", e.what());

@@ -156,6 +156,26 @@ inline constexpr Icono tienda{0xea12, "storefront"};
 inline constexpr Icono carro{0xe8cc, "shopping_cart"};
 inline constexpr Icono cruzFarmacia{0xe550, "local_pharmacy"};
 inline constexpr Icono dispositivos{0xe1b1, "devices"};
+// The application shell: start-up, login, frame.
+inline constexpr Icono refrescar{0xe5d5, "refresh"};
+inline constexpr Icono historial{0xe889, "history"};
+inline constexpr Icono candadoAbierto{0xe898, "lock_open"};
+inline constexpr Icono salir{0xe9ba, "logout"};
+inline constexpr Icono entrar{0xea77, "login"};
+inline constexpr Icono cajaRegistradora{0xf17e, "point_of_sale"};
+inline constexpr Icono recibo{0xe8b0, "receipt"};
+inline constexpr Icono personas{0xe7fb, "people"};
+inline constexpr Icono relojCandado{0xef57, "lock_clock"};
+inline constexpr Icono engranaje{0xe8b8, "settings"};
+inline constexpr Icono nubeTachada{0xe2c1, "cloud_off"};
+inline constexpr Icono nubeCheck{0xe2bf, "cloud_done"};
+inline constexpr Icono nubeSubir{0xe2c3, "cloud_upload"};
+inline constexpr Icono sincronizarProblema{0xe629, "sync_problem"};
+inline constexpr Icono actualizar{0xe923, "update"};
+inline constexpr Icono dedoTocando{0xe913, "touch_app"};
+inline constexpr Icono flechaAdelante{0xe5c8, "arrow_forward"};
+inline constexpr Icono copiar{0xe14d, "content_copy"};
+inline constexpr Icono checkCirculo{0xe86c, "check_circle"};
 
 // The icon font at a size in device-independent pixels (already scaled).
 QFont fuente(double lado);

@@ -1,0 +1,101 @@
+#pragma once
+// The first-run welcome: what the shop sells, how it will start with that kind, its name, colour and whether
+// the sample products are loaded.
+#include "rubros.h"
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class EstadoApp;
+class QLineEdit;
+class QCheckBox;
+class QGridLayout;
+class QScrollArea;
+class QVBoxLayout;
+class BotonPrincipal;
+
+namespace bienvenida {
+// Columns of the grid of kinds for a grid width in logical pixels.
+int columnas(double ancho);
+// Card height for a grid height and a number of rows: the rows share the height, 92 to 124 px.
+double altoTarjeta(double alto, int filas);
+}  // namespace bienvenida
+
+class _TarjetaRubro : public QAbstractButton {
+    Q_OBJECT
+public:
+    _TarjetaRubro(const Rubro& rubro, QWidget* padre = nullptr);
+    const Rubro& rubro() const { return _rubro; }
+    void ponerElegida(bool e);
+    bool elegida() const { return _elegida; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Rubro _rubro;
+    bool _elegida = false;
+};
+
+class _Punto : public QAbstractButton {
+    Q_OBJECT
+public:
+    _Punto(const QString& paletaId, bool elegido, QWidget* padre = nullptr);
+    QString paletaId() const { return _id; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString _id;
+    bool _elegido;
+};
+
+class PantallaBienvenida : public QWidget {
+    Q_OBJECT
+public:
+    explicit PantallaBienvenida(EstadoApp& estado, QWidget* padre = nullptr);
+
+    void elegir(const QString& rubroId);
+    void elegirColor(const QString& paletaId);
+    void _empezar();
+
+    std::optional<Rubro> rubro() const { return _rubro; }
+    QString paletaId() const { return _paleta; }
+    bool conEjemplos() const { return _conEjemplos; }
+    QLineEdit* campoNombre() const { return _nombre; }
+    QCheckBox* interruptorEjemplos() const { return _ejemplos; }
+    BotonPrincipal* botonEmpezar() const { return _empezarBoton; }
+    QList<_TarjetaRubro*> tarjetas() const { return _tarjetas; }
+    int columnasActuales() const { return _columnas; }
+    QWidget* panelDerecho() const { return _panel; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void disponerRejilla();
+    void mostrarPanel();
+    EstadoApp& _estado;
+    std::optional<Rubro> _rubro;
+    QString _paleta = QStringLiteral("naranjo");
+    bool _nombreEscrito = false;
+    bool _conEjemplos = true;
+    QLineEdit* _nombre;
+    QPointer<QCheckBox> _ejemplos;
+    QPointer<BotonPrincipal> _empezarBoton;
+    QList<_TarjetaRubro*> _tarjetas;
+    QScrollArea* _desplazable;
+    QWidget* _rejillaWidget;
+    QGridLayout* _rejilla;
+    QWidget* _panel;
+    QVBoxLayout* _capaPanel;
+    QPointer<QWidget> _contenidoPanel;
+    QVBoxLayout* _izquierda;
+    int _columnas = 0;
+};

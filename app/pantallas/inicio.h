@@ -1,0 +1,123 @@
+#pragma once
+// The root of the interface for the whole process: opens the application state, shows the progress screen, the
+// application, or the cannot-open screen, owns the backup and update timers and is the only place that
+// creates, disposes and recreates the state.
+#include "actualizacion.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class EstadoApp;
+class RespaldosDisco;
+class QTimer;
+class QLabel;
+class QVBoxLayout;
+class BotonPrincipal;
+class Aviso;
+struct CopiaRespaldo;
+
+using FabricaEstado = std::function<QCoro::Task<std::unique_ptr<EstadoApp>>()>;
+using FabricaRespaldos = std::function<QCoro::Task<std::shared_ptr<RespaldosDisco>>()>;
+using BuscadorActualizacion = std::function<QCoro::Task<std::optional<Actualizacion>>()>;
+
+class Inicio : public QWidget {
+    Q_OBJECT
+public:
+    // Timer periods in ms, from each successful opening.
+    static constexpr int kPrimerRespaldoMs = 15'000, kCadaRespaldoMs = 7'200'000;
+    static constexpr int kPrimeraBusquedaMs = 20'000, kCadaBusquedaMs = 14'400'000;
+
+    explicit Inicio(FabricaEstado crearEstado = {}, FabricaRespaldos respaldos = {},
+                    BuscadorActualizacion buscar = {}, QWidget* padre = nullptr);
+    ~Inicio() override;
+
+    EstadoApp* estado() const { return _estado.get(); }
+    int generacion() const { return _generacion; }
+    // The failure of the last opening, when the cannot-open screen is shown.
+    std::exception_ptr error() const { return _error; }
+    // What is shown now: the progress screen, the cannot-open screen or the application.
+    QWidget* vista() const { return _vista; }
+    const std::vector<QPointer<QTimer>>& temporizadores() const { return _temporizadores; }
+
+    QCoro::Task<void> _abrir();
+    QCoro::Task<void> _reiniciar();
+    // The update check of one timer tick: the result goes to the state only when it is still the same one.
+    QCoro::Task<void> _buscar(QPointer<EstadoApp> estado);
+
+protected:
+    void showEvent(QShowEvent*) override;
+
+private:
+    void _programar(EstadoApp* estado);
+    void _cancelarTemporizadores();
+    void _mostrar();
+    FabricaEstado _crearEstado;
+    FabricaRespaldos _respaldos;
+    BuscadorActualizacion _buscarActualizacion;
+    std::unique_ptr<EstadoApp> _estado;
+    std::exception_ptr _error;
+    int _generacion = 0;
+    bool _abierto = false;
+    std::vector<QPointer<QTimer>> _temporizadores;
+    QPointer<QWidget> _vista;
+    QPointer<QWidget> _vistaVieja;
+    QVBoxLayout* _capa;
+};
+
+// The progress screen on the brand colour: a white spinner above "Abriendo la tarvo…".
+class _Abriendo : public QWidget {
+    Q_OBJECT
+public:
+    explicit _Abriendo(QWidget* padre = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void timerEvent(QTimerEvent*) override;
+
+private:
+    int _angulo = 0;
+    int _reloj = 0;
+};
+
+// The cannot-open screen: the failure in plain words, "Reintentar" and the newest three automatic copies.
+class _NoAbrio : public QWidget {
+    Q_OBJECT
+public:
+    _NoAbrio(std::exception_ptr error, FabricaRespaldos respaldos, std::function<QCoro::Task<void>()> reintentar,
+             QWidget* padre = nullptr);
+
+    BotonPrincipal* botonReintentar() const { return _reintentar; }
+    // The copy buttons now shown, newest first.
+    QList<QWidget*> botonesCopia() const;
+    bool ocupado() const { return _ocupado; }
+    std::optional<QString> mensaje() const { return _mensaje; }
+    // The copies are loaded (or there are none).
+    bool copiasCargadas() const { return _cargadas; }
+
+    QCoro::Task<void> _recuperar(CopiaRespaldo copia);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    QCoro::Task<void> _cargar();
+    void _refrescar();
+    std::exception_ptr _error;
+    FabricaRespaldos _respaldos;
+    std::function<QCoro::Task<void>()> _reintentarFn;
+    std::shared_ptr<RespaldosDisco> _disco;
+    std::vector<CopiaRespaldo> _copias;
+    bool _ocupado = false, _cargadas = false, _mostrado = false;
+    std::optional<QString> _mensaje;
+    BotonPrincipal* _reintentar;
+    QWidget* _zonaCopias;
+    QVBoxLayout* _capaCopias;
+    QPointer<Aviso> _aviso;
+    QVBoxLayout* _capaAviso;
+};

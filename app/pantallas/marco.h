@@ -1,0 +1,176 @@
+#pragma once
+// The main frame of a logged-in person: the side menu of sections, the top bar (shift, sync, zoom, clock,
+// person, "Salir"), the update and backup notices and the screen of the current section.
+#include "estado.h"
+#include "widgets/iconos.h"
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+class QHBoxLayout;
+class QPushButton;
+class Aviso;
+class RelojChile;
+class ControlZoom;
+
+namespace marco {
+// Initials of a name: first character of the first and last words, upper-cased; "?" without words.
+QString iniciales(const QString& nombre);
+// The low-stock badge: none below 1, the number up to 999, "999+" beyond.
+std::optional<QString> textoInsignia(qint64 n);
+// Screens of the sections, by section; a section without one shows its title and an empty state.
+std::map<Seccion, std::function<QWidget*(EstadoApp&)>>& pantallas();
+QString tituloSeccion(Seccion s);
+}  // namespace marco
+
+class _ItemMenu : public QAbstractButton {
+    Q_OBJECT
+public:
+    _ItemMenu(Seccion seccion, Icono icono, const QString& texto, std::optional<QString> atajo, QWidget* padre = nullptr);
+    Seccion seccion() const { return _seccion; }
+    void ponerSeleccionado(bool s);
+    bool seleccionado() const { return _seleccionado; }
+    void ponerCompacto(bool c);
+    void ponerInsignia(std::optional<QString> insignia, std::optional<QString> detalle);
+    std::optional<QString> insignia() const { return _insignia; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void aplicarDescripcion();
+    Seccion _seccion;
+    Icono _icono;
+    QString _texto;
+    std::optional<QString> _atajo, _insignia, _detalle;
+    bool _seleccionado = false, _compacto = false;
+};
+
+class _MenuLateral : public QWidget {
+    Q_OBJECT
+public:
+    explicit _MenuLateral(EstadoApp& estado, QWidget* padre = nullptr);
+    void ponerCompacto(bool c);
+    bool compacto() const { return _compacto; }
+    void refrescar();
+    // The entries shown now, in order.
+    QList<_ItemMenu*> entradas() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    EstadoApp& _estado;
+    bool _compacto = false;
+    QWidget* _cabecera;
+    QWidget* _logo;
+    QLabel* _nombre;
+    QLabel* _sub;
+    std::map<Seccion, _ItemMenu*> _items;
+};
+
+class _Indicador : public QWidget {
+    Q_OBJECT
+public:
+    _Indicador(QWidget* padre = nullptr);
+    void poner(Icono icono, QColor color, QString texto, std::optional<QString> detalle, bool soloIcono);
+    QString texto() const { return _texto; }
+    QColor color() const { return _color; }
+    bool muestraSoloIcono() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void aplicarDescripcion();
+    Icono _icono;
+    QColor _color;
+    QString _texto;
+    std::optional<QString> _detalle;
+    bool _soloIcono = false;
+};
+
+class _Persona : public QWidget {
+    Q_OBJECT
+public:
+    _Persona(QWidget* padre = nullptr);
+    void poner(const Usuario& u, bool compacto);
+    QString iniciales() const { return _iniciales; }
+    bool muestraRol() const;
+
+private:
+    QWidget* _circulo;
+    QLabel* _nombre;
+    QLabel* _rol;
+    QWidget* _textos;
+    QString _iniciales;
+};
+
+class _BarraSuperior : public QWidget {
+    Q_OBJECT
+public:
+    explicit _BarraSuperior(EstadoApp& estado, QWidget* padre = nullptr);
+    void refrescar();
+    _Indicador* turno() const { return _turno; }
+    _Indicador* sync() const { return _sync; }
+    _Persona* persona() const { return _persona; }
+    RelojChile* reloj() const { return _reloj; }
+    QPushButton* salir() const { return _salir; }
+    bool compacta() const;
+    bool angosta() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    EstadoApp& _estado;
+    _Indicador* _turno;
+    _Indicador* _sync;
+    ControlZoom* _zoom;
+    RelojChile* _reloj;
+    _Persona* _persona;
+    QPushButton* _salir;
+};
+
+class Marco : public QWidget {
+    Q_OBJECT
+public:
+    explicit Marco(EstadoApp& estado, QWidget* padre = nullptr);
+    _MenuLateral* menu() const { return _menu; }
+    _BarraSuperior* barra() const { return _barra; }
+    QWidget* pantallaSeccion() const { return _pantalla; }
+    Aviso* avisoActualizacion() const { return _avisoActualizacion; }
+    Aviso* avisoRespaldo() const { return _avisoRespaldo; }
+
+    QCoro::Task<void> _actualizarAhora();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void refrescar();
+    void ponerSeccion(Seccion s);
+    EstadoApp& _estado;
+    _MenuLateral* _menu = nullptr;
+    _BarraSuperior* _barra = nullptr;
+    QVBoxLayout* _columna = nullptr;
+    QVBoxLayout* _avisos = nullptr;
+    QWidget* _area = nullptr;
+    QPointer<QWidget> _pantalla;
+    std::optional<Seccion> _seccion;
+    QPointer<Aviso> _avisoActualizacion;
+    QPointer<Aviso> _avisoRespaldo;
+    QString _claveAvisoActualizacion, _claveAvisoRespaldo;
+};

@@ -1,0 +1,74 @@
+// First-run welcome: the grid of kinds, the name that follows the kind until typed, the sample switch, and
+// the guard that keeps a till with history from being set up without a login.
+#include "apoyo_shell.h"
+#include "pantallas/bienvenida.h"
+#include "pantallas/tarvo_app.h"
+#include "pos.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace prueba_shell;
+using prueba_widgets::esperarQue;
+
+TEST(Bienvenida, ColumnasYAltoDeLasTarjetas) {
+    const std::pair<double, int> columnas[] = {{1200, 3}, {760, 3}, {759, 2}, {460, 2}, {459, 1}, {0, 1}};
+    for (const auto& [ancho, n] : columnas)
+        EXPECT_EQ(bienvenida::columnas(ancho), n) << ancho;
+    EXPECT_DOUBLE_EQ(bienvenida::altoTarjeta(2000, 4), 124);
+    EXPECT_DOUBLE_EQ(bienvenida::altoTarjeta(300, 6), 92);
+    EXPECT_DOUBLE_EQ(bienvenida::altoTarjeta(4 * 100 + 3 * 12, 4), 100);
+}
+
+TEST(Bienvenida, ElNombreSigueAlRubroHastaQueSeEscribe) {
+    Carpeta c;
+    Ventana v({1920, 1080});
+    ASSERT_TRUE(v.esperarEstado());
+    auto* b = v.esperar<PantallaBienvenida>();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->columnasActuales(), 3);
+    b->elegir("ferreteria");
+    EXPECT_EQ(b->campoNombre()->text(), "Ferretería");
+    EXPECT_EQ(Colores::paleta().id, b->paletaId());
+    const std::optional<Rubro> otro = Rubro::todos()[1];
+    b->elegir(otro->id);
+    EXPECT_EQ(b->campoNombre()->text(), otro->nombreTienda);
+    // More than 6 samples: the line with the rest.
+    if (otro->ejemplos.size() > 6) {
+        auto* mas = b->findChild<QLabel*>("masEjemplos");
+        ASSERT_NE(mas, nullptr);
+        EXPECT_EQ(mas->text(), "y " + QString::number(otro->ejemplos.size() - 6) + " más…");
+    }
+    b->campoNombre()->setFocus();
+    b->campoNombre()->selectAll();
+    QTest::keyClicks(b->campoNombre(), "Mi Negocio");
+    b->elegir("ferreteria");
+    EXPECT_EQ(b->campoNombre()->text(), "Mi Negocio");
+    // Cleared: the kind's own name is stored.
+    b->campoNombre()->clear();
+    b->interruptorEjemplos()->setChecked(false);
+    b->_empezar();
+    EXPECT_EQ(v.estado().pos().base().leerConfig("nombre_tienda"), "Ferretería");
+    EXPECT_EQ(RubroDeLaTienda::contarEjemplos(v.estado().pos()), 0);
+}
+
+TEST(Bienvenida, TarvoConHistoriaPideEntrarPrimero) {
+    Carpeta c;
+    Ventana v({1366, 768});
+    ASSERT_TRUE(v.esperarEstado());
+    EstadoApp& e = v.estado();
+    EXPECT_EQ(_Raiz::clavePara(e), "bienvenida");
+    // A person chose a PIN of their own: no longer a fresh till.
+    const QList<Usuario> activos = e.pos().usuarios().activos();
+    const Usuario admin = activos[0].esAdmin() ? activos[0] : activos[1];
+    e.pos().usuarios().cambiarPin(admin.id, "2468", admin);
+    EXPECT_FALSE(e.tarvoNueva());
+    EXPECT_EQ(_Raiz::clavePara(e), "login");
+    e.entrar(admin);
+    EXPECT_EQ(_Raiz::clavePara(e), "bienvenida");
+    const Usuario cajero = activos[0].esAdmin() ? activos[1] : activos[0];
+    e.entrar(cajero);
+    EXPECT_EQ(_Raiz::clavePara(e), "marco");
+}

@@ -1,0 +1,93 @@
+// PIN login: wrong PINs, the lock after the fifth, several people with one PIN, the demonstration notice.
+#include "apoyo_shell.h"
+#include "esperar.h"
+#include "pantallas/login.h"
+#include "pantallas/marco.h"
+#include "pantallas/pin_olvidado.h"
+#include "pos.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace prueba_shell;
+using prueba_widgets::esperarQue;
+
+namespace {
+struct ConLogin {
+    Carpeta c;
+    Ventana v;
+    PantallaLogin* login = nullptr;
+    ConLogin() {
+        EXPECT_TRUE(v.esperarEstado());
+        v.estado().elegirRubro("ferreteria", std::nullopt, false, "Ferretería Don Pepe");
+        login = v.esperar<PantallaLogin>();
+    }
+    void escribir(const QString& pin) {
+        QLineEdit* e = login->campo()->entrada();
+        e->clear();
+        QTest::keyClicks(e, pin);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+};
+}  // namespace
+
+TEST(Login, CuatroErroresAvisanYElQuintoBloqueaTreintaSegundos) {
+    PantallaLogin::msBloqueo = 300;
+    ConLogin t;
+    ASSERT_NE(t.login, nullptr);
+    const QStringList intentos{"", "123", "0000", "1111"};
+    for (const QString& pin : intentos) {
+        t.escribir(pin);
+        EXPECT_EQ(t.login->error(), "PIN incorrecto. Inténtalo de nuevo.") << pin.toStdString();
+        EXPECT_TRUE(t.login->campo()->texto().isEmpty());
+    }
+    EXPECT_EQ(t.login->fallidos(), 4);
+    t.escribir("2222");
+    EXPECT_EQ(t.login->error(), "Demasiados intentos. Espera 30 segundos y vuelve a intentarlo.");
+    EXPECT_TRUE(t.login->_bloqueado());
+    EXPECT_FALSE(t.login->campo()->entrada()->isEnabled());
+    EXPECT_FALSE(t.login->botonEntrar()->isEnabled());
+    EXPECT_TRUE(t.login->botonOlvide()->isEnabled());
+    // While locked, even the right PIN does nothing.
+    t.login->campo()->ponerTexto("5827");
+    pruebas::esperar(t.login->_entrar());
+    EXPECT_FALSE(t.v.estado().usuario().has_value());
+
+    ASSERT_TRUE(esperarQue([&] { return !t.login->_bloqueado(); }));
+    EXPECT_TRUE(t.login->campo()->entrada()->isEnabled());
+    EXPECT_EQ(t.login->error(), "");
+    // The count starts again: four more wrong PINs do not lock, and a right one logs in.
+    for (int i = 0; i < 4; ++i)
+        t.escribir("3333");
+    EXPECT_FALSE(t.login->_bloqueado());
+    t.escribir("9164");
+    ASSERT_TRUE(t.v.estado().usuario().has_value());
+    EXPECT_FALSE(t.v.estado().usuario()->esAdmin());
+    PantallaLogin::msBloqueo = 30'000;
+}
+
+TEST(Login, AvisoDeDemostracionHastaQueTodosTenganPinPropio) {
+    ConLogin t;
+    ASSERT_NE(t.login, nullptr);
+    ASSERT_NE(t.login->avisoDemo(), nullptr);
+    EXPECT_EQ(t.login->avisoDemo()->texto(),
+              "Datos de demostración. PIN Administrador: 5827 · PIN Cajero: 9164. Cámbialos en Configuración.");
+    EstadoApp& e = t.v.estado();
+    const QList<Usuario> activos = e.pos().usuarios().activos();
+    ASSERT_EQ(activos.size(), 2);
+    pin_olvidado::registrarPinCambiado(e, activos[0].id);
+    e.huboCambios();
+    QCoreApplication::processEvents();
+    EXPECT_NE(t.login->avisoDemo(), nullptr);
+    EXPECT_FALSE(e.pos().base().leerConfig("pin_demo_cambiado").has_value());
+    pin_olvidado::registrarPinCambiado(e, activos[1].id);
+    EXPECT_EQ(e.pos().base().leerConfig("pin_demo_cambiado"), "si");
+    e.huboCambios();
+    ASSERT_TRUE(esperarQue([&] { return t.login->avisoDemo() == nullptr; }));
+    // A person added later does not bring the notice back.
+    e.pos().usuarios().crear("Nueva", Rol::cajero, "7788");
+    pin_olvidado::registrarPinCambiado(e, std::nullopt);
+    EXPECT_EQ(e.pos().base().leerConfig("pin_demo_cambiado"), "si");
+}

@@ -1,0 +1,118 @@
+// Main frame: menu entries by role, compact forms by logical width, zoom keys, initials and badge texts.
+#include "apoyo_shell.h"
+#include "pantallas/ajuste_pantalla.h"
+#include "pantallas/marco.h"
+#include "pos.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using namespace prueba_shell;
+using prueba_widgets::esperarQue;
+
+namespace {
+struct ConMarco {
+    Carpeta c;
+    Ventana v;
+    Marco* marco = nullptr;
+    explicit ConMarco(QSize tamano = {1920, 1080}, bool admin = true) : v(tamano) {
+        EXPECT_TRUE(v.esperarEstado());
+        EstadoApp& e = v.estado();
+        e.elegirRubro("ferreteria", std::nullopt, false, "Ferretería");
+        for (const Usuario& u : e.pos().usuarios().activos())
+            if (u.esAdmin() == admin)
+                e.entrar(u);
+        marco = v.esperar<Marco>();
+    }
+    QStringList etiquetas() {
+        QStringList r;
+        for (_ItemMenu* i : marco->menu()->entradas())
+            r << i->text();
+        return r;
+    }
+};
+}  // namespace
+
+TEST(Marco, EntradasDelMenuSegunElRol) {
+    {
+        ConMarco t({1920, 1080}, false);
+        ASSERT_NE(t.marco, nullptr);
+        EXPECT_EQ(t.etiquetas(), QStringList({"Tarvo", "Inventario", "Ventas", "Cierre de tarvo"}));
+    }
+    ConMarco t;
+    ASSERT_NE(t.marco, nullptr);
+    EXPECT_EQ(t.etiquetas(),
+              QStringList({"Tarvo", "Inventario", "Ventas", "Clientes", "Cierre de tarvo", "Configuración"}));
+    // Choosing an entry changes the section and builds its screen anew.
+    QWidget* antes = t.marco->pantallaSeccion();
+    t.marco->menu()->entradas()[2]->click();
+    EXPECT_EQ(t.v.estado().seccion(), Seccion::ventas);
+    ASSERT_TRUE(esperarQue([&] { return t.marco->pantallaSeccion() != antes; }));
+    // "Salir" keeps the cart and goes back to the login.
+    t.marco->barra()->salir()->click();
+    EXPECT_FALSE(t.v.estado().usuario().has_value());
+}
+
+TEST(Marco, MenuYBarraCompactosPorAnchoLogico) {
+    ConMarco t({1920, 1080});
+    ASSERT_NE(t.marco, nullptr);
+    EXPECT_FALSE(t.marco->menu()->compacto());
+    EXPECT_TRUE(t.marco->barra()->reloj()->isVisible());
+    EXPECT_FALSE(t.marco->barra()->salir()->text().isEmpty());
+    // 1366 × 768 at zoom 1.4: the virtual screen is narrower than 1200.
+    t.v.w->resize(1366, 768);
+    t.v.estado().cambiarZoom(+1);
+    t.v.estado().cambiarZoom(+1);
+    t.v.estado().cambiarZoom(+1);
+    t.v.estado().cambiarZoom(+1);
+    ASSERT_TRUE(esperarQue([&] { return t.marco->menu()->compacto(); }));
+    EXPECT_LT(AjustePantalla::anchoLogico(t.marco), 1200);
+    const QList<_ItemMenu*> e = t.marco->menu()->entradas();
+    EXPECT_EQ(e.first()->toolTip(), "Tarvo (F1)");
+    EXPECT_EQ(e[1]->toolTip(), "Inventario");
+    EXPECT_TRUE(t.marco->barra()->compacta());
+    EXPECT_TRUE(t.marco->barra()->salir()->text().isEmpty());
+    EXPECT_EQ(t.marco->barra()->salir()->toolTip(), "Salir");
+}
+
+TEST(Marco, TeclasDeZoomGuardanElPasoYCambianLaEscala) {
+    ConMarco t({1920, 1080});
+    ASSERT_NE(t.marco, nullptr);
+    QWidget* foco = t.marco->barra()->salir();
+    const double antes = Escala::instancia().valor();
+    QTest::keyClick(foco, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(t.v.estado().pos().base().leerConfig("zoom_pantalla"), "1.1");
+    EXPECT_GT(Escala::instancia().valor(), antes);
+    QTest::keyClick(foco, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(t.v.estado().pos().base().leerConfig("zoom_pantalla"), "1.0");
+    EXPECT_DOUBLE_EQ(Escala::instancia().valor(), antes);
+    QTest::keyClick(foco, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(t.v.estado().pos().base().leerConfig("zoom_pantalla"), "0.9");
+    // Without Control the key is not the zoom's.
+    QTest::keyClick(foco, Qt::Key_Plus);
+    EXPECT_EQ(t.v.estado().pos().base().leerConfig("zoom_pantalla"), "0.9");
+}
+
+TEST(Marco, IndicadoresYPersona) {
+    ConMarco t({1920, 1080});
+    ASSERT_NE(t.marco, nullptr);
+    _BarraSuperior* b = t.marco->barra();
+    EXPECT_EQ(b->turno()->texto(), "Sin turno abierto");
+    const Turno turno = t.v.estado().pos().turnos().abrir(0, *t.v.estado().usuario());
+    t.v.estado().huboCambios();
+    ASSERT_TRUE(esperarQue([&] { return b->turno()->texto().startsWith("Turno "); }));
+    EXPECT_EQ(b->turno()->texto(),
+              "Turno " + QString::number(turno.numero) + " abierto · " + HoraChile::hora(turno.abiertoMs));
+    EXPECT_EQ(b->persona()->toolTip(), t.v.estado().usuario()->nombre + " · Administrador");
+}
+
+TEST(Marco, InicialesEInsignia) {
+    const std::pair<QString, QString> iniciales[] = {
+        {"  maría   josé  pérez ", "MP"}, {"ana", "A"}, {"   ", "?"}, {"", "?"}, {"Ñandú Ávila", "ÑÁ"}};
+    for (const auto& [nombre, esperado] : iniciales)
+        EXPECT_EQ(marco::iniciales(nombre), esperado) << nombre.toStdString();
+    const std::pair<qint64, std::optional<QString>> insignias[] = {
+        {0, std::nullopt}, {-3, std::nullopt}, {1, "1"}, {999, "999"}, {1000, "999+"}, {1500, "999+"}};
+    for (const auto& [n, esperado] : insignias)
+        EXPECT_EQ(marco::textoInsignia(n), esperado) << n;
+}

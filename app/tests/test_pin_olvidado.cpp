@@ -1,0 +1,127 @@
+// Forgotten PIN: the new-PIN rules, the demonstration flag and the recovery with a signed code.
+#include "apoyo_shell.h"
+#include "clave_pin.h"
+#include "esperar.h"
+#include "pantallas/pin_olvidado.h"
+#include "pos.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <sodium.h>
+
+using namespace prueba_shell;
+using prueba_widgets::esperarQue;
+
+namespace {
+// A key pair made for the test; the program's own key never signs here.
+struct Claves {
+    QByteArray publica = QByteArray(crypto_sign_PUBLICKEYBYTES, '\0');
+    QByteArray secreta = QByteArray(crypto_sign_SECRETKEYBYTES, '\0');
+    Claves() {
+        firma::asegurarSodium();
+        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publica.data()),
+                            reinterpret_cast<unsigned char*>(secreta.data()));
+    }
+    QString codigoPara(const QString& numero) const {
+        const QByteArray m = ClavePin::_mensaje(ClavePin::_limpio(numero));
+        QByteArray f(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(f.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(m.constData()), m.size(),
+                             reinterpret_cast<const unsigned char*>(secreta.constData()));
+        QByteArray s(sodium_base64_encoded_len(f.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
+        sodium_bin2base64(s.data(), s.size(), reinterpret_cast<const unsigned char*>(f.constData()), f.size(),
+                          sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+        return ClavePin::etiqueta() + "." + QString::fromLatin1(s.constData());
+    }
+};
+
+struct ConDialogo {
+    Carpeta c;
+    Ventana v;
+    Claves claves;
+    DialogoPinOlvidado* d = nullptr;
+    ConDialogo() {
+        EXPECT_TRUE(v.esperarEstado());
+        abrir();
+    }
+    void abrir() {
+        d = new DialogoPinOlvidado(v.inicio, v.estado(), claves.publica);
+        d->open();
+    }
+};
+}  // namespace
+
+TEST(PinOlvidado, ReglasDelPinNuevo) {
+    const struct {
+        QString pin, repeticion;
+        std::optional<QString> error;
+    } casos[] = {
+        {"123", "999", "El PIN debe tener entre 4 y 6 números."},
+        {"12a4", "12a4", "El PIN debe tener entre 4 y 6 números."},
+        {"1234567", "1234567", "El PIN debe tener entre 4 y 6 números."},
+        {"١٢٣٤", "١٢٣٤", "El PIN debe tener entre 4 y 6 números."},
+        {"1234", "1235", "Los dos PIN no coinciden."},
+        {"5827", "5827", "Ese PIN es muy fácil de adivinar. Elige otro."},
+        {"9164", "9164", "Ese PIN es muy fácil de adivinar. Elige otro."},
+        {"4073", "4073", "Ese PIN es muy fácil de adivinar. Elige otro."},
+        {"790218", "790218", "Ese PIN es muy fácil de adivinar. Elige otro."},
+        {"2468", "2468", std::nullopt},
+        {"135790", "135790", std::nullopt},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(pin_olvidado::validarPinNuevo(c.pin, c.repeticion), c.error) << c.pin.toStdString();
+}
+
+TEST(PinOlvidado, CodigoFirmadoDejaElegirPinNuevoUnaSolaVez) {
+    ConDialogo t;
+    const QString numero = t.d->numero();
+    EXPECT_TRUE(numero.startsWith(t.v.estado().codigoMaquina() + "-"));
+    // Copying puts the number on the clipboard.
+    t.d->findChild<QToolButton*>("botonCopiarNumero")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), numero);
+
+    // Empty, then a code for another challenge.
+    t.d->campoClave()->setPlainText("   ");
+    pruebas::esperar(t.d->_seguir());
+    EXPECT_EQ(t.d->error(), "Pega aquí la clave que te enviaron.");
+    const QString otro = numero.left(numero.indexOf('-') + 1) + (numero.endsWith("0000") ? "1111" : "0000");
+    t.d->campoClave()->setPlainText(t.claves.codigoPara(otro));
+    pruebas::esperar(t.d->_seguir());
+    EXPECT_FALSE(t.d->verificado());
+    EXPECT_EQ(t.d->error(), "Esa clave no sirve para este número. Cópiala entera, tal como te la enviaron.");
+
+    // The right code, pasted with a line break inside.
+    QString codigo = t.claves.codigoPara(numero);
+    codigo.insert(20, "\n ");
+    t.d->campoClave()->setPlainText(codigo);
+    pruebas::esperar(t.d->_seguir());
+    ASSERT_TRUE(t.d->verificado());
+    EXPECT_EQ(t.d->quienEres(), nullptr);  // one administrator only
+    t.d->campoPin()->ponerTexto("5827");
+    t.d->campoRepetir()->ponerTexto("5827");
+    t.d->_guardar();
+    EXPECT_EQ(t.d->error(), "Ese PIN es muy fácil de adivinar. Elige otro.");
+    t.d->campoPin()->ponerTexto("2468");
+    t.d->campoRepetir()->ponerTexto("2468");
+    QPointer<DialogoPinOlvidado> d = t.d;
+    t.d->_guardar();
+    ASSERT_TRUE(esperarQue([&] { return !d; }));
+
+    EstadoApp& e = t.v.estado();
+    const QList<Usuario> con = e.pos().usuarios().autenticarPorPin("2468");
+    ASSERT_EQ(con.size(), 1);
+    EXPECT_TRUE(con.first().esAdmin());
+    EXPECT_EQ(e.pos().base().leerConfig("pin_cambiado_" + con.first().id), "si");
+    // The cashier still has the demonstration PIN: the notice stays.
+    EXPECT_FALSE(e.pos().base().leerConfig("pin_demo_cambiado").has_value());
+
+    // The next opening has a new challenge, and the used code no longer serves.
+    t.abrir();
+    EXPECT_NE(t.d->numero(), numero);
+    t.d->campoClave()->setPlainText(codigo);
+    pruebas::esperar(t.d->_seguir());
+    EXPECT_FALSE(t.d->verificado());
+}
