@@ -3,6 +3,7 @@
 #include "dinero.h"
 #include "error_pos.h"
 #include "errores.h"
+#include "pantallas/estilo_texto.h"
 #include "escala.h"
 #include "estado.h"
 #include "pantallas/ajuste_pantalla.h"
@@ -37,11 +38,23 @@ double altoTarjeta(double alto, int filas) {
 }  // namespace bienvenida
 
 namespace {
+// White, with a thin grey border on its left.
+class PanelDerecho : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.fillRect(QRect(0, 0, 1, height()), colores::borde);
+    }
+};
+
 QLabel* texto(const QString& t, double tamano, QFont::Weight peso, QColor color = colores::texto) {
     auto* l = new QLabel(t);
     l->setWordWrap(true);
-    l->setFont(fuente(tamano, peso));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    estiloTexto(l, tamano, peso, color);
     return l;
 }
 }  // namespace
@@ -124,10 +137,10 @@ _Punto::_Punto(const QString& paletaId, bool elegido, QWidget* padre)
     setAccessibleDescription(elegido ? QStringLiteral("seleccionado") : QString());
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(sizeHint());
+    alAjustar(this, [this] { setFixedSize(sizeHint()); });
 }
 
-QSize _Punto::sizeHint() const { return QSize(px(48), px(48)); }
+QSize _Punto::sizeHint() const { return QSize(px(46), px(46)); }
 
 void _Punto::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -179,16 +192,10 @@ PantallaBienvenida::PantallaBienvenida(EstadoApp& estado, QWidget* padre) : QWid
                                               "y color. Puedes cambiar todo después."));
     explica->setWordWrap(true);
     _izquierda->addWidget(explica);
-    alAjustar(izquierda, [saludo, titulo, explica] {
-        saludo->setFont(fuente(16, QFont::Bold));
-        saludo->setStyleSheet(QStringLiteral("color: %1;").arg(Colores::marcaHover().name()));
-        titulo->setFont(fuente(32, QFont::ExtraBold));
-        explica->setFont(fuente(16));
-        explica->setStyleSheet(QStringLiteral("color: %1;").arg(colores::secundario.name()));
-    });
-    connect(&Colores::avisos(), &AvisoColores::cambio, saludo, [saludo] {
-        saludo->setStyleSheet(QStringLiteral("color: %1;").arg(Colores::marcaHover().name()));
-    });
+    estiloTexto(titulo, 32, 800);
+    estiloTexto(explica, 16, 400, colores::secundario);
+    estiloTexto(saludo, 16, 700, Colores::marcaHover());
+    connect(&Colores::avisos(), &AvisoColores::cambio, saludo, [saludo] { estiloTexto(saludo, 16, 700, Colores::marcaHover()); });
     _desplazable = new QScrollArea;
     _desplazable->setWidgetResizable(true);
     _desplazable->setFrameShape(QFrame::NoFrame);
@@ -207,11 +214,8 @@ PantallaBienvenida::PantallaBienvenida(EstadoApp& estado, QWidget* padre) : QWid
     _izquierda->addWidget(_desplazable, 1);
     fila->addWidget(izquierda, 1);
 
-    _panel = new QWidget(this);
+    _panel = new PanelDerecho(this);
     _panel->setObjectName(QStringLiteral("panelBienvenida"));
-    _panel->setAttribute(Qt::WA_StyledBackground);
-    _panel->setStyleSheet(QStringLiteral("#panelBienvenida { background: white; border-left: 1px solid %1; }")
-                              .arg(colores::borde.name()));
     _capaPanel = new QVBoxLayout(_panel);
     _capaPanel->setContentsMargins(0, 0, 0, 0);
     fila->addWidget(_panel);
@@ -257,6 +261,9 @@ void PantallaBienvenida::disponerRejilla() {
             _rejilla->setColumnStretch(c, c < cols ? 1 : 0);
         for (int i = 0; i < _tarjetas.size(); ++i)
             _rejilla->addWidget(_tarjetas[i], i / cols, i % cols);
+        // Rows keep the card height; the spare height stays below the grid.
+        for (int f = 0; f < 13; ++f)
+            _rejilla->setRowStretch(f, f == filas ? 1 : 0);
     }
     for (auto* t : _tarjetas)
         t->setFixedHeight(altoCarta);
@@ -272,8 +279,10 @@ void PantallaBienvenida::mostrarPanel() {
     }
     auto* contenido = new QWidget;
     auto* col = new QVBoxLayout(contenido);
-    col->setContentsMargins(px(24), px(24), px(24), px(24));
-    col->setSpacing(px(12));
+    alAjustar(contenido, [col] {
+        col->setContentsMargins(px(24), px(24), px(24), px(24));
+        col->setSpacing(px(12));
+    });
     if (!_rubro) {
         col->addStretch();
         col->addWidget(new VistaIcono(iconos::dedoTocando, 48, colores::secundario), 0, Qt::AlignHCenter);
@@ -294,8 +303,10 @@ void PantallaBienvenida::mostrarPanel() {
         desplazable->setFrameShape(QFrame::NoFrame);
         auto* lista = new QWidget;
         auto* l = new QVBoxLayout(lista);
-        l->setContentsMargins(0, 0, px(8), 0);
-        l->setSpacing(px(12));
+        alAjustar(lista, [l] {
+            l->setContentsMargins(0, 0, px(8), 0);
+            l->setSpacing(px(12));
+        });
         auto* cab = new QHBoxLayout;
         cab->addWidget(new Logo3D(IconoTienda::porId(r.id).icono, 56, MovimientoLogo::flotando, false));
         auto* ct = new QVBoxLayout;
@@ -313,7 +324,9 @@ void PantallaBienvenida::mostrarPanel() {
         l->addWidget(_nombre);
         l->addWidget(texto(QStringLiteral("Color"), 14, QFont::DemiBold));
         auto* puntos = new QWidget;
-        auto* fp = new DisposicionFluida(6, 6, false, puntos);
+        auto* fp = new QHBoxLayout(puntos);
+        fp->setContentsMargins(0, 0, 0, 0);
+        fp->setSpacing(0);
         for (const PaletaMarca& pal : PaletaMarca::todas()) {
             auto* pt = new _Punto(pal.id, pal.id == _paleta);
             const QString id = pal.id;
@@ -327,12 +340,15 @@ void PantallaBienvenida::mostrarPanel() {
         for (const QString& c : r.categorias) {
             const icono_producto::Tono tono = icono_producto::tonoRubro(c);
             auto* chip = new QLabel(c);
-            chip->setFont(fuente(14, QFont::DemiBold));
-            chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px; padding: %4px %5px;")
-                                    .arg(tono.fondo.name(), tono.trazo.name())
-                                    .arg(px(12))
-                                    .arg(px(4))
-                                    .arg(px(10)));
+            alAjustar(chip, [chip, tono] {
+                chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px; padding: %4px %5px;"
+                                                   " font-size: %6px; font-weight: 600;")
+                                        .arg(tono.fondo.name(), tono.trazo.name())
+                                        .arg(px(12))
+                                        .arg(px(4))
+                                        .arg(px(10))
+                                        .arg(px(14)));
+            });
             fc->addWidget(chip);
         }
         l->addWidget(chips);

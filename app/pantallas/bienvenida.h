@@ -4,6 +4,7 @@
 #include "rubros.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -11,7 +12,6 @@
 
 class EstadoApp;
 class QLineEdit;
-class QCheckBox;
 class QGridLayout;
 class QScrollArea;
 class QVBoxLayout;

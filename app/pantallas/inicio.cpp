@@ -2,6 +2,7 @@
 
 #include "error_pos.h"
 #include "errores.h"
+#include "pantallas/estilo_texto.h"
 #include "escala.h"
 #include "estado.h"
 #include "pantallas/tarvo_app.h"
@@ -65,7 +66,8 @@ QCoro::Task<void> Inicio::_abrir() {
     std::unique_ptr<EstadoApp> nuevo;
     std::exception_ptr falla;
     try {
-        nuevo = co_await fabrica();
+        auto tarea = fabrica();
+        nuevo = co_await tarea;
     } catch (...) {
         falla = std::current_exception();
     }
@@ -121,7 +123,8 @@ void Inicio::_programar(EstadoApp* estado) {
 QCoro::Task<void> Inicio::_buscar(QPointer<EstadoApp> estado) {
     QPointer<Inicio> yo(this);
     BuscadorActualizacion buscar = _buscarActualizacion;
-    const std::optional<Actualizacion> a = co_await buscar();
+    auto tarea = buscar();
+    const std::optional<Actualizacion> a = co_await tarea;
     if (!yo || !estado || yo->_estado.get() != estado.data() || estado->desechado())
         co_return;
     estado->hayActualizacion(a);
@@ -190,14 +193,10 @@ _Abriendo::_Abriendo(QWidget* padre) : QWidget(padre) {
     espacio->setAttribute(Qt::WA_TransparentForMouseEvents);
     alAjustar(espacio, [espacio] { espacio->setFixedSize(px(56), px(56)); });
     capa->addWidget(espacio, 0, Qt::AlignHCenter);
-    capa->addSpacing(px(24));
     auto* texto = new QLabel(QStringLiteral("Abriendo la tarvo…"), this);
     texto->setObjectName(QStringLiteral("textoAbriendo"));
     texto->setAlignment(Qt::AlignCenter);
-    alAjustar(texto, [texto] {
-        texto->setFont(fuente(28, QFont::Bold));
-        texto->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    });
+    estiloTexto(texto, 28, 700, Qt::white);
     capa->addWidget(texto);
     capa->addStretch();
     if (Movimiento::duracion(this, 1000) > 0)
@@ -250,15 +249,14 @@ _NoAbrio::_NoAbrio(std::exception_ptr error, FabricaRespaldos respaldos, std::fu
     titulo->setObjectName(QStringLiteral("tituloNoAbrio"));
     titulo->setAlignment(Qt::AlignCenter);
     titulo->setWordWrap(true);
-    alAjustar(titulo, [titulo] { titulo->setFont(fuente(26, QFont::ExtraBold)); });
+    estiloTexto(titulo, 26, 800);
     col->addWidget(titulo);
     auto* explicacion = new QLabel(errores::explicarError(_error), contenido);
     explicacion->setObjectName(QStringLiteral("explicacionNoAbrio"));
     explicacion->setAlignment(Qt::AlignCenter);
     explicacion->setWordWrap(true);
-    alAjustar(explicacion, [explicacion] { explicacion->setFont(fuente(16)); });
+    estiloTexto(explicacion, 16, 400);
     col->addWidget(explicacion);
-    col->addSpacing(px(8));
     _reintentar = new BotonPrincipal(QStringLiteral("Reintentar"), [this] {
         if (_ocupado || !_reintentarFn)
             return;
@@ -288,9 +286,9 @@ _NoAbrio::_NoAbrio(std::exception_ptr error, FabricaRespaldos respaldos, std::fu
     detalle->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     alAjustar(detalle, [detalle] {
         detalle->setFont(fuente(12));
-        detalle->setStyleSheet(QStringLiteral("color: %1;").arg(colores::secundario.name()));
         detalle->setMaximumHeight(QFontMetrics(detalle->font()).lineSpacing() * 4 + 2);
     });
+    estiloTexto(detalle, 12, 400, colores::secundario);
     col->addWidget(detalle);
 
     auto* panel = new Panel(contenido, 28, lienzo);
@@ -317,7 +315,12 @@ QCoro::Task<void> _NoAbrio::_cargar() {
     QPointer<_NoAbrio> yo(this);
     try {
         FabricaRespaldos fabrica = _respaldos;
-        std::shared_ptr<RespaldosDisco> disco = fabrica ? co_await fabrica() : nullptr;
+        std::shared_ptr<RespaldosDisco> disco;
+        if (fabrica)
+        {
+            auto tarea = fabrica();
+            disco = co_await tarea;
+        }
         if (!yo)
             co_return;
         _disco = disco;
@@ -351,8 +354,7 @@ void _NoAbrio::_refrescar() {
             QStringLiteral("Si reintentar no sirve, recupera una copia guardada en este computador:"), _zonaCopias);
         linea->setObjectName(QStringLiteral("lineaCopias"));
         linea->setWordWrap(true);
-        linea->setStyleSheet(QStringLiteral("color: %1;").arg(colores::secundario.name()));
-        linea->setFont(fuente(14));
+        estiloTexto(linea, 14, 400, colores::secundario);
         _capaCopias->addWidget(linea);
         for (size_t i = 0; i < _copias.size() && i < 3; ++i) {
             const CopiaRespaldo copia = _copias[i];
@@ -381,11 +383,12 @@ QCoro::Task<void> _NoAbrio::_recuperar(CopiaRespaldo copia) {
     QPointer<_NoAbrio> yo(this);
     if (_ocupado || !_disco)
         co_return;
-    const bool si = co_await comunes::confirmar(
+    auto pregunta = comunes::confirmar(
         this, QStringLiteral("Recuperar"),
         QStringLiteral("La tarvo vuelve a como estaba en ese momento. Lo que se vendió o cambió después no estará. "
                        "El archivo dañado no se borra: queda guardado aparte."),
         QStringLiteral("Recuperar la copia del ") + comunes::fechaCopia(copia.fecha), QStringLiteral("Cancelar"));
+    const bool si = co_await pregunta;
     if (!si || !yo)
         co_return;
     _ocupado = true;
@@ -396,23 +399,29 @@ QCoro::Task<void> _NoAbrio::_recuperar(CopiaRespaldo copia) {
     QPointer<QWidget> ventana = window();
     std::exception_ptr falla;
     try {
-        CopiaRevisada revisada = co_await disco->revisar(copia.path);
-        co_await disco->recuperar(std::move(revisada));
+        auto revisar = disco->revisar(copia.path);
+        CopiaRevisada revisada = co_await revisar;
+        auto recuperar = disco->recuperar(std::move(revisada));
+        co_await recuperar;
     } catch (...) {
         falla = std::current_exception();
     }
     if (!falla) {
         const bool folioDesconocido = disco->folioDesconocido;
         // The normal opening; on success the application replaces this screen.
-        co_await reintentar();
+        auto abrir = reintentar();
+        co_await abrir;
         if (folioDesconocido && ventana)
             // The damaged file did not let us read its last folio: the restored copy may repeat folios.
-            co_await comunes::confirmar(
+        {
+            auto aviso = comunes::confirmar(
                 ventana, QStringLiteral("Entendido"),
                 QStringLiteral("El archivo dañado no dejó leer el último folio usado. La copia recuperada puede repetir "
                                "folios de boletas que ya se entregaron en este computador. Revisa el folio de la "
                                "última boleta antes de vender."),
                 QStringLiteral("Revisa los folios"), std::nullopt);
+            co_await aviso;
+        }
         co_return;
     }
     arranque_nativo::anotarError(falla, errores::trazaActual());

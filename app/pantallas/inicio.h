@@ -3,6 +3,7 @@
 // application, or the cannot-open screen, owns the backup and update timers and is the only place that
 // creates, disposes and recreates the state.
 #include "actualizacion.h"
+#include "plataforma/respaldo.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -13,13 +14,11 @@
 #include <vector>
 
 class EstadoApp;
-class RespaldosDisco;
 class QTimer;
 class QLabel;
 class QVBoxLayout;
 class BotonPrincipal;
 class Aviso;
-struct CopiaRespaldo;
 
 using FabricaEstado = std::function<QCoro::Task<std::unique_ptr<EstadoApp>>()>;
 using FabricaRespaldos = std::function<QCoro::Task<std::shared_ptr<RespaldosDisco>>()>;

@@ -2,6 +2,7 @@
 
 #include "db/base_local.h"
 #include "errores.h"
+#include "pantallas/estilo_texto.h"
 #include "escala.h"
 #include "estado.h"
 #include "pantallas/pin_olvidado.h"
@@ -28,7 +29,7 @@ QLabel* etiqueta(const QString& texto, QWidget* padre, double tamano, QFont::Wei
     l->setObjectName(nombre);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
-    alAjustar(l, [l, tamano, peso] { l->setFont(fuente(tamano, peso)); });
+    estiloTexto(l, tamano, peso);
     return l;
 }
 }  // namespace
@@ -49,7 +50,8 @@ PantallaLogin::PantallaLogin(EstadoApp& estado, QWidget* padre) : QWidget(padre)
     auto* col = new QVBoxLayout(contenido);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(px(10));
-    _inclinacion = new InclinacionLogo(this);
+    _inclinacion = new InclinacionLogo;
+    _inclinacion->setParent(this);
     _logo = new Logo3D(icono, 88, MovimientoLogo::flotando, true, _inclinacion, contenido);
     col->addWidget(_logo, 0, Qt::AlignHCenter);
     _nombre = etiqueta(estado.nombreTienda(), contenido, 24, QFont::Bold, QStringLiteral("nombreTienda"));
@@ -65,9 +67,9 @@ PantallaLogin::PantallaLogin(EstadoApp& estado, QWidget* padre) : QWidget(padre)
         QFont f = fuente(28, QFont::DemiBold);
         f.setLetterSpacing(QFont::AbsoluteSpacing, pxf(10));
         entrada->setFont(f);
+        entrada->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600;").arg(px(28)));
     });
     _campo->alEnviar = [this] { errores::lanzar(_entrar()); };
-    connect(entrada, &QLineEdit::returnPressed, this, [this] { errores::lanzar(_entrar()); });
     col->addWidget(_campo);
     _entrarBoton = new BotonPrincipal(QStringLiteral("Entrar"), [this] { errores::lanzar(_entrar()); }, contenido);
     _entrarBoton->setObjectName(QStringLiteral("botonEntrar"));
@@ -163,8 +165,13 @@ void PantallaLogin::colocarTarjeta() {
     _zoom->adjustSize();
     _zoom->move(width() - _zoom->width() - px(16), px(16));
     _tarjeta->setFixedWidth(std::min(px(420), width() - px(32)));
-    _tarjeta->adjustSize();
-    const int h = std::min(_tarjeta->sizeHint().height(), height());
+    // The notice wraps: its height depends on the card's width.
+    QWidget* hijo = static_cast<Panel*>(_tarjeta)->hijo();
+    const int relleno = px(28);
+    int alto = _tarjeta->sizeHint().height();
+    if (hijo && hijo->hasHeightForWidth())
+        alto = std::max(alto, hijo->heightForWidth(_tarjeta->width() - 2 * relleno) + 2 * relleno);
+    const int h = std::min(alto, height());
     _tarjeta->resize(_tarjeta->width(), h);
     _tarjeta->move((width() - _tarjeta->width()) / 2 + px(_desplazamientoX),
                    std::max(0, (height() - h) / 2) + px(_desplazamientoY));
@@ -217,7 +224,8 @@ QCoro::Task<void> PantallaLogin::_entrar() {
     Usuario elegido = usuarios.first();
     if (usuarios.size() > 1) {
         _ocupada = true;
-        const std::optional<Usuario> u = co_await login::quienEres(this, usuarios);
+        auto pregunta = login::quienEres(this, usuarios);
+        const std::optional<Usuario> u = co_await pregunta;
         if (!yo)
             co_return;
         _ocupada = false;
@@ -251,7 +259,8 @@ void PantallaLogin::_fallido() {
 
 QCoro::Task<void> PantallaLogin::_olvidePin() {
     QPointer<PantallaLogin> yo(this);
-    co_await pin_olvidado::abrir(this, _estado);
+    auto dialogo = pin_olvidado::abrir(this, _estado);
+    co_await dialogo;
     if (yo && !_bloqueado())
         _campo->entrada()->setFocus();
 }
@@ -268,7 +277,7 @@ QCoro::Task<std::optional<Usuario>> quienEres(QWidget* contexto, QList<Usuario> 
         const Usuario& u = usuarios[i];
         auto* b = new QPushButton(u.nombre + QStringLiteral(" · ") + u.rol.etiqueta());
         b->setObjectName(QStringLiteral("persona_%1").arg(i));
-        b->setFont(fuente(17, QFont::DemiBold));
+        b->setStyleSheet(QStringLiteral("font-size: %1px;").arg(px(17)));
         QObject::connect(b, &QPushButton::clicked, d, [d, i] { d->cerrar(i + 1); });
         d->cuerpo()->addWidget(b);
     }

@@ -3,6 +3,7 @@
 #include "dinero.h"
 #include "error_pos.h"
 #include "errores.h"
+#include "pantallas/estilo_texto.h"
 #include "escala.h"
 #include "pantallas/ajuste_pantalla.h"
 #include "plataforma/actualizar_nativo.h"
@@ -213,7 +214,7 @@ _MenuLateral::_MenuLateral(EstadoApp& estado, QWidget* padre) : QWidget(padre), 
     _nombre = new QLabel(textos);
     _nombre->setObjectName(QStringLiteral("nombreTiendaMenu"));
     _nombre->setWordWrap(true);
-    _nombre->setFont(fuente(16, QFont::Bold));
+    estiloTexto(_nombre, 16, 700);
     _sub = new QLabel(QStringLiteral("Punto de venta"), textos);
     _sub->setProperty("estilo", QStringLiteral("secundario"));
     tc->addWidget(_nombre);
@@ -394,7 +395,7 @@ _Persona::_Persona(QWidget* padre) : QWidget(padre) {
     col->setSpacing(0);
     _nombre = new QLabel(_textos);
     _nombre->setObjectName(QStringLiteral("nombrePersona"));
-    _nombre->setFont(fuente(14, QFont::Bold));
+    estiloTexto(_nombre, 14, 700);
     _rol = new QLabel(_textos);
     _rol->setObjectName(QStringLiteral("rolPersona"));
     _rol->setProperty("estilo", QStringLiteral("secundario"));
@@ -545,6 +546,11 @@ Marco::Marco(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado
     _columna->addWidget(_area, 1);
     fila->addWidget(columna, 1);
     AlcanceApp::de(estado, this, [this] { refrescar(); });
+    // A zoom step changes the logical width without resizing anything.
+    alAjustar(this, [this] {
+        _menu->ponerCompacto(AjustePantalla::anchoLogico(this) < 1200);
+        _barra->refrescar();
+    });
     refrescar();
 }
 
@@ -596,10 +602,8 @@ void Marco::refrescar() {
         }
     }
     // Backup notice, for administrators.
-    auto* disco = dynamic_cast<RespaldosDisco*>(_estado.respaldos());
     const std::optional<QString> fallo = _estado.respaldos() ? _estado.respaldos()->ultimoError() : std::nullopt;
     const QString claveResp = fallo && _estado.usuario()->esAdmin() ? *fallo : QString();
-    (void)disco;
     if (claveResp != _claveAvisoRespaldo) {
         _claveAvisoRespaldo = claveResp;
         delete _avisoRespaldo.data();
@@ -665,35 +669,41 @@ QCoro::Task<void> Marco::_actualizarAhora() {
         co_return;
     const Actualizacion a = *estado.actualizacion();
     if (!estado.carrito().lineas.isEmpty()) {
-        co_await comunes::confirmar(this, QStringLiteral("Entendido"),
-                                    QStringLiteral("Hay una venta en la pantalla de Tarvo. Cóbrala o bórrala y después "
-                                                   "aprieta «Actualizar ahora»."),
-                                    QStringLiteral("Primero termina la venta"), std::nullopt);
+        auto aviso = comunes::confirmar(this, QStringLiteral("Entendido"),
+                                        QStringLiteral("Hay una venta en la pantalla de Tarvo. Cóbrala o bórrala y "
+                                                       "después aprieta «Actualizar ahora»."),
+                                        QStringLiteral("Primero termina la venta"), std::nullopt);
+        co_await aviso;
         co_return;
     }
-    const bool si = co_await comunes::confirmar(
+    auto pregunta = comunes::confirmar(
         this, QStringLiteral("Actualizar ahora"),
         QStringLiteral("La tarvo se va a cerrar y se abre sola en uno o dos minutos, ya actualizada.\n\n"
                        "Si Windows pregunta «¿Quieres permitir que esta aplicación haga cambios?», aprieta «Sí».\n\n"
                        "Tus productos, ventas y clientes no se borran."),
         QStringLiteral("Actualizar la tarvo"), QStringLiteral("Cancelar"));
+    const bool si = co_await pregunta;
     if (!si || !yo)
         co_return;
     QPointer<EstadoApp> e(&estado);
     std::exception_ptr falla;
     try {
-        co_await comunes::conEspera(this, QStringLiteral("Descargando la versión nueva…"), [a, e](Progreso& progreso) {
+        // Named locals: a capturing lambda built inside the awaited expression is destroyed twice by GCC 12.
+        auto instalar = [a, e](Progreso& progreso) {
             Progreso* pr = &progreso;
             return actualizar_nativo::instalarActualizacion(
                 a,
                 [e] {
+                    // The engine and the database close only on the way to a started installer.
                     if (e) {
                         e->motor().dispose();
                         e->pos().cerrar();
                     }
                 },
                 [pr](double f) { pr->poner(f); });
-        });
+        };
+        auto espera = comunes::conEspera(this, QStringLiteral("Descargando la versión nueva…"), instalar);
+        co_await espera;
     } catch (...) {
         falla = std::current_exception();
     }
@@ -709,6 +719,7 @@ QCoro::Task<void> Marco::_actualizarAhora() {
     }
     if (!yo)
         co_return;
-    co_await comunes::confirmar(this, QStringLiteral("Entendido"), texto, QStringLiteral("No se pudo actualizar"),
-                                std::nullopt);
+    auto aviso = comunes::confirmar(this, QStringLiteral("Entendido"), texto, QStringLiteral("No se pudo actualizar"),
+                                    std::nullopt);
+    co_await aviso;
 }

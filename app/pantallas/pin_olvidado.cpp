@@ -2,6 +2,7 @@
 
 #include "clave_pin.h"
 #include "errores.h"
+#include "pantallas/estilo_texto.h"
 #include "escala.h"
 #include "estado.h"
 #include "pos.h"
@@ -84,6 +85,7 @@ DialogoPinOlvidado::DialogoPinOlvidado(QWidget* contexto, EstadoApp& estado, QBy
     if (ancho > disponible && ancho > 0)
         fn.setPixelSize(std::max(8, fn.pixelSize() * disponible / ancho));
     numero->setFont(fn);
+    numero->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700;").arg(fn.pixelSize() > 0 ? fn.pixelSize() : px(30)));
     filaNumero->addWidget(numero, 1);
     auto* copiar = new QToolButton;
     copiar->setObjectName(QStringLiteral("botonCopiarNumero"));
@@ -152,7 +154,8 @@ QCoro::Task<void> DialogoPinOlvidado::_seguir() {
     }
     QPointer<DialogoPinOlvidado> yo(this);
     _revisando = true;
-    const bool ok = co_await ClavePin::verificar(codigo, _numero, _clavePublica);
+    auto revision = ClavePin::verificar(codigo, _numero, _clavePublica);
+    const bool ok = co_await revision;
     if (!yo)
         co_return;
     _revisando = false;
@@ -196,7 +199,6 @@ void DialogoPinOlvidado::_paso2() {
     _repetir = new CampoPin(QStringLiteral("Repite el PIN"));
     _repetir->setObjectName(QStringLiteral("pinRepetido"));
     _repetir->alEnviar = [this] { errores::proteger([this] { _guardar(); }); };
-    connect(_repetir->entrada(), &QLineEdit::returnPressed, this, [this] { errores::proteger([this] { _guardar(); }); });
     c2->addWidget(_repetir);
     _pasos->addWidget(paso2);
     _pasos->setCurrentWidget(paso2);

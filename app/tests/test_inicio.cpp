@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -28,7 +29,9 @@ void crearCopia(const QString& ruta, const QString& tienda, const QDateTime& cua
     {
         std::unique_ptr<Pos> pos = Pos::abrir(ruta);
         pos->cargarDemoSiVacia();
-        pos->base().guardarConfig("nombre_tienda", tienda);
+        for (const Usuario& u : pos->usuarios().activos())
+            if (u.esAdmin())
+                RubroDeLaTienda::elegirRubro(*pos, "ferreteria", u, std::nullopt, false, tienda);
         pos->base().db()->ejecutar("PRAGMA wal_checkpoint(TRUNCATE);");
         pos->cerrar();
     }
@@ -86,7 +89,7 @@ TEST(Inicio, ArchivoDanadoOfreceLasTresCopiasMasNuevasYRecuperaUna) {
                    ahora.addDays(-5 + i));
 
     Ventana v;
-    auto* no = v.esperar<_NoAbrio>();
+    QPointer<_NoAbrio> no = v.esperar<_NoAbrio>();
     ASSERT_NE(no, nullptr);
     EXPECT_EQ(textoDe(no, "tituloNoAbrio"), "La tarvo no pudo abrir");
     EXPECT_EQ(textoDe(no, "explicacionNoAbrio"),
@@ -115,7 +118,7 @@ TEST(Inicio, ArchivoDanadoOfreceLasTresCopiasMasNuevasYRecuperaUna) {
     pregunta->findChild<QPushButton*>("botonAccion")->click();
 
     auto* login = v.esperar<PantallaLogin>();
-    ASSERT_NE(login, nullptr);
+    ASSERT_NE(login, nullptr) << (no ? no->mensaje().value_or("?").toStdString() : "");
     EXPECT_EQ(v.estado().nombreTienda(), "Copia 4");
     // The damaged file is kept aside, byte for byte.
     const QStringList aparte =

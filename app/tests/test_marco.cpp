@@ -59,8 +59,8 @@ TEST(Marco, MenuYBarraCompactosPorAnchoLogico) {
     EXPECT_FALSE(t.marco->menu()->compacto());
     EXPECT_TRUE(t.marco->barra()->reloj()->isVisible());
     EXPECT_FALSE(t.marco->barra()->salir()->text().isEmpty());
-    // 1366 × 768 at zoom 1.4: the virtual screen is narrower than 1200.
-    t.v.w->resize(1366, 768);
+    // 1280 × 1024 at zoom 1.6: the virtual screen is 1000 wide.
+    t.v.w->resize(1280, 1024);
     t.v.estado().cambiarZoom(+1);
     t.v.estado().cambiarZoom(+1);
     t.v.estado().cambiarZoom(+1);

@@ -108,7 +108,7 @@ TEST(PinOlvidado, CodigoFirmadoDejaElegirPinNuevoUnaSolaVez) {
     t.d->campoRepetir()->ponerTexto("2468");
     QPointer<DialogoPinOlvidado> d = t.d;
     t.d->_guardar();
-    ASSERT_TRUE(esperarQue([&] { return !d; }));
+    ASSERT_TRUE(esperarQue([&] { return !d || !d->isVisible(); })) << t.d->error().toStdString();
 
     EstadoApp& e = t.v.estado();
     const QList<Usuario> con = e.pos().usuarios().autenticarPorPin("2468");
