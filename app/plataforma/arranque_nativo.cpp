@@ -1,6 +1,9 @@
 #include "plataforma/arranque_nativo.h"
 
 #include "errores.h"
+#include "estado.h"
+#include "plataforma/respaldo.h"
+#include "pos.h"
 #include "version.h"
 
 #include <QDateTime>
@@ -79,4 +82,39 @@ QString codigoMaquina(const QString& identificador) {
     const quint64 n = qFromBigEndian<quint64>(h.constData());
     return QString::number(n % 100000000ULL).rightJustified(8, QLatin1Char('0'));
 }
+std::shared_ptr<RespaldosDisco> respaldosAhora() {
+    static std::shared_ptr<RespaldosDisco> actual;
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documentos.isEmpty())
+        return nullptr;
+    const QString base = QDir(carpetaDatos()).filePath(QStringLiteral("tarvo.db"));
+    const QString carpeta = QDir(documentos).filePath(QStringLiteral("Respaldos de la tarvo"));
+    // One store per process and place, so what it learnt (a failed copy, an unknown folio after a restore)
+    // outlives a restart of the state.
+    if (!actual || actual->rutaBase != base || actual->carpeta != carpeta)
+        actual = std::make_shared<RespaldosDisco>(base, carpeta, 14);
+    return actual;
+}
+
+QCoro::Task<std::shared_ptr<RespaldosDisco>> respaldosDeEsteEquipo() { co_return respaldosAhora(); }
+
+QCoro::Task<std::unique_ptr<EstadoApp>> crearEstado() {
+    const QString carpeta = carpetaDatos();
+    // Outside the guarded block: a failed opening leaves nothing open.
+    std::unique_ptr<Pos> pos = Pos::abrir(QDir(carpeta).filePath(QStringLiteral("tarvo.db")));
+    try {
+        pos->cargarDemoSiVacia();
+        pos->quitarProductosDemo();
+        auto leerId = _idMaquina();
+        const QString id = co_await leerId;
+        const QString codigo = codigoMaquina(id);
+        std::shared_ptr<RespaldosDisco> respaldos = respaldosAhora();
+        co_return std::make_unique<EstadoApp>(std::move(pos), carpeta, codigo, respaldos.get());
+    } catch (...) {
+        if (pos)
+            pos->cerrar();
+        throw;
+    }
+}
+
 }  // namespace arranque_nativo

@@ -25,3 +25,20 @@ QString codigoMaquina(const QString& identificador);
 // Where the machine identifier is read from (tests point it elsewhere).
 QString& archivoIdMaquina();
 }  // namespace arranque_nativo
+
+#include <memory>
+
+class EstadoApp;
+class RespaldosDisco;
+
+namespace arranque_nativo {
+// Opens the application state: the data folder, the database (opened, set up and migrated), the
+// demonstration people when there are none, the code of this computer and the backup store. A failure after
+// the database opened closes it again and is rethrown unchanged.
+QCoro::Task<std::unique_ptr<EstadoApp>> crearEstado();
+// The backup store of this computer (the same one for the whole process while its folders stay the same):
+// "tarvo.db" of the data folder, copies in "Respaldos de la tarvo" of the Documents folder. None when there is
+// no Documents folder, so the till still starts.
+QCoro::Task<std::shared_ptr<RespaldosDisco>> respaldosDeEsteEquipo();
+std::shared_ptr<RespaldosDisco> respaldosAhora();
+}  // namespace arranque_nativo
