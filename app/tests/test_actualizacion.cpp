@@ -1,4 +1,5 @@
 #include "apoyo_http.h"
+#include "claves_prueba.h"
 #include "clave_pin.h"
 #include "error_pos.h"
 #include "esperar.h"
@@ -14,22 +15,9 @@
 #include <sodium.h>
 
 namespace {
-struct Claves {
-    QByteArray publica, privada;
-    Claves() {
-        firma::asegurarSodium();
-        publica.resize(crypto_sign_PUBLICKEYBYTES);
-        privada.resize(crypto_sign_SECRETKEYBYTES);
-        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publica.data()),
-                            reinterpret_cast<unsigned char*>(privada.data()));
-    }
+struct Claves : pruebas::ClavesPrueba {
     QString firmar(const QString& version, const QString& zip, const QString& sha) const {
-        QByteArray m = FirmaActualizacion::_mensaje(version, zip, sha);
-        QByteArray f(crypto_sign_BYTES, 0);
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(f.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(m.constData()), m.size(),
-                             reinterpret_cast<const unsigned char*>(privada.constData()));
-        return QString::fromLatin1(f.toBase64());
+        return firmarVersion(version, zip, sha);
     }
 };
 

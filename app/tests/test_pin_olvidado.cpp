@@ -1,6 +1,7 @@
 // Forgotten PIN: the new-PIN rules, the demonstration flag and the recovery with a signed code.
 #include "apoyo_shell.h"
 #include "clave_pin.h"
+#include "claves_prueba.h"
 #include "esperar.h"
 #include "pantallas/pin_olvidado.h"
 #include "pos.h"
@@ -16,27 +17,7 @@ using namespace prueba_shell;
 using prueba_widgets::esperarQue;
 
 namespace {
-// A key pair made for the test; the program's own key never signs here.
-struct Claves {
-    QByteArray publica = QByteArray(crypto_sign_PUBLICKEYBYTES, '\0');
-    QByteArray secreta = QByteArray(crypto_sign_SECRETKEYBYTES, '\0');
-    Claves() {
-        firma::asegurarSodium();
-        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publica.data()),
-                            reinterpret_cast<unsigned char*>(secreta.data()));
-    }
-    QString codigoPara(const QString& numero) const {
-        const QByteArray m = ClavePin::_mensaje(ClavePin::_limpio(numero));
-        QByteArray f(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(f.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(m.constData()), m.size(),
-                             reinterpret_cast<const unsigned char*>(secreta.constData()));
-        QByteArray s(sodium_base64_encoded_len(f.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
-        sodium_bin2base64(s.data(), s.size(), reinterpret_cast<const unsigned char*>(f.constData()), f.size(),
-                          sodium_base64_VARIANT_URLSAFE_NO_PADDING);
-        return ClavePin::etiqueta() + "." + QString::fromLatin1(s.constData());
-    }
-};
+using Claves = pruebas::ClavesPrueba;
 
 struct ConDialogo {
     Carpeta c;

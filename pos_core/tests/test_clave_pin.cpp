@@ -1,44 +1,24 @@
 #include "clave_pin.h"
+#include "claves_prueba.h"
 #include "esperar.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
 
 namespace {
-// A key pair made for the test; the program's own key never signs here.
-struct Claves {
-    QByteArray publica = QByteArray(crypto_sign_PUBLICKEYBYTES, '\0');
-    QByteArray secreta = QByteArray(crypto_sign_SECRETKEYBYTES, '\0');
-    Claves() {
-        firma::asegurarSodium();
-        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publica.data()),
-                            reinterpret_cast<unsigned char*>(secreta.data()));
-    }
-    QByteArray firmar(const QByteArray& m) const {
-        QByteArray f(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(f.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(m.constData()), m.size(),
-                             reinterpret_cast<const unsigned char*>(secreta.constData()));
-        return f;
-    }
-};
+using Claves = pruebas::ClavesPrueba;
 
-QString b64(const QByteArray& b, int variante) {
-    QByteArray s(sodium_base64_encoded_len(b.size(), variante), '\0');
-    sodium_bin2base64(s.data(), s.size(), reinterpret_cast<const unsigned char*>(b.constData()), b.size(),
-                      variante);
-    return QString::fromLatin1(s.constData());
-}
+QString b64(const QByteArray& b, int variante) { return Claves::base64(b, variante); }
 
 QString codigoPara(const Claves& c, const QString& numero,
                    int variante = sodium_base64_VARIANT_URLSAFE_NO_PADDING) {
-    return ClavePin::etiqueta() + "." +
-           b64(c.firmar(ClavePin::_mensaje(ClavePin::_limpio(numero))), variante);
+    return c.codigoPara(numero, variante);
 }
 
 bool verificaPin(const QString& codigo, const QString& numero, const QByteArray& publica) {
     return pruebas::esperar(ClavePin::verificar(codigo, numero, publica));
 }
+
 bool verificaPin(const QString& codigo, const QString& numero, const Claves& c) {
     return verificaPin(codigo, numero, c.publica);
 }
