@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
 
 namespace {
 std::atomic<int> g_fallaEn{0};
@@ -52,6 +53,7 @@ sqlite3* Conexion::raw() const {
 }
 
 void Conexion::cerrar() {
+    _vaciar();
     if (_db) {
         sqlite3_close_v2(_db);
         _db = nullptr;
@@ -71,23 +73,61 @@ void Conexion::ejecutar(const char* sql) {
     }
 }
 
-Sentencia::Sentencia(const ConexionPtr& con, const char* sql) : _con(con) {
-    if (!_con)
-        throw ErrorEstado(QStringLiteral("La base de datos está cerrada."));
-    sqlite3* db = _con->raw();
-    int rc = sqlite3_prepare_v2(db, sql, -1, &_st, nullptr);
+sqlite3_stmt* Conexion::_tomar(const char* sql) {
+    sqlite3* db = raw();
+    for (auto it = _guardadas.rbegin(); it != _guardadas.rend(); ++it) {
+        if (it->first == sql) {
+            sqlite3_stmt* st = it->second;
+            _guardadas.erase(std::next(it).base());
+            return st;
+        }
+    }
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     if (rc != SQLITE_OK) {
-        sqlite3_finalize(_st);
-        _st = nullptr;
+        sqlite3_finalize(st);
         sqlite::comprobar(db, rc);
+    }
+    return st;
+}
+
+void Conexion::_devolver(std::string sql, sqlite3_stmt* st) noexcept {
+    if (!_db) {
+        sqlite3_finalize(st);
+        return;
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    try {
+        _guardadas.emplace_back(std::move(sql), st);
+    } catch (...) {
+        sqlite3_finalize(st);
+        return;
+    }
+    if (_guardadas.size() > kGuardadas) {
+        sqlite3_finalize(_guardadas.front().second);
+        _guardadas.pop_front();
     }
 }
 
+void Conexion::_vaciar() noexcept {
+    for (auto& [sql, st] : _guardadas)
+        sqlite3_finalize(st);
+    _guardadas.clear();
+}
+
+Sentencia::Sentencia(const ConexionPtr& con, const char* sql) : _con(con) {
+    if (!_con)
+        throw ErrorEstado(QStringLiteral("La base de datos está cerrada."));
+    _sql = sql;
+    _st = _con->_tomar(sql);
+}
+
 Sentencia::~Sentencia() {
-    // Closing uses sqlite3_close_v2, which keeps the connection alive until its last statement is
-    // finalized, so finalizing here is always safe.
+    // A statement outliving its connection's close is finalized (sqlite3_close_v2 keeps the connection
+    // alive until then); otherwise it goes back to the connection for the next use of the same SQL.
     if (_st)
-        sqlite3_finalize(_st);
+        _con->_devolver(std::move(_sql), _st);
 }
 
 void Sentencia::comprobar(int rc) { sqlite::comprobar(_con->raw(), rc); }
@@ -145,9 +185,30 @@ void Sentencia::reiniciar() {
 int Sentencia::columnas() const { return sqlite3_column_count(_st); }
 
 int Sentencia::indice(const char* nombre) const {
-    int n = sqlite3_column_count(_st);
+    const int n = sqlite3_column_count(_st);
+    if (static_cast<int>(_nombres.size()) != n) {
+        _nombres.clear();
+        _repetido.assign(n, false);
+        for (int i = 0; i < n; ++i) {
+            const char* c = sqlite3_column_name(_st, i);
+            _nombres.emplace_back(c ? c : "");
+            for (int j = 0; j < i; ++j)
+                if (_nombres[j] == _nombres[i])
+                    _repetido[i] = true;
+        }
+        _pista = 0;
+    }
+    for (int k = 0; k < n; ++k) {
+        const int i = (_pista + k) % n;
+        if (_nombres[i] == nombre) {
+            if (_repetido[i])
+                break;
+            _pista = i + 1;
+            return i;
+        }
+    }
     for (int i = 0; i < n; ++i)
-        if (std::strcmp(sqlite3_column_name(_st, i), nombre) == 0)
+        if (_nombres[i] == nombre)
             return i;
     throw ErrorArgumento(QStringLiteral("Columna desconocida: ") + QString::fromUtf8(nombre));
 }

@@ -6,8 +6,10 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <list>
 #include <optional>
 #include <sqlite3.h>
+#include <string>
 #include <vector>
 
 // A failure reported by SQLite, with its extended result code.
@@ -37,7 +39,16 @@ public:
     void ejecutar(const QString& sql) { ejecutar(sql.toUtf8().constData()); }
 
 private:
+    friend class Sentencia;
+    // Prepared statements are kept for reuse: preparing costs more than running a short indexed query.
+    // A statement is handed out to one Sentencia at a time and comes back reset, with no bindings.
+    static constexpr std::size_t kGuardadas = 64;
+    sqlite3_stmt* _tomar(const char* sql);
+    void _devolver(std::string sql, sqlite3_stmt* st) noexcept;
+    void _vaciar() noexcept;
+
     sqlite3* _db;
+    std::list<std::pair<std::string, sqlite3_stmt*>> _guardadas;  // least recently returned first
 };
 
 using ConexionPtr = std::shared_ptr<Conexion>;
@@ -93,8 +104,13 @@ public:
 private:
     void comprobar(int rc);
     ConexionPtr _con;
+    std::string _sql;
     sqlite3_stmt* _st = nullptr;
-    std::vector<QByteArray> _nombres;
+    // Column names read once; readers ask for columns in roughly their order, so the search starts after
+    // the last one found.
+    mutable std::vector<std::string> _nombres;
+    mutable std::vector<bool> _repetido;  // an earlier column has the same name: the first one wins
+    mutable int _pista = 0;
 };
 
 namespace sqlite {
