@@ -1,0 +1,98 @@
+#pragma once
+// A vertical list of thousands of rows of one fixed height that builds only the rows in view. It pages with the
+// keyboard, always shows a wide scrollbar, scrolls the mouse wheel in animated steps of three rows and keeps
+// the row under the pointer in place when the row height changes (zoom, text size).
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <optional>
+
+class QScrollBar;
+class QWheelEvent;
+
+// The wheel settings of a list: paso = window pixels per 100 units of wheel delta, animar = notches glide.
+struct _ControlRueda {
+    double paso = 180;
+    bool animar = true;
+};
+
+class ListaLarga;
+
+// The list's scroll position as the wheel sees it: it keeps the one target a running glide heads to, so quick
+// successive notches add up instead of restarting from the middle of an animation.
+class _PosicionRueda : public QObject {
+    Q_OBJECT
+public:
+    _PosicionRueda(ListaLarga& lista, _ControlRueda& control);
+    // A wheel or trackpad scroll of delta logical pixels (positive toward the end; a wheel notch is 100).
+    void pointerScroll(double delta);
+    std::optional<double> objetivo() const { return _objetivo; }
+    bool animando() const { return _anim.state() == QAbstractAnimation::Running; }
+    void detener();
+
+private:
+    ListaLarga& _lista;
+    _ControlRueda& _control;
+    std::optional<double> _objetivo;
+    QVariantAnimation _anim;
+};
+
+class ListaLarga : public QWidget {
+    Q_OBJECT
+public:
+    // alto: the row height in logical pixels at 100 % text size; armarFila(i) makes row i (0..cantidad-1).
+    ListaLarga(int cantidad, double alto, std::function<QWidget*(int)> armarFila, QWidget* padre = nullptr);
+
+    int cantidad() const { return _cantidad; }
+    // A new row count; rows in view are built again.
+    void ponerCantidad(int cantidad);
+    // Builds the rows in view again (their data changed).
+    void reconstruir();
+
+    // Row height in window pixels: alto × max(1, text scale) at the current interface scale.
+    double extension() const;
+    double desplazamiento() const;
+    double desplazamientoMaximo() const;
+    // Sets the offset at once, clamped to the scrollable range.
+    void saltarA(double offset);
+    int altoVista() const;
+
+    QScrollBar* barra() const { return _barra; }
+    QWidget* vista() const { return _vista; }
+    const _ControlRueda& control() const { return _control; }
+    _PosicionRueda& posicion() { return *_posicion; }
+    // The row widget of index i while it is built (in view), else nullptr.
+    QWidget* fila(int i) const;
+    // Indices of the rows built now, in order.
+    QList<int> filasConstruidas() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    friend class _PosicionRueda;
+    void _ajustar();
+    void _conservarLugar(double extension);
+    void _actualizarRango();
+    void _colocarFilas();
+    void _estiloBarra();
+    void _moverA(double offset);
+
+    int _cantidad;
+    double _alto;
+    std::function<QWidget*(int)> _armarFila;
+    QWidget* _vista;
+    QScrollBar* _barra;
+    _ControlRueda _control;
+    _PosicionRueda* _posicion;
+    std::optional<double> _ultimaExtension;
+    double _ultimoToqueY = 0;
+    double _offset = 0;  // window pixels; the scrollbar shows it rounded
+    bool _moviendoBarra = false;
+    std::map<int, QPointer<QWidget>> _filas;
+};
