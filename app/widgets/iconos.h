@@ -24,6 +24,12 @@ inline constexpr Icono okCirculo{0xe92d, "check_circle_outline"};
 inline constexpr Icono check{0xe5ca, "check"};
 inline constexpr Icono lapizContorno{0xf035, "mode_edit_outline"};
 inline constexpr Icono masCirculo{0xe148, "add_circle_outline"};
+// Product, category and unit editing.
+inline constexpr Icono mas{0xe145, "add"};
+inline constexpr Icono papelero{0xe872, "delete"};
+inline constexpr Icono cerrar{0xe5cd, "close"};
+inline constexpr Icono agregarFoto{0xe439, "add_a_photo"};
+inline constexpr Icono etiquetaCategoria{0xe892, "label"};
 inline constexpr Icono lupaMenos{0xe900, "zoom_out"};
 inline constexpr Icono lupaMas{0xe8ff, "zoom_in"};
 inline constexpr Icono caja{0xe1a1, "inventory_2"};

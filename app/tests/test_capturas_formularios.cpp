@@ -1,0 +1,99 @@
+// Renders the product, category and unit forms and dialogs at the two usual window sizes to
+// build/<preset>/capturas_formularios, to be looked at.
+#include "apoyo_inventario.h"
+#include "pantallas/ajuste_pantalla.h"
+#include "widgets/campo_categoria.h"
+#include "widgets/campo_texto.h"
+#include "widgets/campo_unidad.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using prueba_inventario::Banco;
+
+namespace {
+void guardar(QWidget* w, const QString& nombre) {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QString carpeta = QStringLiteral(TARVO_BINARIOS) + "/capturas_formularios";
+    QDir().mkpath(carpeta);
+    const QString ruta = carpeta + "/" + nombre + ".png";
+    ASSERT_TRUE(w->grab().save(ruta)) << ruta.toStdString();
+    EXPECT_GT(QFileInfo(ruta).size(), 1000) << ruta.toStdString();
+}
+
+void cerrarTodo(Banco& b) {
+    for (Dialogo* d : Dialogo::abiertos(b.ventana.get()))
+        d->cerrar(0);
+    QCoreApplication::processEvents();
+}
+
+const QList<QSize> kTamanos{QSize(1366, 768), QSize(1920, 1080)};
+
+QString sufijo(QSize t) { return QString("_%1x%2").arg(t.width()).arg(t.height()); }
+
+void escalar(QSize t) { Escala::instancia().poner(AjustePantalla::escalaPara(QSizeF(t), 1.0, 1.0)); }
+}  // namespace
+
+TEST(CapturasFormularios, CategoriasYUnidades) {
+    for (const QSize t : kTamanos) {
+        Banco b(true, t);
+        escalar(t);
+        b.ventana->setProperty("fondo", "pagina");
+        const Unidad litro = b.pos().productos().crearUnidad("Litro", true, b.admin());
+        const Unidad saco = b.pos().productos().crearUnidad("Saco de 25 kilos de cemento", false, b.admin());
+        b.pos().productos().mostrarUnidad(litro, false, b.admin());
+        for (const QString& n : {QStringLiteral("Jugo"), QStringLiteral("Agua"), QStringLiteral("Bebida cola")})
+            b.producto(n, "Bebidas");
+        b.producto("Cemento", "Construcción", saco);
+
+        auto* panel = new QWidget(b.ventana.get());
+        auto* col = new QVBoxLayout(panel);
+        auto* cat = new CampoCategoria(*b.estado, {"Bebidas", "Aseo"}, panel);
+        cat->ponerValor("Bebidas");
+        auto* catVacia = new CampoCategoria(*b.estado, {}, panel);
+        catVacia->ponerError("Elige una categoría.");
+        auto* uni = new CampoUnidad(*b.estado, saco, "Unidad de medida", panel);
+        auto* uni2 = new CampoUnidad(*b.estado, Unidad::kilo(), "Unidad de medida", panel);
+        col->addWidget(cat);
+        col->addWidget(catVacia);
+        col->addWidget(uni);
+        col->addWidget(uni2);
+        col->addStretch(1);
+        panel->setGeometry(40, 40, px(460), t.height() - 80);
+        panel->show();
+        guardar(b.ventana.get(), "campos" + sufijo(t));
+        cat->desplegable()->showPopup();
+        guardar(cat->desplegable()->view()->window(), "lista_categorias" + sufijo(t));
+        cat->desplegable()->hidePopup();
+
+        auto t1 = DialogoRenombrarCategoria::abrir(b.ventana.get(), b.pos(), b.admin(), "Bebidas");
+        guardar(b.ventana.get(), "renombrar_categoria" + sufijo(t));
+        b.dialogo<DialogoRenombrarCategoria>()->campo()->ponerError("La categoría «Aseo» ya existe. Elige otro nombre.");
+        guardar(b.ventana.get(), "renombrar_categoria_error" + sufijo(t));
+        cerrarTodo(b);
+        auto t2 = _DialogoNuevaCategoria::abrir(b.ventana.get(), b.pos(), b.admin());
+        guardar(b.ventana.get(), "nueva_categoria" + sufijo(t));
+        cerrarTodo(b);
+        auto t3 = DialogoUnidad::abrir(b.ventana.get(), b.pos(), b.admin(), std::nullopt);
+        b.dialogo<DialogoUnidad>()->campo()->entrada()->insert("Litros");
+        guardar(b.ventana.get(), "nueva_unidad" + sufijo(t));
+        cerrarTodo(b);
+        auto t4 = DialogoUnidad::abrir(b.ventana.get(), b.pos(), b.admin(), saco);
+        guardar(b.ventana.get(), "corregir_unidad" + sufijo(t));
+        cerrarTodo(b);
+        auto t5 = DialogoUnidades::abrir(b.ventana.get(), b.pos(), b.admin());
+        b.dialogo<DialogoUnidades>()->_mostrar(litro, false);
+        guardar(b.ventana.get(), "unidades" + sufijo(t));
+        cerrarTodo(b);
+        pruebas::esperar(std::move(t1));
+        pruebas::esperar(std::move(t2));
+        pruebas::esperar(std::move(t3));
+        pruebas::esperar(std::move(t4));
+        pruebas::esperar(std::move(t5));
+    }
+    Escala::instancia().poner(1.0);
+}

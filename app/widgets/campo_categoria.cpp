@@ -1,0 +1,298 @@
+#include "widgets/campo_categoria.h"
+
+#include "catalogo.h"
+#include "errores.h"
+#include "escala.h"
+#include "estado.h"
+#include "pantallas/estilo_texto.h"
+#include "pos.h"
+#include "rubros.h"
+#include "tema.h"
+#include "widgets/campo_texto.h"
+
+#include <QComboBox>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtMath>
+
+const QString CampoCategoria::kCrear = QString(QChar(0)) + QStringLiteral("crear");
+
+namespace campo_categoria {
+Usuario actor(EstadoApp& estado) { return estado.usuario().value_or(Usuario{}); }
+}  // namespace campo_categoria
+
+namespace {
+QLabel* lineaBajoCampo(QWidget* padre, const char* estilo, int lineas) {
+    auto* l = new QLabel(padre);
+    l->setProperty("estilo", estilo);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    alAjustar(l, [l, lineas] { l->setMaximumHeight(qCeil(QFontMetricsF(fuente(14)).lineSpacing() * lineas) + 2); });
+    return l;
+}
+}  // namespace
+
+// --------------------------------------------------------------------------------------------- CampoCategoria
+CampoCategoria::CampoCategoria(EstadoApp& estado, QStringList categorias, QWidget* padre)
+    : QWidget(padre), _estado(estado), _categorias(std::move(categorias)) {
+    setObjectName(QStringLiteral("campo_categoria"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* etiqueta = new QLabel(QStringLiteral("Categoría *"), this);
+    etiqueta->setProperty("estilo", "etiquetaCampo");
+    col->addWidget(etiqueta);
+    auto* fila = new QHBoxLayout;
+    fila->setContentsMargins(0, 0, 0, 0);
+    _desplegable = campo_texto::nuevoDesplegable(this);
+    _desplegable->setObjectName(QStringLiteral("desplegableCategoria"));
+    _desplegable->setAccessibleName(QStringLiteral("Categoría"));
+    etiqueta->setBuddy(_desplegable);
+    fila->addWidget(_desplegable, 1);
+    _lapiz = new QToolButton(this);
+    _lapiz->setObjectName(QStringLiteral("lapizCategoria"));
+    _lapiz->setToolTip(QStringLiteral("Corregir nombre de la categoría"));
+    _lapiz->setAccessibleName(_lapiz->toolTip());
+    _lapiz->setFocusPolicy(Qt::TabFocus);
+    fila->addWidget(_lapiz, 0, Qt::AlignTop);
+    col->addLayout(fila);
+    _ayuda = lineaBajoCampo(this, "secundario", 2);
+    _error = lineaBajoCampo(this, "error", 2);
+    _error->hide();
+    col->addWidget(_ayuda);
+    col->addWidget(_error);
+    alAjustar(this, [this, col, fila] {
+        col->setSpacing(px(4));
+        fila->setSpacing(px(4));
+        fila->setContentsMargins(0, 0, 0, 0);
+        _lapiz->setContentsMargins(0, px(4), 0, 0);
+        _lapiz->setIcon(iconos::qicon(iconos::lapiz, px(22), colores::secundario));
+        _lapiz->setIconSize(QSize(px(22), px(22)));
+    });
+    connect(_desplegable, &QComboBox::activated, this, [this](int i) { errores::lanzar(_elegir(i)); });
+    connect(_lapiz, &QToolButton::clicked, this, [this] { errores::lanzar(_corregir()); });
+    _reconstruir();
+}
+
+QStringList CampoCategoria::ofrecidas() const {
+    QStringList r;
+    auto agregar = [&r](const QString& n) {
+        if (!r.contains(n))
+            r.append(n);
+    };
+    for (const QString& c : _categorias)
+        agregar(_renombradas.value(c, c));
+    for (const QString& c : _creadas)
+        agregar(c);
+    const QString actual = _valor.trimmed();
+    if (!actual.isEmpty())
+        agregar(actual);
+    return r;
+}
+
+void CampoCategoria::_reconstruir() {
+    const QString actual = _valor.trimmed();
+    const QStringList nombres = ofrecidas();
+    const QSignalBlocker b(_desplegable);
+    _desplegable->clear();
+    for (const QString& n : nombres)
+        _desplegable->addItem(n, n);
+    const QColor marca = Colores::marca();
+    _desplegable->addItem(iconos::qicon(iconos::mas, px(20), marca), QStringLiteral("Crear categoría nueva…"), kCrear);
+    const int ultimo = _desplegable->count() - 1;
+    _desplegable->setItemData(ultimo, marca, Qt::ForegroundRole);
+    _desplegable->setItemData(ultimo, fuente(16, QFont::DemiBold), Qt::FontRole);
+    _desplegable->setPlaceholderText(nombres.isEmpty() ? QStringLiteral("Primero crea una categoría")
+                                                       : QStringLiteral("Elige una categoría"));
+    _desplegable->setCurrentIndex(actual.isEmpty() ? -1 : static_cast<int>(nombres.indexOf(actual)));
+    _ayuda->setText(nombres.isEmpty() ? QStringLiteral("No hay categorías: elige «Crear categoría nueva…»")
+                                      : QStringLiteral("Elige de la lista o crea una nueva al final"));
+    _lapiz->setVisible(!actual.isEmpty());
+}
+
+void CampoCategoria::ponerValor(const QString& valor) {
+    _valor = valor;
+    _reconstruir();
+}
+
+void CampoCategoria::_poner(const QString& valor) {
+    const bool distinto = valor != _valor;
+    _valor = valor;
+    _reconstruir();
+    if (distinto)
+        emit cambio(_valor);
+}
+
+void CampoCategoria::ponerCategorias(QStringList categorias) {
+    _categorias = std::move(categorias);
+    _reconstruir();
+}
+
+void CampoCategoria::ponerError(std::optional<QString> error) {
+    _error->setText(error.value_or(QString()));
+    _error->setVisible(error.has_value());
+    _ayuda->setVisible(!error.has_value());
+    campo_texto::marcarError(_desplegable, error.has_value());
+}
+
+QString CampoCategoria::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
+QString CampoCategoria::ayuda() const { return _ayuda->isVisibleTo(this) ? _ayuda->text() : QString(); }
+
+QCoro::Task<void> CampoCategoria::_elegir(int i) {
+    if (i < 0 || i >= _desplegable->count())
+        co_return;
+    const QString v = _desplegable->itemData(i).toString();
+    if (v != kCrear) {
+        _poner(v);
+        co_return;
+    }
+    QPointer<CampoCategoria> yo(this);
+    auto tarea = _DialogoNuevaCategoria::abrir(this, _estado.pos(), campo_categoria::actor(_estado));
+    const std::optional<QString> nombre = co_await tarea;
+    if (!yo)
+        co_return;
+    ++_version;
+    if (nombre) {
+        if (!_creadas.contains(*nombre))
+            _creadas.append(*nombre);
+        _poner(*nombre);
+    } else {
+        // Back to the chosen category instead of the creation entry.
+        _reconstruir();
+    }
+}
+
+QCoro::Task<void> CampoCategoria::_corregir() {
+    const QString actual = _valor.trimmed();
+    if (actual.isEmpty())
+        co_return;
+    QPointer<CampoCategoria> yo(this);
+    auto tarea = DialogoRenombrarCategoria::abrir(this, _estado.pos(), campo_categoria::actor(_estado), actual);
+    const std::optional<QString> nuevo = co_await tarea;
+    if (!yo || !nuevo)
+        co_return;
+    _renombradas[actual] = *nuevo;
+    for (auto it = _renombradas.begin(); it != _renombradas.end(); ++it)
+        if (it.value() == actual)
+            it.value() = *nuevo;
+    _creadas.removeAll(actual);
+    ++_version;
+    _poner(*nuevo);
+}
+
+// --------------------------------------------------------------------------------- DialogoRenombrarCategoria
+DialogoRenombrarCategoria::DialogoRenombrarCategoria(QWidget* contexto, Pos& pos, Usuario usuario, QString nombre)
+    : Dialogo(contexto, QStringLiteral("Corregir «") + nombre + QStringLiteral("»"), true, 420), _pos(pos),
+      _usuario(std::move(usuario)), _nombre(std::move(nombre)) {
+    setObjectName(QStringLiteral("dialogoRenombrarCategoria"));
+    _campo = new CampoTexto(QStringLiteral("Nombre correcto"));
+    _campo->setObjectName(QStringLiteral("campoNombreCategoria"));
+    _campo->ponerMaximo(40);
+    _campo->ponerTexto(_nombre);
+    _campo->entrada()->setInputMethodHints(Qt::ImhPreferUppercase);
+    _campo->alEnviar = [this] { errores::proteger([this] { _guardar(); }); };
+    connect(_campo, &CampoTexto::cambio, this, [this] { _campo->ponerError(std::nullopt); });
+    cuerpo()->addWidget(_campo);
+    const qint64 n = _pos.productos().contarEnCategoria(_nombre);
+    QString texto;
+    if (n == 0)
+        texto = QStringLiteral("Se cambia en la lista de categorías y en el catálogo.");
+    else if (n == 1)
+        texto = QStringLiteral("Se cambia también en el producto que la tiene. No se borra nada.");
+    else
+        texto = QStringLiteral("Se cambia también en los ") + QString::number(n) +
+                QStringLiteral(" productos que la tienen. No se borra nada.");
+    _explicacion = new QLabel(texto);
+    _explicacion->setObjectName(QStringLiteral("explicacionRenombrar"));
+    _explicacion->setWordWrap(true);
+    estiloTexto(_explicacion, 14, 400, colores::secundario);
+    cuerpo()->addWidget(_explicacion);
+
+    auto* cancelar = new QPushButton(QStringLiteral("Cancelar"));
+    cancelar->setProperty("tipo", QStringLiteral("texto"));
+    cancelar->setFocusPolicy(Qt::TabFocus);
+    connect(cancelar, &QPushButton::clicked, this, [this] { cerrar(0); });
+    acciones()->addWidget(cancelar);
+    auto* guardar = new BotonPrincipal(QStringLiteral("Guardar nombre"),
+                                       [this] { errores::proteger([this] { _guardar(); }); });
+    guardar->setObjectName(QStringLiteral("botonGuardarNombre"));
+    guardar->ponerIcono(iconos::check);
+    acciones()->addWidget(guardar);
+}
+
+QString DialogoRenombrarCategoria::explicacion() const { return _explicacion->text(); }
+
+void DialogoRenombrarCategoria::_guardar() {
+    const QString typed = _campo->texto();
+    try {
+        CatalogoDeLaTienda::catalogo(_pos).renombrarCategoria(_nombre, typed, _usuario);
+    } catch (const ErrorPos& e) {
+        _campo->ponerError(e.mensaje());
+        return;
+    }
+    *_salida = typed.simplified();
+    cerrar(1);
+}
+
+QCoro::Task<std::optional<QString>> DialogoRenombrarCategoria::abrir(QWidget* contexto, Pos& pos, Usuario usuario,
+                                                                     QString nombre) {
+    auto* d = new DialogoRenombrarCategoria(contexto, pos, std::move(usuario), std::move(nombre));
+    auto salida = d->_salida;
+    d->open();
+    d->_campo->entrada()->setFocus();
+    auto espera = d->resultado();
+    co_await espera;
+    std::optional<QString> r = *salida;
+    co_return r;
+}
+
+// ----------------------------------------------------------------------------------- _DialogoNuevaCategoria
+_DialogoNuevaCategoria::_DialogoNuevaCategoria(QWidget* contexto, Pos& pos, Usuario usuario)
+    : Dialogo(contexto, QStringLiteral("Crear categoría nueva"), true, 420), _pos(pos), _usuario(std::move(usuario)) {
+    setObjectName(QStringLiteral("dialogoNuevaCategoria"));
+    _campo = new CampoTexto(QStringLiteral("Nombre de la categoría"));
+    _campo->setObjectName(QStringLiteral("campoNuevaCategoria"));
+    _campo->ponerMaximo(40);
+    _campo->ponerSugerencia(AyudasDelRubro::ejemploCategorias(RubroDeLaTienda::rubro(_pos)));
+    _campo->entrada()->setInputMethodHints(Qt::ImhPreferUppercase);
+    _campo->alEnviar = [this] { errores::proteger([this] { _crear(); }); };
+    connect(_campo, &CampoTexto::cambio, this, [this] { _campo->ponerError(std::nullopt); });
+    cuerpo()->addWidget(_campo);
+    auto* cancelar = new QPushButton(QStringLiteral("Cancelar"));
+    cancelar->setProperty("tipo", QStringLiteral("texto"));
+    cancelar->setFocusPolicy(Qt::TabFocus);
+    connect(cancelar, &QPushButton::clicked, this, [this] { cerrar(0); });
+    acciones()->addWidget(cancelar);
+    auto* crear = new BotonPrincipal(QStringLiteral("Crear categoría"),
+                                     [this] { errores::proteger([this] { _crear(); }); });
+    crear->setObjectName(QStringLiteral("botonCrearCategoria"));
+    crear->ponerIcono(iconos::check);
+    acciones()->addWidget(crear);
+}
+
+void _DialogoNuevaCategoria::_crear() {
+    QString nombre;
+    try {
+        nombre = _pos.productos().crearCategoria(_campo->texto(), _usuario);
+    } catch (const ErrorPos& e) {
+        _campo->ponerError(e.mensaje());
+        return;
+    }
+    *_salida = nombre;
+    cerrar(1);
+}
+
+QCoro::Task<std::optional<QString>> _DialogoNuevaCategoria::abrir(QWidget* contexto, Pos& pos, Usuario usuario) {
+    auto* d = new _DialogoNuevaCategoria(contexto, pos, std::move(usuario));
+    auto salida = d->_salida;
+    d->open();
+    d->_campo->entrada()->setFocus();
+    auto espera = d->resultado();
+    co_await espera;
+    std::optional<QString> r = *salida;
+    co_return r;
+}
