@@ -190,8 +190,13 @@ Venta RepoVentas::confirmar(const Carrito& carrito, MedioPago medio, std::option
 
         const QString pagoId = carrito::nuevoId();
         const bool efectivo = medio == MedioPago::efectivo;
-        const std::optional<qint64> pagoRecibido = efectivo ? c.recibido() : std::nullopt;
-        const std::optional<qint64> pagoVuelto = efectivo ? std::optional<qint64>(c.vuelto()) : std::nullopt;
+        // Only cash keeps what was handed over and the change; the other means store neither.
+        std::optional<qint64> pagoRecibido;
+        std::optional<qint64> pagoVuelto;
+        if (efectivo) {
+            pagoRecibido = c.recibido();
+            pagoVuelto = c.vuelto();
+        }
         Sentencia pago(_base.db(), "INSERT INTO pagos (id, venta_id, medio, monto, recibido, vuelto, creado_ms) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?)");
         pago.args(pagoId, carrito.id, medio.codigo(), total, pagoRecibido, pagoVuelto, ahora).ejecutar();
