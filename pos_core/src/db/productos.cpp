@@ -123,15 +123,20 @@ Producto RepoProductos::upsertInterno(const Producto& producto, const Usuario& u
                                       const QString& origen) {
     // A savepoint inside the import's long transaction keeps each product whole.
     return base.transaccion([&] {
-        const QString tipo = porId(producto.id) ? QStringLiteral("importacion") : QStringLiteral("alta");
-        return _upsert(producto, usuario, origen, tipo);
+        const std::optional<Producto> previo = porId(producto.id);
+        const QString tipo = previo ? QStringLiteral("importacion") : QStringLiteral("alta");
+        return _upsert(producto, previo, usuario, origen, tipo);
     });
 }
 
 Producto RepoProductos::_upsert(const Producto& p, const Usuario& usuario, const QString& origen,
                                 const QString& tipo) {
+    return _upsert(p, porId(p.id), usuario, origen, tipo);
+}
+
+Producto RepoProductos::_upsert(const Producto& p, const std::optional<Producto>& previo, const Usuario& usuario,
+                                const QString& origen, const QString& tipo) {
     const qint64 ahora = HoraChile::ahoraMs();
-    const std::optional<Producto> previo = porId(p.id);
     const QString busqueda = textoBusqueda(p.nombre, p.sku, p.codigoBarras);
     if (!previo) {
         Sentencia s(base.db(),

@@ -111,6 +111,9 @@ public:
 private:
     Producto _upsert(const Producto& producto, const Usuario& usuario, const QString& origen,
                      const QString& tipo);
+    // `previo` is the stored row read by the caller within the same transaction.
+    Producto _upsert(const Producto& producto, const std::optional<Producto>& previo, const Usuario& usuario,
+                     const QString& origen, const QString& tipo);
     QStringList _leerLista(const QString& clave);
     void _guardarLista(const QString& clave, const QStringList& valores);
     void _guardarOcultas(QSet<QString> ocultas);

@@ -82,24 +82,46 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
     const bool hayCodigo = cols.count(QStringLiteral("codigo"));
     const bool hayStock = cols.count(QStringLiteral("stock"));
 
-    // Stored products, active or not.
+    // Stored products, active or not. The indexes point into `todos`, which stays unchanged: a large till has
+    // a hundred thousand products, and copying each into every index cost more than the rest of the analysis.
     const auto todos = repo.todosPorSku();
-    QHash<QString, Producto> porNombre;
-    QHash<QString, std::vector<Producto>> porBarrasPlegado;  // folded barcode -> products
-    QHash<QString, std::vector<Producto>> porSkuPlegado;     // folded code -> products
-    QStringList codigos;
+    QHash<QString, std::vector<const Producto*>> porBarrasPlegado;  // folded barcode -> products
+    QHash<QString, std::vector<const Producto*>> porSkuPlegado;     // folded code -> products
+    porSkuPlegado.reserve(todos.size());
     for (const Producto& p : todos) {
-        codigos << p.sku;
-        porNombre.insert(dinero::normalizarTexto(p.nombre), p);
-        porSkuPlegado[plegar(p.sku)].push_back(p);
+        porSkuPlegado[plegar(p.sku)].push_back(&p);
         if (p.codigoBarras && !p.codigoBarras->isEmpty())
-            porBarrasPlegado[plegar(*p.codigoBarras)].push_back(p);
+            porBarrasPlegado[plegar(*p.codigoBarras)].push_back(&p);
     }
-    if (hayCodigo)
-        for (size_t i = static_cast<size_t>(filaTitulos) + 1; i < lectura.filas.size(); ++i)
-            if (auto t = textoDe(lectura.filas[i], cols, "codigo"))
-                codigos << *t;
-    qint64 siguienteP = productos::siguienteNumeroCodigoP(codigos);
+    // Only rows without a code need the products by name and the next free P code; both are built at the
+    // first such row, from the same stored products and file codes as before the loop.
+    QHash<QString, const Producto*> porNombre;
+    bool porNombreListo = false;
+    const auto buscarPorNombre = [&](const QString& nombre) -> const Producto* {
+        if (!porNombreListo) {
+            porNombre.reserve(todos.size());
+            for (const Producto& p : todos)
+                porNombre.insert(dinero::normalizarTexto(p.nombre), &p);
+            porNombreListo = true;
+        }
+        return porNombre.value(dinero::normalizarTexto(nombre), nullptr);
+    };
+    std::optional<qint64> siguienteP;
+    const auto codigoSiguiente = [&]() -> QString {
+        if (!siguienteP) {
+            QStringList codigos;
+            codigos.reserve(todos.size());
+            for (const Producto& p : todos)
+                codigos << p.sku;
+            if (hayCodigo)
+                for (size_t i = static_cast<size_t>(filaTitulos) + 1; i < lectura.filas.size(); ++i)
+                    if (auto t = textoDe(lectura.filas[i], cols, "codigo"))
+                        codigos << *t;
+            siguienteP = productos::siguienteNumeroCodigoP(codigos);
+        }
+        return productos::codigoP((*siguienteP)++);
+    };
+    res.filas.reserve(lectura.filas.size() - static_cast<size_t>(filaTitulos) - 1);
 
     QHash<QString, Unidad> conocidas;
     for (const Unidad& u : repo.unidades(true))
@@ -130,12 +152,11 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
                 f.existente = *it;
         } else if (!f.nombre.isEmpty()) {
             f.porNombre = true;
-            auto it = porNombre.constFind(dinero::normalizarTexto(f.nombre));
-            if (it != porNombre.constEnd()) {
-                f.existente = *it;
-                f.codigo = it->sku;
+            if (const Producto* p = buscarPorNombre(f.nombre)) {
+                f.existente = *p;
+                f.codigo = p->sku;
             } else {
-                f.codigo = productos::codigoP(siguienteP++);
+                f.codigo = codigoSiguiente();
             }
         }
         if (f.nombre.isEmpty())
@@ -331,15 +352,15 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
     }
 
     // Against the stored products: neither value may be, ignoring case, the code or barcode of another one.
-    auto otroCon = [](const QHash<QString, std::vector<Producto>>& mapa, const QString& valor,
-                      const QString& codigoFila) -> std::optional<Producto> {
+    auto otroCon = [](const QHash<QString, std::vector<const Producto*>>& mapa, const QString& valor,
+                      const QString& codigoFila) -> const Producto* {
         auto it = mapa.constFind(plegar(valor));
         if (it == mapa.constEnd())
-            return std::nullopt;
-        for (const Producto& p : *it)
-            if (p.sku != codigoFila)
+            return nullptr;
+        for (const Producto* p : *it)
+            if (p->sku != codigoFila)
                 return p;
-        return std::nullopt;
+        return nullptr;
     };
     for (auto& f : res.filas) {
         if (!f.codigoBarras)
