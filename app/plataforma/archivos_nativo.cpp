@@ -16,7 +16,7 @@ namespace {
 void escribir(const QString& ruta, const QByteArray& bytes) {
     QFile f(ruta);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw std::runtime_error(("No se pudo escribir " + ruta + ": " + f.errorString()).toStdString());
+        throw ErrorArchivo(("No se pudo escribir " + ruta + ": " + f.errorString()).toStdString());
 }
 
 QCoro::Task<std::optional<QString>> preguntar(QString etiqueta, QString extension, QString sugerido) {

@@ -7,7 +7,15 @@
 #include <functional>
 #include <optional>
 
+#include <stdexcept>
+
 namespace archivos_nativo {
+// The chosen file could not be written (open in another program, no permission, folder gone).
+class ErrorArchivo : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 QCoro::Task<std::optional<QString>> guardarPdf(QByteArray bytes, QString nombreSugerido);
 QCoro::Task<std::optional<QString>> guardarYAbrirPdf(QByteArray bytes, QString nombreSugerido);
 QCoro::Task<std::optional<QString>> guardarExcel(QByteArray bytes, QString nombreSugerido);

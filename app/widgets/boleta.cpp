@@ -1,0 +1,185 @@
+#include "widgets/boleta.h"
+
+#include "db/base_local.h"
+#include "db/ventas.h"
+#include "errores.h"
+#include "escala.h"
+#include "estado.h"
+#include "plataforma/archivos_nativo.h"
+#include "plataforma/arranque_nativo.h"
+#include "plataforma/complementos.h"
+#include "pos.h"
+#include "tema.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QCoroTimer>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace {
+inline constexpr Icono impresora{0xe8ad, "print"};
+inline constexpr Icono documentoPdf{0xe415, "picture_as_pdf"};
+inline constexpr Icono disquete{0xe161, "save"};
+
+// The sale as stored now (it may have changed since the caller read it), or the caller's copy.
+Venta releer(EstadoApp& estado, const Venta& venta) {
+    if (auto guardada = estado.pos().ventas().detalle(venta.id))
+        return *guardada;
+    return venta;
+}
+
+PapelBoleta papelActual(EstadoApp& estado) {
+    return PapelBoleta::desde(estado.pos().base().leerConfig(QStringLiteral("papel_boleta")));
+}
+
+// The print service's callback: the receipt laid out for the page height the dialog settled on.
+QCoro::Task<QByteArray> armarParaFormato(QPointer<EstadoApp> estado, Venta venta, plataforma::FormatoPagina f) {
+    std::optional<double> alto;
+    if (std::isfinite(f.alto) && f.alto > 0)
+        alto = f.alto;
+    QCoro::Task<ResultadoBoleta> tarea = boleta::_armar(estado, std::move(venta), alto);
+    ResultadoBoleta r = co_await tarea;
+    co_return r.bytes;
+}
+
+// Into the error log; the person gets one of the fixed messages instead.
+void anotar(std::exception_ptr falla) {
+    try {
+        arranque_nativo::anotarError(falla, errores::trazaActual());
+    } catch (...) {
+    }
+}
+
+bool sigue(const QPointer<QWidget>& contexto) { return contexto && !contexto->window()->isHidden(); }
+}  // namespace
+
+namespace boleta {
+QCoro::Task<ResultadoBoleta> _armar(QPointer<EstadoApp> estado, Venta venta, std::optional<double> altoMaximo) {
+    if (!estado || estado->desechado())
+        throw ErrorEstado(QStringLiteral("La tarvo ya no está abierta"));
+    const QString datos = estado->pos().base().leerConfig(QStringLiteral("datos_boleta")).value_or(QString());
+    const PapelBoleta papel = papelActual(*estado);
+    const QString tienda = estado->nombreTienda();
+    QCoro::Task<ResultadoBoleta> tarea =
+        boleta_pdf::boletaPdfConAlto(std::move(venta), altoMaximo, datos, papel, tienda);
+    ResultadoBoleta r = co_await tarea;
+    co_return ResultadoBoleta{r.alto, r.bytes};
+}
+
+QCoro::Task<void> imprimirBoleta(QPointer<QWidget> contexto, QPointer<EstadoApp> estado, Venta venta) {
+    try {
+        if (!estado)
+            throw ErrorEstado(QStringLiteral("La tarvo ya no está abierta"));
+        const Venta actual = releer(AlcanceApp::leer(*estado), venta);
+        const diseno_pdf::FormatoPagina papel = papelActual(*estado).formato();
+        QCoro::Task<ResultadoBoleta> medir = _armar(estado, actual);
+        const ResultadoBoleta medida = co_await medir;
+        const QString trabajo =
+            QStringLiteral("Boleta folio ") + (actual.folio ? QString::number(*actual.folio) : QString());
+        plataforma::FormatoPagina formato{papel.ancho, papel.altoLibre()
+                                                           ? std::numeric_limits<double>::infinity()
+                                                           : papel.alto};
+        // A roll page is at least 1 point taller than it is wide.
+        if (!std::isfinite(formato.alto))
+            formato.alto = std::max(medida.alto, formato.ancho + 1);
+        plataforma::ArmarPdf armar = [estado, actual](plataforma::FormatoPagina f) {
+            return armarParaFormato(estado, actual, f);
+        };
+        QCoro::Task<void> impresion = plataforma::impresion()->imprimir(formato, trabajo, std::move(armar));
+        co_await impresion;
+    } catch (...) {
+        anotar(std::current_exception());
+        if (sigue(contexto))
+            comunes::mostrarMensaje(contexto, kErrorImprimir, true);
+    }
+}
+
+QCoro::Task<void> guardarBoletaPdf(QPointer<QWidget> contexto, QPointer<EstadoApp> estado, Venta venta) {
+    QPointer<Dialogo> aviso;
+    if (contexto) {
+        aviso = new _AvisoGuardar(contexto);
+        aviso->open();
+    }
+    QString mensaje;
+    bool error = false;
+    try {
+        if (!estado)
+            throw ErrorEstado(QStringLiteral("La tarvo ya no está abierta"));
+        const Venta actual = releer(AlcanceApp::leer(*estado), venta);
+        QCoro::Task<ResultadoBoleta> armado = _armar(estado, actual);
+        const ResultadoBoleta r = co_await armado;
+        QCoro::Task<> pausa = QCoro::sleepFor(std::chrono::milliseconds(200));
+        co_await pausa;
+        QCoro::Task<std::optional<QString>> guardado =
+            archivos_nativo::guardarYAbrirPdf(r.bytes, boleta_pdf::nombreArchivoBoleta(actual));
+        const std::optional<QString> ruta = co_await guardado;
+        if (ruta)
+            mensaje = QStringLiteral("Boleta lista. Quedó guardada en: ") + *ruta;
+    } catch (const archivos_nativo::ErrorArchivo&) {
+        anotar(std::current_exception());
+        mensaje = kErrorArchivo;
+        error = true;
+    } catch (...) {
+        anotar(std::current_exception());
+        mensaje = kErrorGuardar;
+        error = true;
+    }
+    // The notice goes in every case, also when showing the message fails.
+    if (aviso)
+        aviso->cerrar(0);
+    try {
+        if (!mensaje.isEmpty() && sigue(contexto))
+            comunes::mostrarMensaje(contexto, mensaje, error);
+    } catch (...) {
+    }
+}
+}  // namespace boleta
+
+_AvisoGuardar::_AvisoGuardar(QWidget* contexto)
+    : Dialogo(contexto, QStringLiteral("¿Dónde guardo la boleta?"), false, 420) {
+    setObjectName(QStringLiteral("avisoGuardar"));
+    auto* icono = new VistaIcono(disquete, 40, Colores::marca());
+    cuerpo()->addWidget(icono, 0, Qt::AlignHCenter);
+    auto* texto = new QLabel(QStringLiteral("Elige la carpeta en la ventana de Windows y toca «Guardar».\n\n"
+                                            "Si no quieres guardarla, toca «Cancelar» en esa ventana."));
+    texto->setWordWrap(true);
+    texto->setObjectName(QStringLiteral("textoAviso"));
+    alAjustar(texto, [texto] { texto->setMaximumWidth(px(420)); });
+    cuerpo()->addWidget(texto);
+}
+
+BotonesBoleta::BotonesBoleta(EstadoApp& estado, Venta venta, bool grande, QWidget* padre)
+    : QWidget(padre), _estado(estado), _venta(std::move(venta)) {
+    auto* fila = new QHBoxLayout(this);
+    fila->setContentsMargins(0, 0, 0, 0);
+    _imprimir = new QPushButton(QStringLiteral("Imprimir boleta"), this);
+    _pdf = new QPushButton(QStringLiteral("Boleta en PDF"), this);
+    for (QPushButton* b : {_imprimir, _pdf}) {
+        b->setFocusPolicy(Qt::TabFocus);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        fila->addWidget(b, 1);  // equal widths
+    }
+    alAjustar(this, [this, fila, grande] {
+        fila->setSpacing(px(10));
+        const int alto = px(grande ? 56 : 48);
+        const QString estilo = QStringLiteral("QPushButton { min-height: %1px; max-height: %1px; font-size: %2px;"
+                                              " font-weight: 600; }")
+                                   .arg(alto)
+                                   .arg(px(grande ? 18 : 16));
+        for (auto [b, i] : {std::pair{_imprimir, impresora}, std::pair{_pdf, documentoPdf}}) {
+            b->setStyleSheet(estilo);
+            b->setIcon(iconos::qicon(i, px(22), colores::texto));
+            b->setIconSize(QSize(px(22), px(22)));
+        }
+    });
+    connect(_imprimir, &QPushButton::clicked, this, [this] {
+        errores::lanzar(boleta::imprimirBoleta(this, &_estado, _venta));
+    });
+    connect(_pdf, &QPushButton::clicked, this, [this] {
+        errores::lanzar(boleta::guardarBoletaPdf(this, &_estado, _venta));
+    });
+}

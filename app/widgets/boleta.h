@@ -1,0 +1,54 @@
+#pragma once
+// The receipt of a confirmed sale, made only when someone asks for it: printed through the print service or
+// saved as a PDF where the person chooses. Built each time from the sale as stored and the receipt settings in
+// force; nothing is kept between presses.
+#include "modelos.h"
+#include "pdf/boleta_pdf.h"
+#include "widgets/comunes.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class EstadoApp;
+class QPushButton;
+
+namespace boleta {
+inline const QString kErrorImprimir = QStringLiteral(
+    "No se pudo imprimir. Revisa que la impresora esté encendida y conectada, o usa «Boleta en PDF».");
+inline const QString kErrorArchivo = QStringLiteral(
+    "No se pudo guardar la boleta ahí. Si ya la tienes abierta, ciérrala. Si no, elige otra carpeta.");
+inline const QString kErrorGuardar = QStringLiteral("No se pudo guardar la boleta. Vuelve a intentarlo.");
+
+// The receipt of the sale with the settings datos_boleta and papel_boleta read now and the shop's name.
+QCoro::Task<ResultadoBoleta> _armar(QPointer<EstadoApp> estado, Venta venta,
+                                    std::optional<double> altoMaximo = std::nullopt);
+// Prints through the print service; ends when its dialog has closed. Never fails toward the caller: a failure
+// becomes a message in contexto's window while contexto lives.
+QCoro::Task<void> imprimirBoleta(QPointer<QWidget> contexto, QPointer<EstadoApp> estado, Venta venta);
+// Saves the receipt where the person chooses and opens it. Never fails toward the caller.
+QCoro::Task<void> guardarBoletaPdf(QPointer<QWidget> contexto, QPointer<EstadoApp> estado, Venta venta);
+}  // namespace boleta
+
+// The fixed notice that stays over the window while the system's save dialog is shown.
+class _AvisoGuardar : public Dialogo {
+    Q_OBJECT
+public:
+    explicit _AvisoGuardar(QWidget* contexto);
+};
+
+// "Imprimir boleta" and "Boleta en PDF" side by side, always enabled.
+class BotonesBoleta : public QWidget {
+    Q_OBJECT
+public:
+    BotonesBoleta(EstadoApp& estado, Venta venta, bool grande = false, QWidget* padre = nullptr);
+    QPushButton* imprimir() const { return _imprimir; }
+    QPushButton* pdf() const { return _pdf; }
+
+private:
+    EstadoApp& _estado;
+    Venta _venta;
+    QPushButton* _imprimir;
+    QPushButton* _pdf;
+};
