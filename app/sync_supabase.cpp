@@ -12,8 +12,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
-#include <cmath>
-#include <map>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -109,11 +107,6 @@ QNetworkAccessManager* red() {
     return m;
 }
 
-struct Respuesta {
-    int estado = 0;
-    QByteArray cuerpo;
-};
-
 QCoro::Task<Respuesta> solicitar(QNetworkRequest req, bool get, QByteArray cuerpo, int limiteMs) {
     std::unique_ptr<QNetworkReply, BorrarLuego> r(get ? red()->get(req) : red()->post(req, cuerpo));
     QNetworkReply* reply = r.get();
@@ -128,6 +121,12 @@ QCoro::Task<Respuesta> solicitar(QNetworkRequest req, bool get, QByteArray cuerp
     const int estado = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (estado == 0)
         throw ErrorTransporte(reply->errorString());
+    // A status line followed by a broken connection is an answer cut short: its body must not be read as
+    // the result (a truncated "12345" is still a number).
+    // (Qt reports HTTP statuses as errors from 200 up; below are the connection's own failures.)
+    const int falla = reply->error();
+    if (falla > 0 && falla < 200)
+        throw ErrorTransporte(reply->errorString());
     co_return Respuesta{estado, reply->readAll()};
 }
 
@@ -140,87 +139,13 @@ QNetworkRequest pedido(const QString& url, const QString& clave, const QString& 
     return req;
 }
 
-QString textoDe(const Json& j, std::initializer_list<const char*> claves) {
-    for (const char* k : claves) {
-        auto it = j.find(k);
-        if (it != j.end() && it->is_string())
-            return desdeUtf8(it->get<std::string>());
-    }
-    return {};
-}
-
-ErrorAuth errorAuth(const Respuesta& r) {
-    const Json j = Json::parse(r.cuerpo.toStdString(), nullptr, false);
-    QString codigo, mensaje;
-    if (j.is_object()) {
-        codigo = textoDe(j, {"error_code", "error"});
-        mensaje = textoDe(j, {"msg", "message", "error_description"});
-    }
-    if (mensaje.isEmpty())
-        mensaje = r.cuerpo.isEmpty() ? QStringLiteral("HTTP %1").arg(r.estado) : QString::fromUtf8(r.cuerpo.left(300));
-    return ErrorAuth(r.estado, codigo, mensaje);
-}
-
-ErrorDatos errorDatos(const Respuesta& r) {
-    const Json j = Json::parse(r.cuerpo.toStdString(), nullptr, false);
-    QString codigo, mensaje;
-    if (j.is_object()) {
-        codigo = textoDe(j, {"code"});
-        mensaje = textoDe(j, {"message"});
-    }
-    if (mensaje.isEmpty())
-        mensaje = r.cuerpo.isEmpty() ? QStringLiteral("HTTP %1").arg(r.estado) : QString::fromUtf8(r.cuerpo.left(300));
-    return ErrorDatos(r.estado, codigo, mensaje);
-}
-
-Sesion sesionDe(const Respuesta& r) {
-    auto s = Sesion::desdeJson(r.cuerpo);
-    if (!s)
-        throw ErrorAuth(r.estado, QString(), QStringLiteral("respuesta de sesión no válida"));
-    return *s;
-}
 }  // namespace
-
-QString Sesion::aJson() const {
-    Json j;
-    j["access_token"] = accessToken.toStdString();
-    j["refresh_token"] = refreshToken.toStdString();
-    j["expires_at"] = expiraEn;
-    j["user"] = {{"id", usuarioId.toStdString()}, {"email", correo.toStdString()}};
-    return BaseLocal::aTexto(j);
-}
-
-std::optional<Sesion> Sesion::desdeJson(const QByteArray& texto) {
-    const Json j = Json::parse(texto.toStdString(), nullptr, false);
-    if (!j.is_object())
-        return std::nullopt;
-    Sesion s;
-    s.accessToken = textoDe(j, {"access_token"});
-    s.refreshToken = textoDe(j, {"refresh_token"});
-    if (s.accessToken.isEmpty() || s.refreshToken.isEmpty())
-        return std::nullopt;
-    auto exp = j.find("expires_at");
-    if (exp != j.end() && exp->is_number()) {
-        s.expiraEn = exp->get<qint64>();
-    } else {
-        auto en = j.find("expires_in");
-        s.expiraEn = HoraChile::ahoraMs() / 1000 + ((en != j.end() && en->is_number()) ? en->get<qint64>() : 0);
-    }
-    auto u = j.find("user");
-    if (u != j.end() && u->is_object()) {
-        s.usuarioId = textoDe(*u, {"id"});
-        s.correo = textoDe(*u, {"email"});
-    }
-    return s;
-}
 
 QCoro::Task<Sesion> Cliente::iniciarSesion(QString correo, QString contrasena, int limiteMs) const {
     const Json cuerpo = {{"email", correo.toStdString()}, {"password", contrasena.toStdString()}};
     const Respuesta r = co_await solicitar(pedido(_url + QStringLiteral("/auth/v1/token?grant_type=password"), _clave, _clave),
                                            false, QByteArray::fromStdString(cuerpo.dump()), limiteMs);
-    if (r.estado >= 300)
-        throw errorAuth(r);
-    co_return sesionDe(r);
+    co_return leerSesion(r);
 }
 
 QCoro::Task<Sesion> Cliente::refrescar(QString refreshToken, int limiteMs) const {
@@ -228,33 +153,23 @@ QCoro::Task<Sesion> Cliente::refrescar(QString refreshToken, int limiteMs) const
     const Respuesta r =
         co_await solicitar(pedido(_url + QStringLiteral("/auth/v1/token?grant_type=refresh_token"), _clave, _clave),
                            false, QByteArray::fromStdString(cuerpo.dump()), limiteMs);
-    if (r.estado >= 300)
-        throw errorAuth(r);
-    co_return sesionDe(r);
+    co_return leerSesion(r);
 }
 
 QCoro::Task<void> Cliente::cerrarSesion(QString accessToken, int limiteMs) const {
     const Respuesta r = co_await solicitar(pedido(_url + QStringLiteral("/auth/v1/logout?scope=local"), _clave, accessToken),
                                            false, QByteArray(), limiteMs);
-    if (r.estado >= 300)
-        throw errorAuth(r);
+    leerCierre(r);
 }
 
 QCoro::Task<Json> Cliente::rpc(QString funcion, QByteArray cuerpo, QString accessToken, int limiteMs) const {
     const Respuesta r =
         co_await solicitar(pedido(_url + QStringLiteral("/rest/v1/rpc/") + funcion, _clave, accessToken), false, cuerpo, limiteMs);
-    if (r.estado >= 300)
-        throw errorDatos(r);
-    if (r.cuerpo.trimmed().isEmpty())
-        co_return Json();
-    Json j = Json::parse(r.cuerpo.toStdString(), nullptr, false);
-    if (j.is_discarded())
-        throw ErrorDatos(r.estado, QString(), QStringLiteral("respuesta no válida del servidor"));
-    co_return j;
+    co_return leerRpc(r);
 }
 
-QCoro::Task<Json> Cliente::leer(QString tabla, QString columnas, QString orden, qint64 desde, qint64 limite,
-                                QString accessToken, int limiteMs) const {
+QCoro::Task<std::vector<Json>> Cliente::leer(QString tabla, QString columnas, QString orden, qint64 desde, qint64 limite,
+                                             QString accessToken, int limiteMs) const {
     QUrl url(_url + QStringLiteral("/rest/v1/") + tabla);
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("select"), columnas);
@@ -264,12 +179,7 @@ QCoro::Task<Json> Cliente::leer(QString tabla, QString columnas, QString orden, 
     url.setQuery(q);
     const Respuesta r = co_await solicitar(pedido(url.toString(QUrl::FullyEncoded), _clave, accessToken), true,
                                            QByteArray(), limiteMs);
-    if (r.estado >= 300)
-        throw errorDatos(r);
-    Json j = Json::parse(r.cuerpo.toStdString(), nullptr, false);
-    if (!j.is_array())
-        throw ErrorDatos(r.estado, QString(), QStringLiteral("respuesta no válida del servidor"));
-    co_return j;
+    co_return leerPagina(r);
 }
 }  // namespace supabase
 
@@ -434,7 +344,7 @@ QCoro::Task<Json> DestinoSupabase::_rpc(QString funcion, QByteArray cuerpo) {
         const QString token = _sesion->accessToken;
         bool reintentar = false;
         try {
-            co_return co_await cliente->rpc(funcion, cuerpo, token, kLimiteRpcMs);
+            co_return co_await cliente->rpc(funcion, cuerpo, token, limiteRpcMs);
         } catch (const supabase::ErrorDatos& e) {
             // A token the server no longer takes (our clock may be behind): refresh once and try again.
             if (e.estado == 401 && e.codigo.startsWith(QLatin1String("PGRST30")) && intento == 0)
@@ -594,7 +504,7 @@ QCoro::Task<std::vector<Json>> DestinoSupabase::_todas(QString tabla, QString co
         if (!_cliente || !_sesion)
             throw ErrorServidor(QString::fromUtf8(kFaltaSesion), false);
         auto cliente = _cliente;
-        Json pagina = co_await cliente->leer(tabla, columnas, orden + QStringLiteral(".desc.nullslast"),
+        auto pagina = co_await cliente->leer(tabla, columnas, orden + QStringLiteral(".desc.nullslast"),
                                              static_cast<qint64>(filas.size()), kPagina, _sesion->accessToken,
                                              kLimitePaginaMs);
         if (pagina.empty())
@@ -610,37 +520,26 @@ QCoro::Task<CatalogoNube> DestinoSupabase::leerCatalogo() {
     CatalogoNube r;
     try {
         co_await _clienteListo();
-        r.productos = co_await _todas(QStringLiteral("productos"), QStringLiteral("*"), QStringLiteral("id"));
-        std::map<std::string, Json> costos;
+        auto productos = co_await _todas(QStringLiteral("productos"), QStringLiteral("*"), QStringLiteral("id"));
+        std::vector<Json> costos;
         try {
-            for (auto& f : co_await _todas(QStringLiteral("productos_costos"), QStringLiteral("producto_id,costo"),
-                                           QStringLiteral("producto_id")))
-                costos[f.value("producto_id", Json()).dump()] = f.value("costo", Json());
+            costos = co_await _todas(QStringLiteral("productos_costos"), QStringLiteral("producto_id,costo"),
+                                     QStringLiteral("producto_id"));
         } catch (const supabase::ErrorDatos& e) {
             // A project made before costs were kept apart has no such table.
             if (e.codigo != QLatin1String("PGRST205") && e.codigo != QLatin1String("42P01"))
                 throw;
         }
-        r.clientes = co_await _todas(QStringLiteral("clientes"), QStringLiteral("*"), QStringLiteral("id"));
+        auto clientes = co_await _todas(QStringLiteral("clientes"), QStringLiteral("*"), QStringLiteral("id"));
         if (!*vivo)
             throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
         if (!_cliente || !_sesion)
             throw ErrorServidor(QString::fromUtf8(kFaltaSesion), false);
         auto cliente = _cliente;
-        const Json folio = co_await cliente->leer(QStringLiteral("ventas"), QStringLiteral("folio"),
+        const auto folio = co_await cliente->leer(QStringLiteral("ventas"), QStringLiteral("folio"),
                                                   QStringLiteral("folio.desc.nullslast"), 0, 1, _sesion->accessToken,
                                                   kLimitePaginaMs);
-        for (auto& p : r.productos) {
-            auto it = costos.find(p.value("id", Json()).dump());
-            p["costo"] = it == costos.end() ? Json() : it->second;
-        }
-        if (!folio.empty() && folio[0].is_object()) {
-            const Json f = folio[0].value("folio", Json());
-            if (f.is_number_integer())
-                r.ultimoFolio = f.get<qint64>();
-            else if (f.is_number())
-                r.ultimoFolio = static_cast<qint64>(std::trunc(f.get<double>()));
-        }
+        r = supabase::armarCatalogo(std::move(productos), costos, std::move(clientes), folio);
     } catch (...) {
         std::rethrow_exception(_traducir(std::current_exception()));
     }

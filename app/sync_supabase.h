@@ -3,6 +3,7 @@
 // QNetworkAccessManager: password sign-in, token refresh, sign-out, RPC calls and paged table reads.
 #include "db/base_local.h"
 #include "sync/motor.h"
+#include "sync_supabase_respuestas.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -51,44 +52,6 @@ QString sinAlmacen();
 
 // ----------------------------------------------------------------------------------------------------------
 namespace supabase {
-
-struct Sesion {
-    QString accessToken;
-    QString refreshToken;
-    qint64 expiraEn = 0;  // epoch seconds
-    QString usuarioId;
-    QString correo;
-
-    QString aJson() const;
-    static std::optional<Sesion> desdeJson(const QByteArray& texto);
-    // Expired, or expiring within a minute (a request takes up to 30 s).
-    bool vencida(qint64 ahoraMs) const { return expiraEn * 1000 - 60000 <= ahoraMs; }
-};
-
-// A failure answered by the auth server: HTTP status, its error code and message.
-class ErrorAuth : public ErrorBase {
-public:
-    ErrorAuth(int estado, QString codigo, QString mensaje)
-        : ErrorBase(std::move(mensaje)), estado(estado), codigo(std::move(codigo)) {}
-    int estado;
-    QString codigo;
-};
-
-// A failure answered by the data interface: HTTP status and the PostgreSQL or PGRST code.
-class ErrorDatos : public ErrorBase {
-public:
-    ErrorDatos(int estado, QString codigo, QString mensaje)
-        : ErrorBase(std::move(mensaje)), estado(estado), codigo(std::move(codigo)) {}
-    int estado;
-    QString codigo;
-};
-
-// No answer: the socket failed, TLS failed or the time-out ran out.
-class ErrorTransporte : public ErrorBase {
-public:
-    using ErrorBase::ErrorBase;
-};
-
 // One project: its URL and public key. Every call copies what it needs before its first wait, so a client
 // may be dropped while a request is on the wire.
 class Cliente {
@@ -101,8 +64,8 @@ public:
     QCoro::Task<Sesion> refrescar(QString refreshToken, int limiteMs) const;
     QCoro::Task<void> cerrarSesion(QString accessToken, int limiteMs) const;  // scope local
     QCoro::Task<Json> rpc(QString funcion, QByteArray cuerpo, QString accessToken, int limiteMs) const;
-    QCoro::Task<Json> leer(QString tabla, QString columnas, QString orden, qint64 desde, qint64 limite,
-                           QString accessToken, int limiteMs) const;
+    QCoro::Task<std::vector<Json>> leer(QString tabla, QString columnas, QString orden, qint64 desde,
+                                        qint64 limite, QString accessToken, int limiteMs) const;
 
 private:
     QString _url;
@@ -111,12 +74,6 @@ private:
 }  // namespace supabase
 
 // ----------------------------------------------------------------------------------------------------------
-struct CatalogoNube {
-    std::vector<Json> clientes;
-    std::vector<Json> productos;  // each with "costo" set (null without a cost row)
-    qint64 ultimoFolio = 0;
-};
-
 class PreparacionSupabase;
 
 class DestinoSupabase : public DestinoSync {
@@ -125,6 +82,8 @@ public:
     static constexpr int kLimiteAuthMs = 20000;
     static constexpr int kLimitePaginaMs = 30000;
     static constexpr int kPagina = 1000;
+    // The wait for one operation's answer; tests shorten it to provoke time-outs without waiting 20 s.
+    int limiteRpcMs = kLimiteRpcMs;
 
     DestinoSupabase(BaseLocal& base, std::shared_ptr<AlmacenSecretos> secretos);
     ~DestinoSupabase() override;

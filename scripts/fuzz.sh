@@ -7,7 +7,7 @@ set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 segundos="${1:-3}"
 dir="${2:-$raiz/build/fuzz}"
-objetivos=(fuzz_xlsx fuzz_dinero fuzz_rut fuzz_codigo_pin fuzz_actualizacion)
+objetivos=(fuzz_xlsx fuzz_dinero fuzz_rut fuzz_codigo_pin fuzz_actualizacion fuzz_respuestas_nube)
 
 cmake -S "$raiz" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_FUZZ=ON -DTARVO_BUILD_TESTS=OFF >/dev/null

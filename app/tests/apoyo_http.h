@@ -1,5 +1,5 @@
 #pragma once
-// A tiny HTTP/1.1 server on 127.0.0.1 for tests: answers GET paths from a table (query strings ignored).
+// A tiny HTTP/1.1 server on 127.0.0.1 for tests: answers paths from a table (query strings ignored).
 #include <QByteArray>
 #include <QHash>
 #include <QTcpServer>
@@ -10,6 +10,7 @@ public:
     struct Respuesta {
         int estado = 200;
         QByteArray cuerpo;
+        QByteArray crudo;  // when set, sent as it is instead (a broken or cut-short answer)
     };
     QHash<QString, Respuesta> rutas;
     QStringList pedidos;
@@ -36,8 +37,8 @@ private:
         QString ruta = linea.size() > 1 ? QString::fromUtf8(linea[1]) : QString();
         ruta = ruta.section(QLatin1Char('?'), 0, 0);
         pedidos << ruta;
-        Respuesta r = rutas.value(ruta, Respuesta{404, "no"});
-        QByteArray resp = "HTTP/1.1 " + QByteArray::number(r.estado) + " X\r\nContent-Length: " +
+        Respuesta r = rutas.value(ruta, Respuesta{404, "no", {}});
+        QByteArray resp = !r.crudo.isEmpty() ? r.crudo : "HTTP/1.1 " + QByteArray::number(r.estado) + " X\r\nContent-Length: " +
                           QByteArray::number(r.cuerpo.size()) + "\r\nConnection: close\r\n\r\n" + r.cuerpo;
         s->write(resp);
         s->disconnectFromHost();

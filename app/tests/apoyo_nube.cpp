@@ -92,12 +92,19 @@ void NubePrueba::matarHttp() {
 }
 
 QStringList NubePrueba::pedidos() {
+    QStringList r;
+    for (const auto& l : lineas(QStringLiteral("PEDIDO ")))
+        r << l.mid(7).trimmed();
+    return r;
+}
+
+QStringList NubePrueba::lineas(const QString& prefijo) {
     if (_http)
         _salidaHttp += _http->readAllStandardOutput();
     QStringList r;
     for (const auto& l : QString::fromUtf8(_salidaHttp).split(QLatin1Char('\n')))
-        if (l.startsWith(QLatin1String("PEDIDO ")))
-            r << l.mid(7).trimmed();
+        if (l.startsWith(prefijo))
+            r << l;
     return r;
 }
 

@@ -22,6 +22,8 @@ public:
     void matarHttp();
     // Lines "PEDIDO <method> <path> <status>" printed so far (with the option --registro).
     QStringList pedidos();
+    // Every output line of the stand-in so far that starts with the prefix (e.g. "FALLA ").
+    QStringList lineas(const QString& prefijo);
 
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(_puerto); }
     int puerto() const { return _puerto; }

@@ -7,10 +7,12 @@ speaks Supabase's auth and PostgREST wire format by running the real SQL of nube
       wait for stdin to close (the test ended or died) and remove the cluster.
       Prints "NO_DISPONIBLE <why>" and exits 3 when PostgreSQL cannot run here at all.
   servidor_nube.py http --socket DIR --clave-anon K [--puerto P] [--expira-s S] [--morir-tras N]
-                       [--retraso-ms M] [--registro]
+                       [--retraso-ms M] [--fallas F1,F2,...] [--espera-falla-ms M] [--registro]
       serve on 127.0.0.1, print "PUERTO <p>". --morir-tras N kills the process right after the N-th
       pos_sync call was committed, before it answers (a server lost in the middle of a batch);
       --retraso-ms makes every RPC wait first; --registro prints one line per answer.
+      --fallas gives the successive pos_sync calls one network fault each, in arrival order (see FALLAS);
+      the calls after the list are served normally. Every fault served prints "FALLA <name>".
   servidor_nube.py usuario --socket DIR --correo C --clave K [--rol admin|cajero]
   servidor_nube.py sql --socket DIR "SQL"        one statement as the owner; prints the rows as JSON
 
@@ -25,7 +27,9 @@ import pwd
 import re
 import secrets
 import shutil
+import socket
 import socketserver
+import struct
 import subprocess
 import sys
 import tempfile
@@ -174,6 +178,34 @@ def estado_postgrest(codigo, anonimo):
     return clases.get((codigo or "")[:2], 400)
 
 
+# Network faults for pos_sync calls: name -> (when, what). "antes": the call is not applied; "despues": it is
+# committed first. What the till sees: a reset connection, a status with a body, or an answer too late.
+HTML_502 = "<html><head><title>502 Bad Gateway</title></head><body><center>502 Bad Gateway</center></body></html>"
+FALLAS = {
+    "corte_pedido": ("pedido", "cortar", None, None),           # reset while the request body is on the wire
+    "corte_antes": ("antes", "cortar", None, None),              # reset before the server applies it
+    "500_html": ("antes", 500, "<html><body>Internal Server Error</body></html>", "text/html"),
+    "502_html": ("antes", 502, HTML_502, "text/html"),
+    "503_vacio": ("antes", 503, "", None),
+    "504_html": ("antes", 504, "<html><body>504 Gateway Time-out</body></html>", "text/html"),
+    "500_pg": ("antes", 500, {"code": "57014", "details": None, "hint": None,
+                              "message": "canceling statement due to statement timeout"}, None),
+    "503_pgrst": ("antes", 503, {"code": "PGRST000", "details": "connection refused", "hint": None,
+                                 "message": "Could not connect with the database due to an incorrect db-uri or due "
+                                            "to the PostgreSQL service not running."}, None),
+    "504_pgrst": ("antes", 504, {"code": "PGRST003", "details": None, "hint": None,
+                                 "message": "Timed out acquiring connection from connection pool."}, None),
+    "200_html": ("antes", 200, "<html><body>Inicia sesión en la red Wi-Fi</body></html>", "text/html"),
+    "lenta": ("antes", "tarde", None, None),                     # applied only after the till gave up waiting
+    "perdida": ("despues", "cortar", None, None),                # applied, the answer lost
+    "cortada": ("despues", "cortada", None, None),               # applied, the answer cut short
+    "502_tras": ("despues", 502, HTML_502, "text/html"),         # applied, a gateway answers for it
+    "504_pgrst_tras": ("despues", 504, {"code": "PGRST003", "details": None, "hint": None,
+                                       "message": "Timed out acquiring connection from connection pool."}, None),
+    "tarde": ("despues", "tarde", None, None),                   # applied, answered after the till's time-out
+}
+
+
 class Servidor(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -187,7 +219,7 @@ class Manejador(http.server.BaseHTTPRequestHandler):
         pass
 
     # -- answers
-    def responder(self, estado, cuerpo=None, texto=None):
+    def responder(self, estado, cuerpo=None, texto=None, tipo=None, cortar_en=None):
         if self.cfg.registro:
             print("PEDIDO %s %s %d" % (self.command, self.path, estado), flush=True)
         datos = b""
@@ -195,12 +227,44 @@ class Manejador(http.server.BaseHTTPRequestHandler):
             datos = texto.encode()
         elif cuerpo is not None:
             datos = json.dumps(cuerpo).encode()
-        self.send_response(estado)
-        if datos:
-            self.send_header("Content-Type", "application/json; charset=utf-8")
-        self.send_header("Content-Length", str(len(datos)))
-        self.end_headers()
-        self.wfile.write(datos)
+        try:
+            self.send_response(estado)
+            if datos:
+                self.send_header("Content-Type", (tipo or "application/json") + "; charset=utf-8")
+            self.send_header("Content-Length", str(len(datos)))
+            self.end_headers()
+            if cortar_en is not None:
+                # The promised length never arrives: the connection ends in the middle of the body.
+                self.wfile.write(datos[:cortar_en])
+                return self.cortar()
+            self.wfile.write(datos)
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True  # the till stopped waiting
+
+    def cortar(self):
+        """Resets the connection (RST, not an orderly close)."""
+        self.close_connection = True
+        try:
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            os.close(self.connection.detach())
+        except OSError:
+            pass
+
+    def fallar(self, nombre):
+        """Serves fault `nombre` instead of the real answer."""
+        _, que, cuerpo, tipo = FALLAS[nombre]
+        print("FALLA %s" % nombre, flush=True)
+        if que == "cortar":
+            return self.cortar()
+        if que == "tarde":
+            time.sleep(self.cfg.espera_falla_ms / 1000.0)
+            return None  # the caller goes on: applies and answers to a till that stopped waiting
+        if que == "cortada":
+            return self.responder(200, texto='{"aplicada": true, "operacion": "pos_sync"}', cortar_en=15)
+        if isinstance(cuerpo, dict):
+            return self.responder(que, cuerpo)
+        return self.responder(que, texto=cuerpo, tipo=tipo)
+
 
     def error_auth(self, estado, codigo, msg):
         self.responder(estado, {"code": estado, "error_code": codigo, "msg": msg})
@@ -228,6 +292,10 @@ class Manejador(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         ruta = urllib.parse.urlsplit(self.path)
         q = urllib.parse.parse_qs(ruta.query)
+        falla = self.cfg.siguiente_falla() if ruta.path == "/rest/v1/rpc/pos_sync" else None
+        if falla and FALLAS[falla][0] == "pedido":
+            print("FALLA %s" % falla, flush=True)
+            return self.cortar()  # the body is still unread
         if not self.clave_valida():
             return
         try:
@@ -236,7 +304,7 @@ class Manejador(http.server.BaseHTTPRequestHandler):
             if ruta.path == "/auth/v1/logout":
                 return self.logout()
             if ruta.path.startswith("/rest/v1/rpc/"):
-                return self.rpc(ruta.path[len("/rest/v1/rpc/"):])
+                return self.rpc(ruta.path[len("/rest/v1/rpc/"):], falla)
             self.responder(404, {"message": "no route"})
         except (ValueError, json.JSONDecodeError) as e:
             self.error_rest(400, "PGRST102", "Empty or invalid json", str(e))
@@ -345,13 +413,17 @@ class Manejador(http.server.BaseHTTPRequestHandler):
         self.error_rest(estado_postgrest(e.pgcode, anonimo), e.pgcode, d.message_primary or str(e),
                         d.message_detail, d.message_hint)
 
-    def rpc(self, funcion):
+    def rpc(self, funcion, falla=None):
         args = self.cuerpo_json() or {}
         if not IDENT.match(funcion) or not isinstance(args, dict) or not all(IDENT.match(k) for k in args):
             return self.error_rest(404, "PGRST202", "Could not find the function public.%s in the schema cache"
                                    % funcion[:60])
         if self.cfg.retraso_ms:
             time.sleep(self.cfg.retraso_ms / 1000.0)
+        if falla and FALLAS[falla][0] == "antes":
+            self.fallar(falla)
+            if FALLAS[falla][1] != "tarde":
+                return
         con = conectar(self.cfg.socket)
         try:
             c = con.cursor()
@@ -385,6 +457,10 @@ class Manejador(http.server.BaseHTTPRequestHandler):
                 return self.responder_error_pg(e, quien[0])
             if funcion == "pos_sync":
                 self.cfg.contar_aplicada()
+            if falla and FALLAS[falla][0] == "despues":
+                self.fallar(falla)
+                if FALLAS[falla][1] != "tarde":
+                    return
             if retorno == "void":
                 return self.responder(204)
             self.responder(200, texto=json.dumps(resultado))
@@ -453,8 +529,17 @@ class Config:
         self.morir_tras = a.morir_tras
         self.retraso_ms = a.retraso_ms
         self.registro = a.registro
+        self.espera_falla_ms = a.espera_falla_ms
+        self._fallas = [f for f in (a.fallas or "").split(",") if f]
+        for f in self._fallas:
+            if f not in FALLAS:
+                raise SystemExit("falla desconocida: " + f)
         self._n = 0
         self._lock = threading.Lock()
+
+    def siguiente_falla(self):
+        with self._lock:
+            return self._fallas.pop(0) if self._fallas else None
 
     def contar_aplicada(self):
         with self._lock:
@@ -490,6 +575,8 @@ def main():
     h.add_argument("--expira-s", type=int, default=3600)
     h.add_argument("--morir-tras", type=int, default=0)
     h.add_argument("--retraso-ms", type=int, default=0)
+    h.add_argument("--fallas", default="")
+    h.add_argument("--espera-falla-ms", type=int, default=3000)
     h.add_argument("--registro", action="store_true", help='print "PEDIDO <method> <path> <status>" per answer')
     u = sub.add_parser("usuario")
     u.add_argument("--socket", required=True)

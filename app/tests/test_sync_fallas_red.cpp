@@ -1,0 +1,229 @@
+// Network faults between the till and the cloud, served by the stand-in in front of the real SQL: resets,
+// 5xx answers with and without a PostgREST code, bodies that are no JSON or come cut short, answers after the
+// till's time-out, operations applied whose answer is lost. Through all of them every operation must reach
+// the server exactly once, nothing but a real refusal is set aside, the queue drains once the faults stop and
+// the till sells on meanwhile.
+#include "../../pos_core/tests/apoyo_fiabilidad.h"
+#include "apoyo_nube.h"
+#include "carrito.h"
+#include "db/productos.h"
+#include "db/turnos.h"
+#include "db/ventas.h"
+#include "esperar.h"
+#include "sync/motor.h"
+#include "sync_supabase.h"
+#include "tiempo.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+const QString kCorreo = QStringLiteral("caja@tienda.cl");
+const QString kClave = QStringLiteral("una-clave");
+
+// The fault, and the status the till shows while it lasts: a lost connection or an error of the server.
+struct Modo {
+    const char* falla;
+    EstadoSync estado;
+};
+constexpr EstadoSync kRed = EstadoSync::sinConexion;
+constexpr EstadoSync kError = EstadoSync::error;
+const Modo kModos[] = {
+    {"corte_pedido", kRed},   {"corte_antes", kRed},    {"500_html", kError},  {"502_html", kRed},
+    {"503_vacio", kRed},      {"504_html", kRed},       {"500_pg", kError},    {"503_pgrst", kError},
+    {"504_pgrst", kError},    {"200_html", kError},     {"lenta", kRed},       {"perdida", kRed},
+    {"cortada", kRed},        {"502_tras", kRed},       {"504_pgrst_tras", kError}, {"tarde", kRed},
+};
+// Each fault hits this many pos_sync calls in a row: a batch of two products, then the retry of one.
+constexpr int kVeces = 3;
+
+qint64 gAhora = 0;
+
+class FallasRed : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A clock of our own: back-off waits pass by moving it, not by sleeping.
+        gAhora = QDateTime::currentMSecsSinceEpoch();
+        HoraChile::reloj = [] { return QDateTime::fromMSecsSinceEpoch(gAhora, QTimeZone::utc()); };
+    }
+    void TearDown() override { HoraChile::relojDelSistema(); }
+
+    qint64 numero(const char* sql) {
+        Sentencia s(base->db(), sql);
+        s.paso();
+        return s.entero(0);
+    }
+    QString outbox() { return fiabilidad::volcado(base->db()).section(QStringLiteral("== sync_outbox"), 1, 1); }
+    // Moves the clock to when the head of the queue (the oldest operation not set aside) may go again.
+    void esperarReintento() {
+        Sentencia s(base->db(), "SELECT proximo_intento_ms FROM sync_outbox WHERE enviado_ms IS NULL AND NOT "
+                                "(intentos >= 5 AND ultimo_error LIKE 'Rechazado: %' AND proximo_intento_ms > ?) "
+                                "ORDER BY seq LIMIT 1");
+        s.args(gAhora);
+        if (s.paso())
+            gAhora = std::max(gAhora, s.entero(0));
+    }
+
+    std::unique_ptr<BaseLocal> base = BaseLocal::abrir(QStringLiteral(":memory:"));
+    Usuario ana{carrito::nuevoId(), QStringLiteral("Ana"), Rol::admin};
+};
+}  // namespace
+
+TEST_F(FallasRed, CadaOperacionLlegaUnaVezYLaCajaSigueVendiendo) {
+    QString porque;
+    auto nube = NubePrueba::iniciar(&porque);
+    if (!nube)
+        GTEST_SKIP() << "PostgreSQL no puede correr aquí: " << porque.toStdString();
+    nube->crearUsuario(kCorreo, kClave, QStringLiteral("admin"));
+    const QStringList servidor{QStringLiteral("--expira-s"), QStringLiteral("86400"), QStringLiteral("--espera-falla-ms"),
+                               QStringLiteral("4500")};
+    nube->iniciarHttp(0, servidor);
+
+    auto almacen = std::make_shared<AlmacenMemoria>();
+    DestinoSupabase destino(*base, almacen);
+    destino.limiteRpcMs = 3000;  // "tarde" and "lenta" answer after 4.5 s
+    ColaSync cola(*base);
+    MotorSync motor(cola, destino);
+    pruebas::esperar(destino.conectar(nube->url(), NubePrueba::kClaveAnon, kCorreo, kClave));
+
+    RepoProductos productos(*base);
+    RepoTurnos turnos(*base);
+    RepoVentas ventas(*base);
+    QList<Producto> p;
+    for (int i = 0; i < 4; ++i) {
+        Producto x;
+        x.id = carrito::nuevoId();
+        x.sku = QStringLiteral("P%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+        x.nombre = QStringLiteral("Producto %1").arg(i);
+        x.unidad = i == 0 ? Unidad::kilo() : Unidad::unid();
+        x.precio = 1000 + i;
+        x.stockMilesimas = 1000000;
+        p << productos.guardar(x, ana);
+    }
+    turnos.abrir(20000, ana);
+    EXPECT_EQ(pruebas::esperar(motor.sincronizar()), 5);
+    ASSERT_EQ(cola.pendientes(), 0);
+
+    int fallasServidas = 0, pasadas = 0, ventasSinConexion = 0;
+    qint64 precio = 2000;
+    for (const Modo& m : kModos) {
+        SCOPED_TRACE(m.falla);
+        // What the till has to send: two price changes (one batch) and a sale.
+        productos.guardar(p[0].copyWith({.precio = ++precio}), ana);
+        productos.guardar(p[1].copyWith({.precio = ++precio}), ana);
+        Carrito k;
+        k.agregar(p[2], 1000);
+        ventas.confirmar(k, MedioPago::efectivo, 5000, true, ana);
+
+        QStringList plan;
+        for (int i = 0; i < kVeces; ++i)
+            plan << QString::fromLatin1(m.falla);
+        nube->iniciarHttp(nube->puerto(), servidor + QStringList{QStringLiteral("--fallas"), plan.join(',')});
+
+        bool fallo = false;
+        for (int i = 0; i < 30 && cola.pendientes() > 0; ++i) {
+            ++pasadas;
+            const int pendientes = cola.pendientes();
+            const int enviadas = pruebas::esperar(motor.sincronizar());
+            ASSERT_EQ(cola.apartadas(), 0) << motor.ultimoError().value_or(QString()).toStdString();
+            if (cola.pendientes() == 0)
+                break;
+            if (!fallo && enviadas < pendientes) {
+                fallo = true;
+                EXPECT_EQ(motor.info().estado, m.estado) << motor.ultimoError().value_or(QString()).toStdString();
+                // The till sells on while the cloud fails: the sale is stored with the next folio and queued.
+                const qint64 folio = ventas.ultimoFolio();
+                Carrito otro;
+                otro.agregar(p[3], 2000);
+                otro.agregar(p[0], 250);
+                const Venta v = ventas.confirmar(otro, MedioPago::tarjeta, std::nullopt, true, ana);
+                ++ventasSinConexion;
+                EXPECT_EQ(v.folio, folio + 1);
+                ASSERT_TRUE(ventas.detalle(v.id));
+                EXPECT_EQ(ventas.detalle(v.id)->lineas.size(), 2);
+                EXPECT_EQ(cola.pendientes(), pendientes - enviadas + 1);
+                // Back-off: before the wait is over a pass sends nothing.
+                const QString antes = outbox();
+                EXPECT_EQ(pruebas::esperar(motor.sincronizar()), 0);
+                EXPECT_EQ(outbox(), antes);
+            }
+            esperarReintento();
+        }
+        ASSERT_EQ(cola.pendientes(), 0) << motor.ultimoError().value_or(QString()).toStdString() << nube->lineas(QString()).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(motor.info().estado, EstadoSync::sincronizado);
+        EXPECT_TRUE(fallo);
+        const int servidas = nube->lineas(QStringLiteral("FALLA ")).size();
+        EXPECT_EQ(servidas, kVeces);
+        fallasServidas += servidas;
+    }
+
+    // A real refusal (a negative price the server's check refuses) among good operations: only it is set
+    // aside, after its five attempts, and what came after it still goes.
+    nube->iniciarHttp(nube->puerto(), servidor);
+    base->encolar(QStringLiteral("producto"), QStringLiteral("malo"),
+                  {{"producto",
+                    {{"id", "malo"}, {"sku", "M1"}, {"codigo_barras", nullptr}, {"nombre", "Malo"},
+                     {"categoria", "General"}, {"unidad", "unidad"}, {"precio", -1}, {"costo", nullptr},
+                     {"stock_milesimas", 0}, {"stock_minimo_milesimas", 0}, {"activo", true}}},
+                   {"movimiento", nullptr}});
+    const QString malo = [&] {
+        Sentencia s(base->db(), "SELECT op_id FROM sync_outbox WHERE entidad_id = 'malo'");
+        s.paso();
+        return s.texto(0);
+    }();
+    productos.guardar(p[3].copyWith({.precio = 777}), ana);
+    Carrito k;
+    k.agregar(p[1], 3000);
+    ventas.confirmar(k, MedioPago::transferencia, std::nullopt, true, ana);
+    for (int i = 0; i < 30 && cola.pendientes() > cola.apartadas(); ++i) {
+        ++pasadas;
+        pruebas::esperar(motor.sincronizar());
+        esperarReintento();
+    }
+    EXPECT_EQ(cola.pendientes(), 1);
+    EXPECT_EQ(cola.apartadas(), 1);
+    EXPECT_EQ(numero("SELECT intentos FROM sync_outbox WHERE entidad_id = 'malo'"), ColaSync::kIntentosApartar);
+    EXPECT_EQ(motor.info().estado, EstadoSync::error);
+
+    // Exactly once: every operation but the refused one is in the server's log of applied operations, once
+    // (op_id is its key), and their effects are there once: the sales, their lines, payments and movements.
+    const qint64 total = numero("SELECT COUNT(*) FROM sync_outbox");
+    QStringList ids;
+    {
+        Sentencia s(base->db(), "SELECT op_id FROM sync_outbox WHERE entidad_id <> 'malo'");
+        while (s.paso())
+            ids << QStringLiteral("'") + s.texto(0) + QStringLiteral("'");
+    }
+    EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from operaciones")), total - 1);
+    EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from operaciones where op_id::text in (%1)").arg(ids.join(','))),
+              total - 1);
+    EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from operaciones where op_id::text = '%1'").arg(malo)), 0);
+    EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from productos where id = 'malo'")), 0);
+    EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from ventas")), numero("SELECT COUNT(*) FROM ventas WHERE folio IS NOT NULL"));
+    EXPECT_EQ(nube->numero(QStringLiteral("select max(folio) from ventas")), ventas.ultimoFolio());
+    EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from venta_items")),
+              numero("SELECT COUNT(*) FROM venta_items i JOIN ventas v ON v.id = i.venta_id WHERE v.folio IS NOT NULL"));
+    EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from pagos")), numero("SELECT COUNT(*) FROM pagos"));
+    EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from movimientos_stock")), numero("SELECT COUNT(*) FROM movimientos_stock"));
+    Sentencia s(base->db(), "SELECT id, stock_milesimas, precio FROM productos");
+    while (s.paso()) {
+        SCOPED_TRACE(s.texto(0).toStdString());
+        EXPECT_EQ(nube->numero(QStringLiteral("select stock_milesimas from productos where id = '%1'").arg(s.texto(0))),
+                  s.entero(1));
+        EXPECT_EQ(nube->numero(QStringLiteral("select precio from productos where id = '%1'").arg(s.texto(0))), s.entero(2));
+    }
+
+    fiabilidad::anotarCifra(
+        QStringLiteral("red"),
+        QStringLiteral("red: %1 modos de falla × %2 llamadas = %3 fallas servidas en %4 pasadas; %5 operaciones, cada "
+                       "una aplicada una vez en la nube (por op_id); %6 ventas hechas sin conexión; 1 rechazo real "
+                       "apartado, ninguna operación apartada de más")
+            .arg(std::size(kModos))
+            .arg(kVeces)
+            .arg(fallasServidas)
+            .arg(pasadas)
+            .arg(total - 1)
+            .arg(ventasSinConexion));
+}
