@@ -36,8 +36,9 @@ const Modo kModos[] = {
     {"504_pgrst", kError},    {"200_html", kError},     {"lenta", kRed},       {"perdida", kRed},
     {"cortada", kRed},        {"502_tras", kRed},       {"504_pgrst_tras", kError}, {"tarde", kRed},
 };
-// Each fault hits this many pos_sync calls in a row: a batch of two products, then the retry of one.
-constexpr int kVeces = 3;
+// Each fault hits this many pos_sync calls in a row. Qt may resend a request whose connection broke (up to
+// three sends each); with five, the first batch of two always ends with a failure the till sees.
+constexpr int kVeces = 5;
 
 qint64 gAhora = 0;
 
