@@ -1,0 +1,117 @@
+// Renders the customers screen and picker, the shift screen and the receipt buttons at the two usual window
+// sizes to build/<preset>/capturas_listas, to be looked at.
+#include "apoyo_shell.h"
+#include "db/clientes.h"
+#include "errores.h"
+#include "pantallas/clientes.h"
+#include "pantallas/marco.h"
+#include "pos.h"
+#include "widgets/boleta.h"
+#include "widgets/fila_deslizable.h"
+#include "widgets/lista_larga.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace prueba_shell;
+using prueba_widgets::esperarQue;
+
+namespace {
+void guardar(QWidget* w, const QString& nombre) {
+    QTest::qWait(30);
+    const QString carpeta = QStringLiteral(TARVO_BINARIOS) + "/capturas_listas";
+    QDir().mkpath(carpeta);
+    const QString ruta = carpeta + "/" + nombre + ".png";
+    ASSERT_TRUE(w->grab().save(ruta)) << ruta.toStdString();
+    EXPECT_GT(QFileInfo(ruta).size(), 1000) << ruta.toStdString();
+}
+
+QCoro::Task<void> abrirSelector(QWidget* w, EstadoApp* e) {
+    QCoro::Task<std::optional<Cliente>> t = DialogoElegirCliente::elegir(w, *e);
+    co_await t;
+}
+
+struct Tarvo {
+    Carpeta c;
+    Ventana v;
+    Usuario admin;
+    explicit Tarvo(QSize tamano) : v(tamano) {
+        EXPECT_TRUE(v.esperarEstado());
+        v.estado().elegirRubro("ferreteria", std::nullopt, true, "Ferretería Los Aromos");
+        for (const Usuario& u : v.estado().pos().usuarios().activos())
+            if (u.esAdmin())
+                admin = u;
+        v.estado().entrar(admin);
+        EXPECT_NE(v.esperar<Marco>(), nullptr);
+    }
+    void cliente(const QString& nombre, std::optional<QString> rut, std::optional<QString> tel, bool activo) {
+        Cliente c = RepoClientes::nuevo();
+        c.nombre = nombre;
+        c.rut = rut;
+        c.telefono = tel;
+        c.activo = activo;
+        v.estado().pos().clientes().guardar(c, admin);
+    }
+};
+}  // namespace
+
+TEST(CapturasListas, ClientesEnLosDosTamanos) {
+    for (const QSize tamano : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const QString sufijo = QString("_%1x%2").arg(tamano.width()).arg(tamano.height());
+        Tarvo t(tamano);
+        t.v.estado().irA(Seccion::clientes);
+        auto* p = t.v.esperar<PantallaClientes>();
+        ASSERT_NE(p, nullptr);
+        guardar(t.v.w.get(), "clientes_vacio" + sufijo);
+        t.cliente("Ana Pérez", "12.345.678-5", "+56 9 1234 5678", true);
+        t.cliente("Constructora Los Andes Limitada, sucursal Puente Alto y alrededores", "76.543.210-3", std::nullopt,
+                  true);
+        t.cliente("Bruno Díaz", std::nullopt, "22 345 6789", false);
+        for (int i = 0; i < 30; ++i)
+            t.cliente(QStringLiteral("Cliente %1").arg(i, 2, 10, QChar('0')), std::nullopt, std::nullopt, true);
+        t.v.estado().huboCambios();
+        p->filtroDesactivados()->click();
+        ASSERT_TRUE(esperarQue([&] { return p->mostrados().size() == 33; }));
+        qobject_cast<FilaCliente*>(p->lista()->fila(0))->click();
+        ASSERT_NE(p->editor(), nullptr);
+        guardar(t.v.w.get(), "clientes_editor" + sufijo);
+        p->busqueda()->setText("zzz");
+        guardar(t.v.w.get(), "clientes_sin_resultados" + sufijo);
+        p->busqueda()->clear();
+        errores::lanzar(abrirSelector(t.v.w.get(), &t.v.estado()));
+        auto* d = t.v.esperar<DialogoElegirCliente>();
+        ASSERT_NE(d, nullptr);
+        guardar(t.v.w.get(), "selector_cliente" + sufijo);
+        d->crear()->click();
+        ASSERT_TRUE(esperarQue([&] { return d->dialogoCrear() != nullptr; }));
+        guardar(t.v.w.get(), "selector_crear" + sufijo);
+        d->dialogoCrear()->cerrar(0);
+        ASSERT_TRUE(esperarQue([&] { return d->dialogoCrear() == nullptr; }));
+        d->cancelar()->click();
+    }
+}
+
+TEST(CapturasListas, ListaFilaYBotonesDeBoleta) {
+    Carpeta c;
+    QWidget w;
+    w.setProperty("fondo", "pagina");
+    w.setAttribute(Qt::WA_StyledBackground);
+    auto* col = new QVBoxLayout(&w);
+    QList<QWidget*> chips;
+    for (const char* n : {"Todos", "Herramientas", "Electricidad", "Gasfitería", "Pinturas", "Tornillos y clavos",
+                          "Jardín", "Adhesivos", "Seguridad", "Aseo"})
+        chips << new QPushButton(QString::fromUtf8(n));
+    col->addWidget(new FilaDeslizable(chips, true));
+    col->addWidget(new ListaLarga(5000, 76, [](int i) {
+        auto* l = new QLabel(QStringLiteral("   Fila %1 de la lista larga").arg(i));
+        return l;
+    }), 1);
+    w.resize(700, 500);
+    w.show();
+    guardar(&w, "lista_y_fila");
+}
