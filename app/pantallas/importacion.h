@@ -1,0 +1,102 @@
+#pragma once
+// The preview of an analysed product spreadsheet: what each row will do before anything is written, with the
+// actions to apply all rows, only the good ones, pick another file or drop the import.
+#include "excel/importar.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class BotonPrincipal;
+
+// An old-to-new value cell: the new value alone, or the old one in grey, an arrow and the new one.
+class _Cambio : public QWidget {
+    Q_OBJECT
+public:
+    _Cambio(std::optional<QString> antes, std::optional<QString> despues, QWidget* padre = nullptr);
+    bool muestraAntes() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::optional<QString> _antes, _despues;
+};
+
+// One row of the preview's table.
+class _FilaVista : public QWidget {
+    Q_OBJECT
+public:
+    explicit _FilaVista(const FilaImportacion& fila, QWidget* padre = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    bool _error;
+};
+
+// The table of the filtered rows: a header bar over the rows, which are built only as they scroll into view.
+class _Tabla : public QWidget {
+    Q_OBJECT
+public:
+    explicit _Tabla(std::vector<const FilaImportacion*> filas, QWidget* padre = nullptr);
+    // Rows built so far (tests).
+    int filasConstruidas() const;
+
+private:
+    void completar();
+    std::vector<const FilaImportacion*> _filas;
+    QScrollArea* _desplazable = nullptr;
+    QVBoxLayout* _columna = nullptr;
+    int _construidas = 0;
+    QWidget* _lista = nullptr;
+};
+
+class VistaImportacion : public QWidget {
+    Q_OBJECT
+public:
+    enum class _Filtro { todas, errores, nuevos, actualizar };
+
+    VistaImportacion(QString archivo, ResultadoImportacion resultado, std::function<void()> alAplicar,
+                     std::function<void()> alAplicarBuenas, std::function<void()> alOtroArchivo,
+                     std::function<void()> alCancelar, bool leyendo, QWidget* padre = nullptr);
+
+    const QString archivo;
+    const ResultadoImportacion resultado;
+
+    void ponerLeyendo(bool leyendo);
+    bool leyendo() const { return _leyendo; }
+    _Filtro filtro() const { return _filtro; }
+    void ponerFiltro(_Filtro f);
+    // The status notices (file errors, row errors or "ready"), as shown.
+    QStringList _estado() const;
+    // Texts of the filter chips, in order.
+    QStringList chips() const;
+    _Tabla* tabla() const { return _tabla; }
+    QPushButton* botonOtro() const { return _otro; }
+    QPushButton* botonBuenas() const { return _buenas; }
+    BotonPrincipal* botonAplicar() const { return _aplicar; }
+    QPushButton* botonCancelar() const { return _cancelar; }
+
+private:
+    void mostrarFiltro();
+    QWidget* _chip(_Filtro f, const QString& nombre, int cantidad);
+
+    std::function<void()> _alAplicar, _alAplicarBuenas, _alOtroArchivo, _alCancelar;
+    bool _leyendo;
+    _Filtro _filtro = _Filtro::todas;
+    QPushButton* _cancelar = nullptr;
+    QPushButton* _otro = nullptr;
+    QPushButton* _buenas = nullptr;
+    BotonPrincipal* _aplicar = nullptr;
+    QList<QPushButton*> _chips;
+    QWidget* _zonaTabla = nullptr;
+    _Tabla* _tabla = nullptr;
+    QStringList _textosEstado;
+};
