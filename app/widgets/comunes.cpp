@@ -190,6 +190,15 @@ void Aviso::paintEvent(QPaintEvent*) {
 }
 
 // ---------------------------------------------------------------------------------------- BotonPrincipal
+void BotonPrincipal::ponerTexto(const QString& texto) {
+    if (texto == _texto)
+        return;
+    _texto = texto;
+    setAccessibleName(texto);
+    updateGeometry();
+    update();
+}
+
 BotonPrincipal::BotonPrincipal(const QString& texto, std::function<void()> alPresionar, QWidget* padre)
     : QPushButton(padre), _texto(texto) {
     setProperty("tipo", "principal");

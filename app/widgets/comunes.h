@@ -95,6 +95,7 @@ class BotonPrincipal : public QPushButton {
 public:
     BotonPrincipal(const QString& texto, std::function<void()> alPresionar, QWidget* padre = nullptr);
     void ponerAlPresionar(std::function<void()> alPresionar);  // an empty one disables the button
+    void ponerTexto(const QString& texto);
     void ponerCargando(bool cargando);
     void ponerIcono(std::optional<Icono> icono);
     void ponerGrande(bool grande);
@@ -491,8 +492,11 @@ public:
     double progreso() const { return _progreso; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int ancho) const override;
 
 protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 

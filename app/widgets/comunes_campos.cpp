@@ -303,7 +303,26 @@ Aparece::Aparece(QWidget* hijo, bool animar, QWidget* padre) : QWidget(padre), _
         _progreso = v.toDouble();
         aplicar();
     });
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    politica.setHeightForWidth(true);
+    setSizePolicy(politica);
+    // The child may grow later (a warning shown under it, a name that wraps): follow it.
+    _hijo->installEventFilter(this);
+}
+
+bool Aparece::hasHeightForWidth() const { return true; }
+
+int Aparece::heightForWidth(int ancho) const {
+    const int h = _hijo->hasHeightForWidth() ? _hijo->heightForWidth(ancho) : -1;
+    return qRound((h >= 0 ? h : _hijo->sizeHint().height()) * _progreso);
+}
+
+bool Aparece::eventFilter(QObject* o, QEvent* e) {
+    if (o == _hijo && e->type() == QEvent::LayoutRequest) {
+        aplicar();
+        updateGeometry();
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 QSize Aparece::sizeHint() const {

@@ -1,0 +1,843 @@
+// The register's frame: size steps, layout, keys, the scanner, the search field, the catalogue column and the
+// one way products are added to the sale.
+#include "pantallas/tarvo.h"
+
+#include "dinero.h"
+#include "errores.h"
+#include "escala.h"
+#include "pantallas/estilo_texto.h"
+#include "pantallas/marco.h"
+#include "pos.h"
+#include "tema.h"
+#include "widgets/comunes.h"
+#include "widgets/icono_producto.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+const bool registrada = [] {
+    marco::pantallas()[Seccion::tarvo] = [](EstadoApp& e) -> QWidget* { return new PantallaTarvo(e); };
+    return true;
+}();
+
+// The product grid: columns of cards at most 300 px wide, 12 px apart, each 128 px tall.
+class _CapaRejilla : public QLayout {
+public:
+    explicit _CapaRejilla(double k, QWidget* padre) : QLayout(padre), _k(k) { setContentsMargins(0, 0, 0, 0); }
+    ~_CapaRejilla() override {
+        while (auto* i = takeAt(0))
+            delete i;
+    }
+    void addItem(QLayoutItem* i) override { _items.append(i); }
+    int count() const override { return static_cast<int>(_items.size()); }
+    QLayoutItem* itemAt(int i) const override { return i >= 0 && i < _items.size() ? _items.at(i) : nullptr; }
+    QLayoutItem* takeAt(int i) override { return i >= 0 && i < _items.size() ? _items.takeAt(i) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int ancho) const override { return disponer(QRect(0, 0, ancho, 0), false); }
+    QSize sizeHint() const override { return {px(300 * _k), heightForWidth(px(300 * _k))}; }
+    QSize minimumSize() const override { return {px(120 * _k), 0}; }
+    void setGeometry(const QRect& r) override {
+        QLayout::setGeometry(r);
+        disponer(r, true);
+    }
+
+private:
+    int disponer(const QRect& r, bool aplicar) const {
+        if (_items.isEmpty())
+            return 0;
+        const double hueco = pxf(12 * _k), maximo = pxf(300 * _k), alto = pxf(128 * _k);
+        const double ancho = std::max(1, r.width());
+        const int columnas = std::max(1, static_cast<int>(std::ceil((ancho + hueco) / (maximo + hueco) - 1e-9)));
+        const double celda = (ancho - hueco * (columnas - 1)) / columnas;
+        const int filas = static_cast<int>((_items.size() + columnas - 1) / columnas);
+        if (aplicar)
+            for (int i = 0; i < _items.size(); ++i) {
+                const int f = i / columnas, c = i % columnas;
+                const double x = r.x() + c * (celda + hueco), y = r.y() + f * (alto + hueco);
+                _items[i]->setGeometry(QRect(QPoint(std::lround(x), std::lround(y)),
+                                             QPoint(std::lround(x + celda) - 1, std::lround(y + alto) - 1)));
+            }
+        return static_cast<int>(std::lround(filas * alto + (filas - 1) * hueco));
+    }
+    QList<QLayoutItem*> _items;
+    double _k;
+};
+
+// A vertical wheel scrolls the chip row sideways.
+class _RuedaLateral : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Wheel)
+            if (auto* area = qobject_cast<QScrollArea*>(parent())) {
+                auto* w = static_cast<QWheelEvent*>(e);
+                const int delta = w->angleDelta().y() != 0 ? w->angleDelta().y() : w->angleDelta().x();
+                area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->value() - delta);
+                return true;
+            }
+        return QObject::eventFilter(o, e);
+    }
+};
+
+bool esCampoDeTexto(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
+            return true;
+    return false;
+}
+
+LectorCodigos::Momento momentoDe(const QKeyEvent* e) {
+    return std::chrono::duration_cast<LectorCodigos::Momento>(std::chrono::milliseconds(e->timestamp()));
+}
+}  // namespace
+
+QString textoModo(_Modo m) {
+    switch (m) {
+    case _Modo::venta: return QStringLiteral("_Modo.venta");
+    case _Modo::cobro: return QStringLiteral("_Modo.cobro");
+    case _Modo::lista: return QStringLiteral("_Modo.lista");
+    }
+    return {};
+}
+
+// ------------------------------------------------------------------------------------------- PantallaTarvo
+PantallaTarvo::PantallaTarvo(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
+    setObjectName(QStringLiteral("pantallaTarvo"));
+    setFocusPolicy(Qt::NoFocus);
+    AlcanceApp::de(estado, this, [this] { refrescar(); });
+    _construir();
+    // The scanner sees every key before the focused field does, for as long as the register exists.
+    qApp->installEventFilter(this);
+    alAjustar(this, [this] {
+        if (_contenido)
+            _medir();
+    });
+}
+
+PantallaTarvo::~PantallaTarvo() {
+    *_vivo = false;
+    qApp->removeEventFilter(this);
+}
+
+double PantallaTarvo::d(double n) const { return pxf(n * _k); }
+
+QLabel* PantallaTarvo::_texto(const QString& t, double tamano, int peso, QColor color, QWidget* padre) {
+    auto* l = new QLabel(t, padre);
+    l->setTextFormat(Qt::PlainText);
+    estiloTexto(l, tamano * _k, peso, color);
+    return l;
+}
+
+QToolButton* PantallaTarvo::_botonIcono(Icono icono, double tamano, QColor color, const QString& ayuda,
+                                        QWidget* padre) {
+    auto* b = new QToolButton(padre);
+    b->setToolTip(ayuda);
+    b->setAccessibleName(ayuda);
+    b->setFocusPolicy(Qt::TabFocus);
+    const double k = _k;
+    alAjustar(b, [b, icono, tamano, color, k] {
+        b->setIcon(iconos::qicon(icono, px(tamano * k), color));
+        b->setIconSize(QSize(px(tamano * k), px(tamano * k)));
+        b->setMinimumSize(px(44 * k), px(44 * k));
+    });
+    return b;
+}
+
+QPushButton* PantallaTarvo::_botonContorno(const QString& t, std::optional<Icono> icono, QWidget* padre) {
+    auto* b = new QPushButton(t, padre);
+    b->setProperty("tipo", "contorno");
+    b->setFocusPolicy(Qt::TabFocus);
+    const double k = _k;
+    alAjustar(b, [b, icono, k] {
+        if (icono) {
+            b->setIcon(iconos::qicon(*icono, px(20 * k), colores::texto));
+            b->setIconSize(QSize(px(20 * k), px(20 * k)));
+        }
+        b->setStyleSheet(QStringLiteral("QPushButton { font-size: %1px; min-height: %2px; padding: 0 %3px; }")
+                             .arg(px(16 * k))
+                             .arg(px(48 * k))
+                             .arg(px(14 * k)));
+    });
+    return b;
+}
+
+void PantallaTarvo::_construir() {
+    _construyendo = true;
+    // What was typed survives a change of size step.
+    if (_buscar)
+        _textoBuscar = _buscar->text();
+    if (_campoRecibido)
+        _textoRecibido = recibido()->text();
+    if (_campoFondo)
+        _textoFondo = fondo()->text();
+    const bool teniaFoco = _contenido && _contenido->isAncestorOf(QApplication::focusWidget());
+    delete _contenido;
+    _filasLineas.clear();
+    _cantidades.clear();
+    _chipsHechos = _rejillaHecha = _clienteHecho = _vacioHecho = false;
+    _productosMostrados.clear();
+    _claveVacio.clear();
+    _sugeridosPara = -1;
+    _claveResultado.clear();
+    _claveAvisoMedio.clear();
+    _vistaListaActual = nullptr;
+    _botonNuevaVenta = nullptr;
+
+    _contenido = new QWidget(this);
+    _contenido->setObjectName(QStringLiteral("contenidoTarvo"));
+    auto* fila = new QHBoxLayout(_contenido);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(px(20 * _k));
+    _columnaCatalogo = _catalogo();
+    fila->addWidget(_columnaCatalogo, 1);
+
+    _pila = new QStackedWidget(_contenido);
+    _pila->setObjectName(QStringLiteral("panelDerecho"));
+    _paginaVenta = new Panel(_vistaVenta(), 0.0);
+    _paginaCobro = new Panel(_vistaCobro(), 0.0);
+    _paginaLista = new Panel(nullptr, 0.0);
+    _paginaLista->layout()->setContentsMargins(0, 0, 0, 0);
+    _paginaSinTurno = new Panel(_sinTurno(), 20 * _k);
+    _pila->addWidget(_paginaVenta);
+    _pila->addWidget(_paginaCobro);
+    _pila->addWidget(_paginaLista);
+    _pila->addWidget(_paginaSinTurno);
+    _derecha = _pila;
+    fila->addWidget(_pila);
+
+    _buscar->setText(_textoBuscar);
+    if (_campoRecibido)
+        recibido()->setText(_textoRecibido);
+    if (_campoFondo)
+        fondo()->setText(_textoFondo);
+    _construyendo = false;
+    _colocar();
+    _contenido->show();
+    refrescar();
+    if (teniaFoco)
+        _buscar->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------- size and layout
+double PantallaTarvo::_tamano() {
+    const double guardado = _est().pos().tamanoVenta();
+    double r = kPasos[0];
+    for (double paso : kPasos)
+        if (paso <= guardado + 1e-9 && (paso <= 1.0 + 1e-9 || paso <= _cabe + 1e-9))
+            r = paso;
+    return r;
+}
+
+std::optional<double> PantallaTarvo::_otroTamano(int offset) {
+    const double actual = _tamano();
+    constexpr int n = sizeof(kPasos) / sizeof(kPasos[0]);
+    int i = 0;
+    for (int j = 0; j < n; ++j)
+        if (std::abs(kPasos[j] - actual) < 1e-9)
+            i = j;
+    const int destino = i + offset;
+    if (destino < 0 || destino >= n)
+        return std::nullopt;
+    const double paso = kPasos[destino];
+    if (paso > 1.0 + 1e-9 && paso > _cabe + 1e-9)
+        return std::nullopt;
+    return paso;
+}
+
+void PantallaTarvo::_cambiarTamano(int offset) {
+    const auto paso = _otroTamano(offset);
+    if (!paso)
+        return;
+    _est().pos().setTamanoVenta(*paso);
+    _medir();
+    refrescar();
+    _buscar->setFocus();
+}
+
+QWidget* PantallaTarvo::_botonTamano(int offset, Icono icono, const QString& ayuda) {
+    auto* b = _botonIcono(icono, 24, colores::texto, ayuda, nullptr);
+    b->setObjectName(offset < 0 ? QStringLiteral("achicarLetras") : QStringLiteral("agrandarLetras"));
+    connect(b, &QToolButton::clicked, this, [this, offset] { errores::proteger([this, offset] { _cambiarTamano(offset); }); });
+    return b;
+}
+
+void PantallaTarvo::_medir() {
+    const double e = Escala::instancia().valor();
+    const double w = width() / e - 40, h = height() / e - 40;
+    if (w > 0 && h > 0)
+        _cabe = std::min(w / 800, h / 520);
+    const double paso = _tamano();
+    if (std::abs(paso - _k) > 1e-9) {
+        _k = paso;
+        _construir();
+        return;
+    }
+    _colocar();
+}
+
+void PantallaTarvo::_colocar() {
+    if (!_contenido)
+        return;
+    const double e = Escala::instancia().valor();
+    const int margen = px(20);
+    _contenido->setGeometry(rect().adjusted(margen, margen, -margen, -margen));
+    const double w = std::max(0.0, width() / e - 40);
+    const double ancho = _k * std::clamp(0.5 * (w / _k), 440.0, 720.0);
+    _pila->setFixedWidth(std::min(px(ancho), std::max(0, _contenido->width() - px(200 * _k))));
+}
+
+void PantallaTarvo::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    _medir();
+}
+
+void PantallaTarvo::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    _medir();
+    QPointer<QLineEdit> b(_buscar);
+    QTimer::singleShot(0, this, [this] {
+        if (_buscar && !(_contenido && _contenido->isAncestorOf(QApplication::focusWidget())))
+            _buscar->setFocus();
+    });
+}
+
+// ------------------------------------------------------------------------------------------------ keys
+bool PantallaTarvo::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && o->isWidgetType()) {
+        // Qt offers a key to the filter once per widget it travels through: act for the first one only.
+        QWidget* foco = QApplication::focusWidget();
+        if (o == foco || (!foco && static_cast<QWidget*>(o)->isWindow())) {
+            bool tomado = false;
+            errores::proteger([&] { tomado = _teclaDelLector(static_cast<QKeyEvent*>(e)); });
+            if (tomado)
+                return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+bool PantallaTarvo::_teclaDelLector(QKeyEvent* e) {
+    if (e->type() != QEvent::KeyPress || !isVisible())
+        return false;
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) {
+        _lector.tecla(e->text(), momentoDe(e));
+        return false;
+    }
+    const std::optional<QString> codigo = _lector.terminar(momentoDe(e));
+    if (!codigo)
+        return false;
+    const QList<Dialogo*> abiertos = Dialogo::abiertos(this);
+    if (!abiertos.isEmpty()) {
+        // Only the no-customer question gives way to a scan; any other dialog keeps its Enter.
+        if (!(_preguntandoCliente && abiertos.size() == 1 && abiertos.first() == _dialogoCliente))
+            return false;
+        abiertos.first()->cerrar(0);
+    }
+    return _codigoLeido(*codigo);
+}
+
+bool PantallaTarvo::_codigoLeido(const QString& codigo) {
+    EstadoApp& estado = _est();
+    const std::optional<Producto> p = estado.pos().productos().porCodigoExacto(codigo);
+    if (!p && (_buscar->hasFocus() || codigo.size() < 8))
+        return false;
+    const bool enCobro = _modo == _Modo::cobro;
+    // Whatever the scanner typed into another field is undone.
+    if (_campoRecibido)
+        recibido()->clear();
+    _montoRecibido.reset();
+    if (_campoFondo)
+        fondo()->clear();
+    _reponerCantidades();
+    if (!p) {
+        if (_modo == _Modo::cobro)
+            _ponerModo(_Modo::venta);
+        errores::lanzar(_noEncontrado(codigo));
+        return true;
+    }
+    _agregar(*p);
+    if (enCobro)
+        comunes::mostrarMensaje(this, QStringLiteral("Se agregó «") + p->nombre +
+                                          QStringLiteral("» a la venta. Revisa el total y cobra de nuevo."));
+    return true;
+}
+
+void PantallaTarvo::_reponerCantidades() {
+    for (const LineaVenta& l : _est().carrito().lineas)
+        if (auto it = _cantidades.find(l.productoId); it != _cantidades.end() && it->second)
+            it->second->setText(dinero::formatearCantidad(l.cantidadMilesimas));
+}
+
+bool PantallaTarvo::_teclaGlobal(QKeyEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    if (esCampoDeTexto(QApplication::focusWidget()))
+        return false;
+    static const QRegularExpression permitido(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Za-zÑñ\\-]")));
+    const QString c = e->text();
+    if (c.isEmpty() || !permitido.match(c).hasMatch())
+        return false;
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    QString nuevo = c;
+    const QString parcial = _lector.parcial();
+    if (parcial.size() >= 2 && parcial.endsWith(c))
+        nuevo = parcial;
+    _buscar->setText(nuevo);
+    _buscar->setCursorPosition(static_cast<int>(nuevo.size()));
+    _buscar->setFocus();
+    return true;
+}
+
+void PantallaTarvo::keyPressEvent(QKeyEvent* e) {
+    const bool sinModificador = !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
+                                                     Qt::MetaModifier));
+    bool hecho = false;
+    errores::proteger([&] {
+        if (sinModificador && e->key() == Qt::Key_F2) {
+            _enfocarBuscar();
+            hecho = true;
+        } else if (sinModificador && e->key() == Qt::Key_F4) {
+            if (_modo == _Modo::venta)
+                errores::lanzar(_irACobro());
+            hecho = true;
+        } else if (sinModificador && e->key() == Qt::Key_Escape) {
+            if (_modo == _Modo::cobro)
+                _volverALaVenta();
+            else if (!_buscar->text().isEmpty()) {
+                _buscar->clear();
+                refrescar();
+            }
+            hecho = true;
+        } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            // A focused button wins.
+            if (auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget()); b && isAncestorOf(b)) {
+                b->click();
+                hecho = true;
+            }
+        } else {
+            hecho = _teclaGlobal(e);
+        }
+    });
+    if (hecho)
+        e->accept();
+    else
+        e->ignore();
+}
+
+// ------------------------------------------------------------------------------------------- operations
+void PantallaTarvo::_enfocarBuscar() {
+    _buscar->setFocus(Qt::ShortcutFocusReason);
+    _buscar->selectAll();
+}
+
+void PantallaTarvo::_enterBuscar(const QString& texto) {
+    const QString t = texto.trimmed();
+    EstadoApp& estado = _est();
+    if (!t.isEmpty()) {
+        RepoProductos& productos = estado.pos().productos();
+        if (const auto p = productos.porCodigoExacto(t)) {
+            _agregar(*p);
+            return;
+        }
+        const QList<Producto> varios = productos.buscar(2, t, _categoria);
+        if (varios.size() == 1)
+            _agregar(varios.first());
+        else if (varios.size() >= 2)
+            comunes::mostrarMensaje(this, QStringLiteral("Hay varios productos con «") + t +
+                                              QStringLiteral("». Elige uno de la lista."));
+        else
+            errores::lanzar(_noEncontrado(t));
+        return;
+    }
+    if (!estado.carrito().vacio() && _modo == _Modo::venta)
+        errores::lanzar(_irACobro());
+}
+
+void PantallaTarvo::_agregar(const Producto& producto) {
+    if (_modo == _Modo::lista)
+        _nuevaVenta(false);
+    if (_modo == _Modo::cobro)
+        _ponerModo(_Modo::venta);
+    Carrito& carrito = _est().carrito();
+    if (carrito.lineas.isEmpty())
+        _clientePreguntado = false;
+    const LineaVenta linea = carrito.agregar(producto);
+    _ultimoAgregado = producto.id;
+    if (auto it = _cantidades.find(producto.id); it != _cantidades.end() && it->second)
+        it->second->setText(dinero::formatearCantidad(linea.cantidadMilesimas));
+    _buscar->clear();
+    _avisarCarrito();
+    refrescar();
+    _buscar->setFocus();
+}
+
+void PantallaTarvo::_nuevaVenta(bool enfocar) {
+    _ventaLista.reset();
+    _ponerModo(_Modo::venta);
+    if (enfocar)
+        _buscar->setFocus();
+}
+
+void PantallaTarvo::_avisarCarrito() {
+    // The cart changed in place; nothing was stored, so the observers are only told.
+    Carrito copia = _est().carrito();
+    _est().ponerCarrito(std::move(copia));
+}
+
+void PantallaTarvo::_ponerModo(_Modo m) {
+    const bool cambia = m != _modo;
+    _modo = m;
+    refrescar();
+    if (!cambia || !_pila)
+        return;
+    // The new view fades in.
+    QWidget* pagina = _pila->currentWidget();
+    const int ms = Movimiento::duracion(this, 200);
+    if (ms <= 0 || !pagina)
+        return;
+    auto* efecto = new QGraphicsOpacityEffect(pagina);
+    pagina->setGraphicsEffect(efecto);
+    auto* anim = new QPropertyAnimation(efecto, "opacity", pagina);
+    anim->setDuration(ms);
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    anim->setEasingCurve(QEasingCurve::OutQuint);
+    QPointer<QWidget> p(pagina);
+    connect(anim, &QPropertyAnimation::finished, pagina, [p] {
+        if (p)
+            p->setGraphicsEffect(nullptr);
+    });
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QCoro::Task<void> PantallaTarvo::_noEncontrado(QString texto) {
+    // Only the message path lives here; an administrator's new-product dialog hooks into this function.
+    comunes::mostrarMensaje(this,
+                            QStringLiteral("No se encontró «") + texto +
+                                QStringLiteral("». Revisa el código o pide a un administrador que lo agregue."),
+                            true);
+    _enfocarBuscar();
+    co_return;
+}
+
+void PantallaTarvo::_elegirCategoria(const std::optional<QString>& categoria) {
+    _categoria = categoria;
+    refrescar();
+    // The chosen chip slides to the middle of the row.
+    for (_ChipCategoria* c : chips())
+        if (c->categoria() == categoria) {
+            QScrollBar* barra = _filaChips->horizontalScrollBar();
+            const int destino = std::clamp(c->geometry().center().x() - _filaChips->viewport()->width() / 2,
+                                           barra->minimum(), barra->maximum());
+            const int ms = Movimiento::duracion(this, 200);
+            if (ms <= 0) {
+                barra->setValue(destino);
+            } else {
+                auto* anim = new QPropertyAnimation(barra, "value", barra);
+                anim->setDuration(ms);
+                anim->setEndValue(destino);
+                anim->setEasingCurve(QEasingCurve::OutCubic);
+                anim->start(QAbstractAnimation::DeleteWhenStopped);
+            }
+        }
+}
+
+// ------------------------------------------------------------------------------------- catalogue column
+QWidget* PantallaTarvo::_catalogo() {
+    auto* col = new QWidget;
+    col->setObjectName(QStringLiteral("catalogo"));
+    auto* capa = new QVBoxLayout(col);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->setSpacing(0);
+
+    _buscar = new QLineEdit(col);
+    _buscar->setObjectName(QStringLiteral("buscar"));
+    _buscar->setPlaceholderText(QStringLiteral("Buscar por nombre, código o código de barras"));
+    _buscar->setAccessibleName(QStringLiteral("Buscar"));
+    _buscar->setClearButtonEnabled(false);
+    auto* dentro = new QHBoxLayout(_buscar);
+    auto* lupa = new VistaIcono(tarvo_iconos::lupa, 28 * _k, colores::secundario, _buscar);
+    dentro->addWidget(lupa, 0, Qt::AlignVCenter);
+    dentro->addStretch(1);
+    _borrarBusqueda = _botonIcono(tarvo_iconos::cerrar, 24, colores::secundario, QStringLiteral("Borrar búsqueda"), _buscar);
+    _borrarBusqueda->setObjectName(QStringLiteral("borrarBusqueda"));
+    _borrarBusqueda->setCursor(Qt::ArrowCursor);
+    dentro->addWidget(_borrarBusqueda, 0, Qt::AlignVCenter);
+    _teclaF2 = _texto(QStringLiteral("F2"), 15, 600, colores::secundario, _buscar);
+    dentro->addWidget(_teclaF2, 0, Qt::AlignVCenter);
+    const double k = _k;
+    QLineEdit* b = _buscar;
+    alAjustar(_buscar, [b, dentro, k] {
+        dentro->setContentsMargins(px(14 * k), 0, px(8 * k), 0);
+        dentro->setSpacing(px(8 * k));
+        b->setTextMargins(px(36 * k), 0, px(44 * k), 0);
+        b->setStyleSheet(QStringLiteral("QLineEdit { font-size: %1px; min-height: %2px; }").arg(px(20 * k)).arg(px(40 * k)));
+    });
+    connect(_borrarBusqueda, &QToolButton::clicked, this, [this] {
+        errores::proteger([this] {
+            _buscar->clear();
+            refrescar();
+            _buscar->setFocus();
+        });
+    });
+    connect(_buscar, &QLineEdit::textChanged, this, [this] {
+        if (_construyendo)
+            return;
+        errores::proteger([this] { refrescar(); }, false);
+    });
+    connect(_buscar, &QLineEdit::returnPressed, this, [this] {
+        errores::proteger([this] { _enterBuscar(_buscar->text()); });
+    });
+    capa->addWidget(_buscar);
+    capa->addSpacing(px(14 * _k));
+
+    _filaChips = new QScrollArea(col);
+    _filaChips->setObjectName(QStringLiteral("filaChips"));
+    _filaChips->setFrameShape(QFrame::NoFrame);
+    _filaChips->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _filaChips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _filaChips->setWidgetResizable(true);
+    _filaChips->setFixedHeight(px(44 * _k));
+    _filaChips->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    _filaChips->viewport()->setAutoFillBackground(false);
+    _filaChips->viewport()->installEventFilter(new _RuedaLateral(_filaChips));
+    _chipsHolder = new QWidget;
+    _chipsHolder->setAutoFillBackground(false);
+    auto* filaC = new QHBoxLayout(_chipsHolder);
+    filaC->setContentsMargins(0, 0, 0, 0);
+    filaC->setSpacing(px(8 * _k));
+    filaC->addStretch(1);
+    _filaChips->setWidget(_chipsHolder);
+    capa->addWidget(_filaChips);
+    capa->addSpacing(px(14 * _k));
+
+    _resultados = new QStackedWidget(col);
+    _scrollRejilla = new QScrollArea;
+    _scrollRejilla->setObjectName(QStringLiteral("desplazaRejilla"));
+    _scrollRejilla->setFrameShape(QFrame::NoFrame);
+    _scrollRejilla->setWidgetResizable(true);
+    _scrollRejilla->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scrollRejilla->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    _scrollRejilla->viewport()->setAutoFillBackground(false);
+    _rejilla = new QWidget;
+    _rejilla->setObjectName(QStringLiteral("rejilla"));
+    _rejilla->setAutoFillBackground(false);
+    new _CapaRejilla(_k, _rejilla);
+    _scrollRejilla->setWidget(_rejilla);
+    _resultados->addWidget(_scrollRejilla);
+    _vacioCatalogo = new QWidget;
+    auto* capaVacio = new QVBoxLayout(_vacioCatalogo);
+    capaVacio->setContentsMargins(0, 0, 0, 0);
+    _resultados->addWidget(_vacioCatalogo);
+    capa->addWidget(_resultados, 1);
+    return col;
+}
+
+void PantallaTarvo::_refrescarCatalogo() {
+    EstadoApp& estado = _est();
+    RepoProductos& repo = estado.pos().productos();
+    const QStringList categorias = repo.categorias(true);
+    const QString texto = _buscar->text();
+    const QList<Producto> productos = repo.buscar(120, texto, _categoria);
+    const bool conTexto = !texto.isEmpty();
+    _borrarBusqueda->setVisible(conTexto);
+    _teclaF2->setVisible(!conTexto);
+
+    if (!_chipsHechos || categorias != _chipsMostrados || _categoria != _chipsSeleccion) {
+        _chipsHechos = true;
+        _chipsMostrados = categorias;
+        _chipsSeleccion = _categoria;
+        auto* fila = static_cast<QHBoxLayout*>(_chipsHolder->layout());
+        while (fila->count() > 1)
+            if (QLayoutItem* i = fila->takeAt(0)) {
+                if (QWidget* w = i->widget()) {
+                    w->hide();
+                    w->deleteLater();
+                }
+                delete i;
+            }
+        auto agregarChip = [&](const std::optional<QString>& cat, const QString& etiqueta) {
+            auto* chip = new _ChipCategoria(cat, etiqueta, cat == _categoria, _k, _chipsHolder);
+            connect(chip, &QAbstractButton::clicked, this, [this, cat] {
+                errores::proteger([this, cat] { _elegirCategoria(cat); });
+            });
+            fila->insertWidget(fila->count() - 1, chip);
+        };
+        agregarChip(std::nullopt, QStringLiteral("Todas"));
+        for (const QString& c : categorias)
+            agregarChip(c, c);
+    }
+
+    const Carrito& carrito = estado.carrito();
+    auto cantidadDe = [&carrito](const QString& id) -> std::optional<qint64> {
+        for (const LineaVenta& l : carrito.lineas)
+            if (l.productoId == id)
+                return l.cantidadMilesimas;
+        return std::nullopt;
+    };
+
+    if (!productos.isEmpty()) {
+        if (!_rejillaHecha || productos != _productosMostrados) {
+            _rejillaHecha = true;
+            _productosMostrados = productos;
+            QLayout* capa = _rejilla->layout();
+            // A card may be the one whose tap led here: old cards go once their event is over.
+            while (QLayoutItem* i = capa->takeAt(0)) {
+                if (QWidget* w = i->widget()) {
+                    w->hide();
+                    w->deleteLater();
+                }
+                delete i;
+            }
+            for (const Producto& p : productos) {
+                auto* t = new _TarjetaProducto(
+                    p, [this, p] { errores::proteger([this, p] { _agregar(p); }); }, cantidadDe(p.id), _k, _rejilla);
+                t->setObjectName(QStringLiteral("tarjeta_") + p.sku);
+                capa->addWidget(t);
+            }
+        }
+        for (_TarjetaProducto* t : tarjetas())
+            t->ponerCantidad(cantidadDe(t->producto().id));
+        _resultados->setCurrentWidget(_scrollRejilla);
+        return;
+    }
+
+    // Nothing to show: the empty state that fits.
+    const bool admin = estado.usuario() && estado.usuario()->esAdmin();
+    const bool inicial = texto.isEmpty() && categorias.isEmpty();
+    const QString clave = (inicial ? QStringLiteral("inicial|") : QStringLiteral("sin|")) + (admin ? "a|" : "c|") +
+                          texto.trimmed() + (conTexto ? "|t" : "|");
+    if (clave != _claveVacio) {
+        _claveVacio = clave;
+        QLayout* capa = _vacioCatalogo->layout();
+        while (QLayoutItem* i = capa->takeAt(0)) {
+            if (QWidget* w = i->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
+            delete i;
+        }
+        EstadoVacio* vacio = nullptr;
+        if (inicial) {
+            vacio = new EstadoVacio(tarvo_iconos::inventario, QStringLiteral("Todavía no hay productos"),
+                                    admin ? QStringLiteral("Agrégalos en Inventario, con el botón «Nuevo producto».")
+                                          : QStringLiteral("Pídele al administrador que los agregue en Inventario."));
+        } else {
+            QPushButton* agregar = nullptr;
+            const QString recortado = texto.trimmed();
+            if (admin && !recortado.isEmpty()) {
+                agregar = _botonContorno(QStringLiteral("Agregar como producto nuevo"), tarvo_iconos::mas, nullptr);
+                agregar->setObjectName(QStringLiteral("agregarComoNuevo"));
+                connect(agregar, &QPushButton::clicked, this,
+                        [this, recortado] { errores::lanzar(_noEncontrado(recortado)); });
+            }
+            vacio = new EstadoVacio(tarvo_iconos::lupaTachada, QStringLiteral("Sin resultados"),
+                                    conTexto ? QStringLiteral("Prueba con otra palabra, el código interno o escanea el "
+                                                              "código de barras.")
+                                             : QStringLiteral("No hay productos en esta categoría."),
+                                    agregar);
+        }
+        vacio->setObjectName(QStringLiteral("vacioCatalogo"));
+        capa->addWidget(vacio);
+    }
+    _resultados->setCurrentWidget(_vacioCatalogo);
+}
+
+QList<_TarjetaProducto*> PantallaTarvo::tarjetas() const {
+    QList<_TarjetaProducto*> r;
+    if (!_rejilla)
+        return r;
+    for (int i = 0; i < _rejilla->layout()->count(); ++i)
+        if (auto* t = qobject_cast<_TarjetaProducto*>(_rejilla->layout()->itemAt(i)->widget()))
+            r << t;
+    return r;
+}
+
+QList<_ChipCategoria*> PantallaTarvo::chips() const {
+    QList<_ChipCategoria*> r;
+    if (!_chipsHolder)
+        return r;
+    for (int i = 0; i < _chipsHolder->layout()->count(); ++i)
+        if (auto* c = qobject_cast<_ChipCategoria*>(_chipsHolder->layout()->itemAt(i)->widget()))
+            r << c;
+    return r;
+}
+
+QWidget* PantallaTarvo::panelDerecho() const { return _pila ? _pila->currentWidget() : nullptr; }
+
+// ------------------------------------------------------------------------------------------------ redraw
+void PantallaTarvo::refrescar() {
+    if (_construyendo || !_contenido || _est().desechado())
+        return;
+    _refrescarCatalogo();
+    _refrescarPanel();
+}
+
+void PantallaTarvo::_refrescarLuego() {
+    if (_refrescoPendiente)
+        return;
+    _refrescoPendiente = true;
+    QTimer::singleShot(0, this, [this] {
+        _refrescoPendiente = false;
+        errores::proteger([this] { refrescar(); }, false);
+    });
+}
+
+void PantallaTarvo::_refrescarPanel() {
+    const bool turno = _est().pos().turnos().abierto().has_value();
+    if (!turno && _modo != _Modo::lista) {
+        _pila->setCurrentWidget(_paginaSinTurno);
+        _refrescarVenta();  // the size buttons and counts stay current for when a shift opens
+        return;
+    }
+    switch (_modo) {
+    case _Modo::venta:
+        _refrescarVenta();
+        _pila->setCurrentWidget(_paginaVenta);
+        break;
+    case _Modo::cobro:
+        _refrescarCobro();
+        _pila->setCurrentWidget(_paginaCobro);
+        break;
+    case _Modo::lista:
+        if (!_vistaListaActual && _ventaLista) {
+            QWidget* v = _vistaLista();
+            _vistaListaActual = v;
+            QLayout* capa = _paginaLista->layout();
+            while (QLayoutItem* i = capa->takeAt(0)) {
+                if (QWidget* w = i->widget()) {
+                    w->hide();
+                    w->deleteLater();
+                }
+                delete i;
+            }
+            capa->addWidget(v);
+        }
+        _pila->setCurrentWidget(_paginaLista);
+        break;
+    }
+}

@@ -1,0 +1,932 @@
+// The register's sale panel: the lines with their steppers and typed quantities, the customer, the total and its
+// actions; the empty sale with the best sellers; parked sales; the panel that opens a shift.
+#include "db/ventas.h"
+#include "dinero.h"
+#include "errores.h"
+#include "escala.h"
+#include "pantallas/estilo_texto.h"
+#include "pantallas/tarvo.h"
+#include "pos.h"
+#include "tema.h"
+#include "tiempo.h"
+#include "widgets/comunes.h"
+#include "widgets/icono_producto.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QFrame* divisor(QWidget* padre) {
+    auto* f = new QFrame(padre);
+    f->setProperty("divisor", true);
+    f->setFixedHeight(1);
+    return f;
+}
+
+QString productosTexto(qsizetype n) {
+    return QString::number(n) + (n == 1 ? QStringLiteral(" producto") : QStringLiteral(" productos"));
+}
+
+void vaciarCapa(QLayout* capa) {
+    while (QLayoutItem* i = capa->takeAt(0)) {
+        if (QWidget* w = i->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* l = i->layout())
+            vaciarCapa(l);
+        delete i;
+    }
+}
+
+// A key cap and its label.
+class _Atajo : public QWidget {
+public:
+    _Atajo(const QString& tecla, const QString& texto, double k, QWidget* padre) : QWidget(padre) {
+        auto* fila = new QHBoxLayout(this);
+        fila->setContentsMargins(0, 0, 0, 0);
+        auto* cap = new QLabel(tecla, this);
+        cap->setObjectName(QStringLiteral("tecla"));
+        auto* t = new QLabel(texto, this);
+        fila->addWidget(cap);
+        fila->addWidget(t);
+        alAjustar(this, [fila, cap, t, k] {
+            fila->setSpacing(px(6 * k));
+            cap->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-weight: 700; background: white; color: %2;"
+                                              " border: 1px solid %3; border-bottom: %4px solid %3; border-radius: %5px;"
+                                              " padding: %6px %7px; }")
+                                   .arg(px(13 * k))
+                                   .arg(colores::texto.name(), colores::borde.name())
+                                   .arg(std::max(2, px(2 * k) + 1))
+                                   .arg(px(5 * k))
+                                   .arg(px(2 * k))
+                                   .arg(px(7 * k)));
+            t->setStyleSheet(QStringLiteral("font-size: %1px; color: %2; background: transparent;")
+                                 .arg(px(14 * k))
+                                 .arg(colores::secundario.name()));
+        });
+    }
+};
+
+// A best-seller tile.
+class _TileVendido : public QAbstractButton {
+public:
+    _TileVendido(const Producto& p, double k, QWidget* padre) : QAbstractButton(padre), _k(k) {
+        setText(p.nombre);
+        setAccessibleName(QStringLiteral("Agregar ") + p.nombre);
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(Qt::PointingHandCursor);
+        auto* fila = new QHBoxLayout(this);
+        auto* icono = new IconoProducto(p.nombre, p.categoria, p.fotoPath, 36 * k, this);
+        icono->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* nombre = new QLabel(p.nombre, this);
+        nombre->setWordWrap(true);
+        nombre->setAttribute(Qt::WA_TransparentForMouseEvents);
+        fila->addWidget(icono);
+        fila->addWidget(nombre, 1);
+        alAjustar(this, [this, fila, nombre, k] {
+            fila->setContentsMargins(px(8 * k), px(8 * k), px(8 * k), px(8 * k));
+            fila->setSpacing(px(8 * k));
+            nombre->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600; background: transparent;")
+                                      .arg(px(14 * k)));
+            nombre->setMaximumHeight(static_cast<int>(QFontMetricsF(fuente(14 * k)).height() * 2.5));
+            setMinimumHeight(px(56 * k));
+        });
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(hasFocus() ? QPen(colores::foco, 3) : Qt::NoPen);
+        p.setBrush(QColor(0xFFF5F6F8u));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), pxf(10 * _k), pxf(10 * _k));
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            e->accept();
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(e);
+    }
+
+private:
+    double _k;
+};
+}  // namespace
+
+// ------------------------------------------------------------------------------------------- sale panel
+QWidget* PantallaTarvo::_vistaVenta() {
+    auto* vista = new QWidget;
+    vista->setObjectName(QStringLiteral("vistaVenta"));
+    auto* col = new QVBoxLayout(vista);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    // Header.
+    auto* cabecera = new QWidget(vista);
+    auto* filaCab = new QHBoxLayout(cabecera);
+    filaCab->setContentsMargins(px(20 * _k), px(16 * _k), px(12 * _k), px(8 * _k));
+    filaCab->setSpacing(px(4 * _k));
+    auto* titulo = _texto(QStringLiteral("Venta actual"), 20, 700, colores::texto, cabecera);
+    titulo->setMinimumWidth(px(40 * _k));
+    filaCab->addWidget(titulo, 1);
+    _achicar = static_cast<QToolButton*>(_botonTamano(-1, tarvo_iconos::letraMenor,
+                                                      QStringLiteral("Achicar letras: caben más productos")));
+    _agrandar = static_cast<QToolButton*>(
+        _botonTamano(+1, tarvo_iconos::letraMayor, QStringLiteral("Agrandar letras: se lee mejor")));
+    filaCab->addWidget(_achicar);
+    filaCab->addWidget(_agrandar);
+    _botonPendientes = new QPushButton(cabecera);
+    _botonPendientes->setObjectName(QStringLiteral("botonPendientes"));
+    _botonPendientes->setProperty("tipo", "texto");
+    _botonPendientes->setFocusPolicy(Qt::TabFocus);
+    {
+        const double k = _k;
+        QPushButton* b = _botonPendientes;
+        alAjustar(b, [b, k] {
+            b->setIcon(iconos::qicon(tarvo_iconos::pausa, px(20 * k), colores::foco));
+            b->setIconSize(QSize(px(20 * k), px(20 * k)));
+            b->setStyleSheet(QStringLiteral("QPushButton { font-size: %1px; padding: 0 %2px; }").arg(px(16 * k)).arg(px(8 * k)));
+        });
+    }
+    connect(_botonPendientes, &QPushButton::clicked, this, [this] { errores::lanzar(_verPendientes()); });
+    filaCab->addWidget(_botonPendientes);
+    col->addWidget(cabecera);
+    col->addWidget(divisor(vista));
+
+    // Customer row.
+    _filaCliente = new QWidget(vista);
+    _filaCliente->setObjectName(QStringLiteral("filaCliente"));
+    new QVBoxLayout(_filaCliente);
+    _filaCliente->layout()->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(_filaCliente);
+    col->addWidget(divisor(vista));
+
+    // Lines, or the empty sale.
+    _areaLineas = new QStackedWidget(vista);
+    auto* desplaza = new QScrollArea;
+    desplaza->setObjectName(QStringLiteral("desplazaLineas"));
+    desplaza->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    desplaza->viewport()->setAutoFillBackground(false);
+    desplaza->setFrameShape(QFrame::NoFrame);
+    desplaza->setWidgetResizable(true);
+    desplaza->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _columnaLineas = new QWidget;
+    _columnaLineas->setObjectName(QStringLiteral("lineas"));
+    _capaLineas = new QVBoxLayout(_columnaLineas);
+    _capaLineas->setContentsMargins(0, px(4 * _k), 0, px(4 * _k));
+    _capaLineas->setSpacing(0);
+    _capaLineas->addStretch(1);
+    desplaza->setWidget(_columnaLineas);
+    _areaLineas->addWidget(desplaza);
+    _vacio = new QWidget;
+    _vacio->setObjectName(QStringLiteral("ventaVacia"));
+    new QVBoxLayout(_vacio);
+    _vacio->layout()->setContentsMargins(0, 0, 0, 0);
+    _areaLineas->addWidget(_vacio);
+    col->addWidget(_areaLineas, 1);
+    col->addWidget(divisor(vista));
+
+    // Footer.
+    auto* pie = new QWidget(vista);
+    auto* colPie = new QVBoxLayout(pie);
+    colPie->setContentsMargins(px(20 * _k), px(14 * _k), px(20 * _k), px(20 * _k));
+    colPie->setSpacing(0);
+    auto* filaTotal = new QHBoxLayout;
+    _textoTotal = _texto(QStringLiteral("Total"), 18, 400, colores::secundario, pie);
+    _textoTotal->setObjectName(QStringLiteral("textoTotal"));
+    filaTotal->addWidget(_textoTotal, 1);
+    _montoTotal = new MontoAnimado(0, false, 40 * _k, QFont::Bold, colores::texto, Qt::AlignRight | Qt::AlignVCenter, pie);
+    _montoTotal->setObjectName(QStringLiteral("montoTotal"));
+    filaTotal->addWidget(_montoTotal);
+    colPie->addLayout(filaTotal);
+    colPie->addSpacing(px(16 * _k));
+    _botonCobrar = new BotonPrincipal(QStringLiteral("Cobrar (F4)"), [this] { errores::lanzar(_irACobro()); }, pie);
+    _botonCobrar->setObjectName(QStringLiteral("botonCobrar"));
+    _botonCobrar->ponerIcono(tarvo_iconos::billetes);
+    _botonCobrar->ponerGrande(true);
+    _botonCobrar->ponerAnchoCompleto(true);
+    colPie->addWidget(_botonCobrar);
+    colPie->addSpacing(px(10 * _k));
+    auto* filaBotones = new QHBoxLayout;
+    filaBotones->setSpacing(px(10 * _k));
+    _botonPendiente = _botonContorno(QStringLiteral("Dejar pendiente"), tarvo_iconos::pausa, pie);
+    _botonPendiente->setObjectName(QStringLiteral("botonDejarPendiente"));
+    connect(_botonPendiente, &QPushButton::clicked, this, [this] { errores::proteger([this] { _dejarPendiente(); }); });
+    _botonVaciar = _botonContorno(QStringLiteral("Vaciar"), tarvo_iconos::basurero, pie);
+    _botonVaciar->setObjectName(QStringLiteral("botonVaciar"));
+    connect(_botonVaciar, &QPushButton::clicked, this, [this] { errores::lanzar(_vaciar()); });
+    filaBotones->addWidget(_botonPendiente, 1);
+    filaBotones->addWidget(_botonVaciar, 1);
+    colPie->addLayout(filaBotones);
+    col->addWidget(pie);
+    return vista;
+}
+
+void PantallaTarvo::_refrescarVenta() {
+    EstadoApp& estado = _est();
+    const Carrito& carrito = estado.carrito();
+    const qsizetype pendientes = estado.pos().ventas().pendientes().size();
+    _botonPendientes->setText(QStringLiteral("Pendientes (") + QString::number(pendientes) + QLatin1Char(')'));
+    _botonPendientes->setEnabled(pendientes > 0);
+    _achicar->setEnabled(_otroTamano(-1).has_value());
+    _agrandar->setEnabled(_otroTamano(+1).has_value());
+    _refrescarCliente();
+    _refrescarLineas();
+    const bool hay = !carrito.vacio();
+    _textoTotal->setText(hay ? QStringLiteral("Total · ") + productosTexto(carrito.lineas.size()) : QStringLiteral("Total"));
+    _montoTotal->ponerMonto(carrito.total());
+    _botonCobrar->setEnabled(hay);
+    _botonPendiente->setEnabled(hay);
+    _botonVaciar->setEnabled(hay);
+}
+
+void PantallaTarvo::_refrescarLineas() {
+    EstadoApp& estado = _est();
+    const Carrito& carrito = estado.carrito();
+    if (carrito.vacio()) {
+        _limpiarCantidades();
+        const QList<Producto> vendidos = estado.pos().productos().masVendidos();
+        QList<QString> ids;
+        for (const Producto& p : vendidos)
+            ids << p.id + QLatin1Char('|') + p.nombre + QLatin1Char('|') + p.fotoPath.value_or(QString());
+        if (!_vacioHecho || ids != _masVendidosMostrados) {
+            _vacioHecho = true;
+            _masVendidosMostrados = ids;
+            vaciarCapa(_vacio->layout());
+            _vacio->layout()->addWidget(_ventaVacia());
+        }
+        _areaLineas->setCurrentWidget(_vacio);
+        return;
+    }
+    _areaLineas->setCurrentIndex(0);
+    // Rows are kept by product id, in cart order, and updated in place; each quantity change flashes its row.
+    std::map<QString, _FilaLinea> quedan;
+    int pos = 0;
+    for (const LineaVenta& l : carrito.lineas) {
+        _FilaLinea fila;
+        if (auto it = _filasLineas.find(l.productoId); it != _filasLineas.end() && it->second.raiz)
+            fila = it->second;
+        else
+            fila = _lineaVenta(l);
+        if (fila.cantidad != l.cantidadMilesimas) {
+            fila.cantidad = l.cantidadMilesimas;
+            if (auto* d = qobject_cast<Destello*>(fila.destello.data()))
+                d->ponerClave(l.cantidadMilesimas);
+            if (fila.total)
+                fila.total->ponerTexto(dinero::formatearPesos(dinero::totalLinea(l.precioUnitario, l.cantidadMilesimas)));
+            if (fila.menos)
+                fila.menos->setEnabled(carrito.puedeDecrementar(l.productoId));
+        }
+        if (fila.stock != l.stockRegistrado || (fila.aviso != nullptr) !=
+                                                   (l.stockRegistrado && *l.stockRegistrado < l.cantidadMilesimas))
+            _avisoStock(fila, l);
+        const int actual = _capaLineas->indexOf(fila.raiz);
+        if (actual != pos) {
+            if (actual >= 0)
+                _capaLineas->removeWidget(fila.raiz);
+            _capaLineas->insertWidget(pos, fila.raiz);
+        }
+        fila.raiz->show();
+        quedan[l.productoId] = fila;
+        ++pos;
+    }
+    for (auto& [id, fila] : _filasLineas)
+        if (fila.raiz && !quedan.count(id)) {
+            _capaLineas->removeWidget(fila.raiz);
+            fila.raiz->hide();
+            fila.raiz->deleteLater();
+            if (auto it = _cantidades.find(id); it != _cantidades.end()) {
+                if (it->second)
+                    it->second->aplicar = nullptr;
+                _cantidades.erase(it);
+            }
+        }
+    _filasLineas = std::move(quedan);
+}
+
+void PantallaTarvo::_avisoStock(_FilaLinea& fila, const LineaVenta& linea) {
+    fila.stock = linea.stockRegistrado;
+    delete fila.aviso.data();
+    fila.aviso = nullptr;
+    // The recorded stock is only a warning; it never blocks the sale.
+    if (!linea.stockRegistrado || *linea.stockRegistrado >= linea.cantidadMilesimas)
+        return;
+    const double k = _k;
+    auto* holder = new QWidget;
+    auto* filaAviso = new QHBoxLayout(holder);
+    filaAviso->setContentsMargins(px(16 * k), 0, px(16 * k), px(8 * k));
+    auto* aviso = Etiqueta::alerta(QStringLiteral("Stock registrado: ") +
+                                       dinero::formatearCantidadUnidad(*linea.stockRegistrado, linea.unidad),
+                                   holder);
+    aviso->setObjectName(QStringLiteral("avisoStock"));
+    filaAviso->addWidget(aviso);
+    filaAviso->addStretch(1);
+    if (auto* capa = fila.destello ? fila.destello->findChild<QWidget*>(QStringLiteral("cuerpoLinea")) : nullptr)
+        static_cast<QVBoxLayout*>(capa->layout())->insertWidget(1, holder);
+    fila.aviso = holder;
+}
+
+PantallaTarvo::_FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
+    const QString id = linea.productoId;
+    const std::optional<Producto> producto = _est().pos().productos().porId(id);
+    const double k = _k;
+    _FilaLinea r;
+    auto* marco = new QWidget;
+    marco->setObjectName(QStringLiteral("cuerpoLinea"));
+    auto* colM = new QVBoxLayout(marco);
+    colM->setContentsMargins(0, 0, 0, 0);
+    colM->setSpacing(0);
+    auto* fila = new QWidget(marco);
+    auto* rejilla = new QGridLayout(fila);
+    rejilla->setHorizontalSpacing(0);
+    rejilla->setVerticalSpacing(0);
+
+    QWidget* imagen = nullptr;
+    if (producto)
+        imagen = new IconoProducto(producto->nombre, producto->categoria, producto->fotoPath, 36 * k, fila);
+    auto* nombres = new QWidget(fila);
+    auto* colN = new QVBoxLayout(nombres);
+    colN->setContentsMargins(0, 0, 0, 0);
+    colN->setSpacing(px(2 * k));
+    auto* nombre = _texto(linea.nombre, 16, 600, colores::texto, nombres);
+    nombre->setObjectName(QStringLiteral("nombreLinea"));
+    nombre->setWordWrap(true);
+    auto* detalle = _texto(dinero::formatearPesos(linea.precioUnitario) + QStringLiteral(" / ") +
+                               linea.unidad.abreviatura + QStringLiteral(" · ") + linea.sku,
+                           14, 400, colores::secundario, nombres);
+    colN->addWidget(nombre);
+    colN->addWidget(detalle);
+    auto* quitar = _botonIcono(tarvo_iconos::cerrar, 22, colores::secundario, QStringLiteral("Quitar ") + linea.nombre, fila);
+    quitar->setObjectName(QStringLiteral("quitarLinea"));
+    connect(quitar, &QToolButton::clicked, this, [this, id] { errores::proteger([this, id] { _quitarLinea(id); }); });
+
+    // Stepper.
+    auto* stepper = new QWidget(fila);
+    auto* filaS = new QHBoxLayout(stepper);
+    filaS->setContentsMargins(0, 0, 0, 0);
+    filaS->setSpacing(px(6 * k));
+    auto botonCantidad = [&](Icono icono, const QString& ayuda, int signo) {
+        auto* b = _botonIcono(icono, 22, colores::texto, ayuda, stepper);
+        b->setObjectName(signo < 0 ? QStringLiteral("restarUno") : QStringLiteral("sumarUno"));
+        alAjustar(b, [b, k] {
+            b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: %2px; }"
+                                            " QToolButton:disabled { border-color: %3; }")
+                                 .arg(colores::contorno.name())
+                                 .arg(px(8 * k))
+                                 .arg(colores::contornoDeshabilitado.name()));
+            b->setFixedSize(px(44 * k), px(44 * k));
+        });
+        connect(b, &QToolButton::clicked, this, [this, id, signo] { errores::proteger([this, id, signo] { _sumar(id, signo); }); });
+        return b;
+    };
+    r.menos = botonCantidad(tarvo_iconos::menos, QStringLiteral("Restar uno"), -1);
+    r.menos->setEnabled(_est().carrito().puedeDecrementar(id));
+    filaS->addWidget(r.menos);
+    auto* campo = new _CampoCantidad(dinero::formatearCantidad(linea.cantidadMilesimas), stepper);
+    campo->setObjectName(QStringLiteral("cantidad"));
+    campo->setAlignment(Qt::AlignCenter);
+    campo->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("[0-9.,]*"))), campo));
+    campo->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    campo->setAccessibleName(QStringLiteral("Cantidad de ") + linea.nombre);
+    const QString sufijo = linea.unidad.abreviatura.size() <= 3 ? linea.unidad.abreviatura : QString();
+    if (!sufijo.isEmpty()) {
+        auto* dentro = new QHBoxLayout(campo);
+        dentro->setContentsMargins(0, 0, px(8 * k), 0);
+        dentro->addStretch(1);
+        auto* etiquetaSufijo = _texto(sufijo, 13, 500, colores::secundario, campo);
+        etiquetaSufijo->setAttribute(Qt::WA_TransparentForMouseEvents);
+        dentro->addWidget(etiquetaSufijo);
+    }
+    QLineEdit* c = campo;
+    alAjustar(c, [c, k, sufijo] {
+        c->setFixedWidth(px(92 * k));
+        c->setTextMargins(sufijo.isEmpty() ? 0 : px(4 * k), 0, sufijo.isEmpty() ? 0 : px(22 * k), 0);
+        c->setStyleSheet(QStringLiteral("QLineEdit { font-size: %1px; font-weight: 600; min-height: %2px; padding: 0 %3px; }")
+                             .arg(px(18 * k))
+                             .arg(px(40 * k))
+                             .arg(px(4 * k)));
+    });
+    QPointer<PantallaTarvo> yo(this);
+    campo->aplicar = [yo, id] {
+        if (yo)
+            errores::proteger([&] { yo->_aplicarCantidad(id); });
+    };
+    // Enter applies (through the focus leaving the field) and goes back to the search.
+    connect(campo, &QLineEdit::returnPressed, this, [this] { _buscar->setFocus(); });
+    _cantidades[id] = campo;
+    filaS->addWidget(campo);
+    filaS->addWidget(botonCantidad(tarvo_iconos::mas, QStringLiteral("Sumar uno"), +1));
+
+    r.total = new TextoCifras(dinero::formatearPesos(dinero::totalLinea(linea.precioUnitario, linea.cantidadMilesimas)),
+                              18 * k, QFont::Bold, colores::texto, fila);
+    r.total->setObjectName(QStringLiteral("totalLinea"));
+    r.total->ponerAlineacion(Qt::AlignRight | Qt::AlignVCenter);
+
+    // Arrangement by the width the line gets.
+    const bool ancha = !_pila || _pila->width() == 0 || _pila->width() - px(20 * k) >= px(520 * k);
+    if (ancha) {
+        rejilla->setContentsMargins(px(16 * k), px(6 * k), px(4 * k), px(6 * k));
+        int col = 0;
+        if (imagen) {
+            rejilla->addWidget(imagen, 0, col++, Qt::AlignVCenter);
+            rejilla->setColumnMinimumWidth(col++, px(10 * k));
+        }
+        rejilla->addWidget(nombres, 0, col, Qt::AlignVCenter);
+        rejilla->setColumnStretch(col++, 1);
+        rejilla->setColumnMinimumWidth(col++, px(8 * k));
+        rejilla->addWidget(stepper, 0, col++, Qt::AlignVCenter);
+        r.total->setFixedWidth(px(104 * k));
+        rejilla->addWidget(r.total, 0, col++, Qt::AlignVCenter);
+        rejilla->addWidget(quitar, 0, col++, Qt::AlignVCenter);
+    } else {
+        rejilla->setContentsMargins(px(20 * k), px(10 * k), px(8 * k), px(10 * k));
+        if (imagen) {
+            rejilla->addWidget(imagen, 0, 0, Qt::AlignTop);
+            rejilla->setColumnMinimumWidth(1, px(12 * k));
+        }
+        rejilla->addWidget(nombres, 0, 2, 1, 2, Qt::AlignTop);
+        rejilla->addWidget(quitar, 0, 4, Qt::AlignTop);
+        rejilla->setRowMinimumHeight(1, px(6 * k));
+        auto* segunda = new QHBoxLayout;
+        segunda->addWidget(stepper);
+        segunda->addStretch(1);
+        segunda->addWidget(r.total);
+        segunda->addSpacing(px(12 * k));
+        rejilla->addLayout(segunda, 2, 0, 1, 5);
+        rejilla->setColumnStretch(3, 1);
+    }
+    colM->addWidget(fila);
+    auto* filaDiv = new QHBoxLayout;
+    filaDiv->setContentsMargins(px(20 * k), 0, px(20 * k), 0);
+    filaDiv->addWidget(divisor(marco));
+    colM->addLayout(filaDiv);
+
+    auto* destello = new Destello(linea.cantidadMilesimas, marco);
+    auto* aparece = new Aparece(destello, _ultimoAgregado == id, _columnaLineas);
+    aparece->setObjectName(QStringLiteral("linea_") + linea.sku);
+    r.raiz = aparece;
+    r.destello = destello;
+    r.cantidad = linea.cantidadMilesimas;
+    _avisoStock(r, linea);
+    return r;
+}
+
+QLineEdit* PantallaTarvo::cantidadDe(const QString& productoId) const {
+    auto it = _cantidades.find(productoId);
+    return it != _cantidades.end() ? it->second.data() : nullptr;
+}
+
+void PantallaTarvo::_limpiarCantidades() {
+    for (auto& [id, fila] : _filasLineas)
+        if (fila.raiz) {
+            _capaLineas->removeWidget(fila.raiz);
+            fila.raiz->hide();
+            fila.raiz->deleteLater();
+        }
+    _filasLineas.clear();
+    for (auto& [id, campo] : _cantidades)
+        if (campo)
+            campo->aplicar = nullptr;
+    _cantidades.clear();
+}
+
+void PantallaTarvo::_quitarLinea(const QString& productoId) {
+    if (auto it = _cantidades.find(productoId); it != _cantidades.end()) {
+        if (it->second)
+            it->second->aplicar = nullptr;
+        _cantidades.erase(it);
+    }
+    _est().carrito().quitar(productoId);
+    _avisarCarrito();
+    refrescar();
+}
+
+void PantallaTarvo::_sumar(const QString& productoId, int signo) {
+    Carrito& carrito = _est().carrito();
+    if (signo > 0)
+        carrito.incrementar(productoId);
+    else if (carrito.puedeDecrementar(productoId))
+        carrito.decrementar(productoId);
+    for (const LineaVenta& l : carrito.lineas)
+        if (l.productoId == productoId)
+            if (QLineEdit* c = cantidadDe(productoId))
+                c->setText(dinero::formatearCantidad(l.cantidadMilesimas));
+    _avisarCarrito();
+    refrescar();
+}
+
+void PantallaTarvo::_aplicarCantidad(const QString& productoId) {
+    Carrito& carrito = _est().carrito();
+    const LineaVenta* linea = nullptr;
+    for (const LineaVenta& l : carrito.lineas)
+        if (l.productoId == productoId)
+            linea = &l;
+    QLineEdit* campo = cantidadDe(productoId);
+    if (!linea || !campo)
+        return;
+    const QString actual = dinero::formatearCantidad(linea->cantidadMilesimas);
+    if (campo->text() == actual)
+        return;
+    const Unidad unidad = linea->unidad;
+    const std::optional<qint64> q = dinero::parsearCantidad(campo->text(), unidad);
+    if (!q) {
+        comunes::mostrarMensaje(this,
+                                unidad.decimales
+                                    ? QStringLiteral("Cantidad no válida. Usa hasta 3 decimales, por ejemplo 1,5.")
+                                    : QStringLiteral("Cantidad no válida. ") + unidad.nombre +
+                                          QStringLiteral(" solo admite números enteros."),
+                                true);
+        campo->setText(actual);
+        return;
+    }
+    if (*q > lector::maximaCantidad()) {
+        comunes::mostrarMensaje(this, QStringLiteral("Esa cantidad es demasiado grande. Revísala."), true);
+        campo->setText(actual);
+        return;
+    }
+    carrito.fijarCantidad(productoId, *q);
+    campo->setText(dinero::formatearCantidad(*q));
+    _avisarCarrito();
+    _refrescarLuego();
+}
+
+// -------------------------------------------------------------------------------------------- empty sale
+QWidget* PantallaTarvo::_ventaVacia() {
+    const double k = _k;
+    auto* desplaza = new QScrollArea;
+    desplaza->setFrameShape(QFrame::NoFrame);
+    desplaza->setWidgetResizable(true);
+    desplaza->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    desplaza->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    desplaza->viewport()->setAutoFillBackground(false);
+    auto* contenido = new QWidget;
+    auto* col = new QVBoxLayout(contenido);
+    col->setContentsMargins(px(20 * k), px(24 * k), px(20 * k), px(16 * k));
+    col->setSpacing(0);
+    auto* cuadro = new QLabel(contenido);
+    cuadro->setFixedSize(px(64 * k), px(64 * k));
+    cuadro->setAlignment(Qt::AlignCenter);
+    cuadro->setPixmap(iconos::pixmap(tarvo_iconos::escaner, px(34 * k), Colores::marca()));
+    cuadro->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(Colores::marcaSuave().name()).arg(px(18 * k)));
+    col->addWidget(cuadro, 0, Qt::AlignHCenter);
+    col->addSpacing(px(14 * k));
+    auto* titulo = _texto(QStringLiteral("Escanea o busca un producto"), 18, 600, colores::texto, contenido);
+    titulo->setAlignment(Qt::AlignCenter);
+    titulo->setWordWrap(true);
+    col->addWidget(titulo);
+    col->addSpacing(px(4 * k));
+    auto* ayuda = _texto(QStringLiteral("Pasa el código por el lector, escribe en el buscador o toca un producto."), 15,
+                         400, colores::secundario, contenido);
+    ayuda->setAlignment(Qt::AlignCenter);
+    ayuda->setWordWrap(true);
+    col->addWidget(ayuda);
+    col->addSpacing(px(14 * k));
+    auto* atajos = new QWidget(contenido);
+    auto* fluida = new DisposicionFluida(14 * k, 8 * k, false, atajos);
+    fluida->addWidget(new _Atajo(QStringLiteral("F2"), QStringLiteral("Buscar"), k, atajos));
+    fluida->addWidget(new _Atajo(QStringLiteral("F4"), QStringLiteral("Cobrar"), k, atajos));
+    fluida->addWidget(new _Atajo(QStringLiteral("Esc"), QStringLiteral("Limpiar"), k, atajos));
+    col->addWidget(atajos);
+    const QList<Producto> vendidos = _est().pos().productos().masVendidos();
+    if (!vendidos.isEmpty()) {
+        col->addSpacing(px(24 * k));
+        col->addWidget(_texto(QStringLiteral("Lo más vendido"), 16, 600, colores::texto, contenido));
+        col->addSpacing(px(8 * k));
+        auto* rejilla = new QGridLayout;
+        rejilla->setSpacing(px(8 * k));
+        for (int i = 0; i < vendidos.size(); ++i) {
+            const Producto p = vendidos[i];
+            auto* tile = new _TileVendido(p, k, contenido);
+            tile->setObjectName(QStringLiteral("masVendido_") + p.sku);
+            connect(tile, &QAbstractButton::clicked, this, [this, p] { errores::proteger([this, p] { _agregar(p); }); });
+            rejilla->addWidget(tile, i / 2, i % 2);
+        }
+        rejilla->setColumnStretch(0, 1);
+        rejilla->setColumnStretch(1, 1);
+        col->addLayout(rejilla);
+    }
+    col->addStretch(1);
+    desplaza->setWidget(contenido);
+    return desplaza;
+}
+
+// ------------------------------------------------------------------------------------------------ customer
+void PantallaTarvo::_refrescarCliente() {
+    const std::optional<Cliente>& cliente = _est().carrito().cliente;
+    if (_clienteHecho && cliente == _clienteMostrado)
+        return;
+    _clienteHecho = true;
+    _clienteMostrado = cliente;
+    vaciarCapa(_filaCliente->layout());
+    const double k = _k;
+    auto* fila = new QWidget(_filaCliente);
+    auto* capa = new QHBoxLayout(fila);
+    capa->setSpacing(px(10 * k));
+    if (!cliente) {
+        capa->setContentsMargins(px(20 * k), px(6 * k), px(12 * k), px(6 * k));
+        capa->addWidget(new VistaIcono(tarvo_iconos::personaContorno, 24 * k, colores::secundario, fila));
+        capa->addWidget(_texto(QStringLiteral("Sin cliente"), 16, 400, colores::secundario, fila), 1);
+        auto* b = _botonContorno(QStringLiteral("Cliente"), tarvo_iconos::personaAgregar, fila);
+        b->setObjectName(QStringLiteral("botonCliente"));
+        connect(b, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirCliente()); });
+        capa->addWidget(b);
+    } else {
+        fila->setAutoFillBackground(true);
+        fila->setStyleSheet(QStringLiteral("background: %1;").arg(colores::infoFondo.name()));
+        capa->setContentsMargins(px(20 * k), px(6 * k), px(8 * k), px(6 * k));
+        capa->addWidget(new VistaIcono(tarvo_iconos::persona, 24 * k, colores::infoTexto, fila));
+        auto* col = new QVBoxLayout;
+        col->setSpacing(0);
+        col->addWidget(_texto(QStringLiteral("Cliente"), 13, 400, colores::secundario, fila));
+        auto* nombre = _texto(cliente->nombre, 17, 700, colores::texto, fila);
+        nombre->setObjectName(QStringLiteral("nombreCliente"));
+        col->addWidget(nombre);
+        capa->addLayout(col, 1);
+        auto* cambiar = new QPushButton(QStringLiteral("Cambiar"), fila);
+        cambiar->setProperty("tipo", "texto");
+        cambiar->setFocusPolicy(Qt::TabFocus);
+        connect(cambiar, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirCliente()); });
+        capa->addWidget(cambiar);
+        auto* quitar = _botonIcono(tarvo_iconos::cerrar, 22, colores::secundario, QStringLiteral("Quitar cliente"), fila);
+        quitar->setObjectName(QStringLiteral("quitarCliente"));
+        connect(quitar, &QToolButton::clicked, this, [this] { errores::proteger([this] { _quitarCliente(); }); });
+        capa->addWidget(quitar);
+    }
+    _filaCliente->layout()->addWidget(fila);
+}
+
+QCoro::Task<void> PantallaTarvo::_elegirCliente() {
+    // The customer chooser of the customers screen is wired here once it exists; until then the sale stays
+    // without a customer.
+    comunes::mostrarMensaje(this, QStringLiteral("Elegir cliente aún no está disponible en esta tarvo."), true);
+    _buscar->setFocus();
+    co_return;
+}
+
+void PantallaTarvo::_quitarCliente() {
+    _clientePreguntado = false;
+    _est().carrito().cliente.reset();
+    _avisarCarrito();
+    refrescar();
+    _buscar->setFocus();
+}
+
+// ------------------------------------------------------------------------------------------ empty, park
+QCoro::Task<void> PantallaTarvo::_vaciar() {
+    std::weak_ptr<bool> vivo = _vivo;
+    auto pregunta = comunes::confirmar(this, QStringLiteral("Vaciar"),
+                                       QStringLiteral("Se quitarán todos los productos (y el cliente) de la venta actual."),
+                                       QStringLiteral("Vaciar venta"), QStringLiteral("Cancelar"), true);
+    const bool si = co_await pregunta;
+    if (vivo.expired() || !si)
+        co_return;
+    Carrito& carrito = _est().carrito();
+    carrito.lineas.clear();
+    carrito.cliente.reset();
+    _limpiarCantidades();
+    _avisarCarrito();
+    refrescar();
+    _buscar->setFocus();
+}
+
+void PantallaTarvo::_dejarPendiente() {
+    EstadoApp& estado = _est();
+    const Carrito carrito = estado.carrito();
+    if (carrito.vacio() || !estado.usuario())
+        return;
+    try {
+        estado.pos().ventas().guardarPendiente(carrito, *estado.usuario());
+    } catch (const ErrorPos& e) {
+        comunes::mostrarMensaje(this, e.mensaje(), true);
+        return;
+    }
+    estado.ponerCarrito(Carrito());
+    _limpiarCantidades();
+    estado.huboCambios();
+    _ponerModo(_Modo::venta);
+    comunes::mostrarMensaje(this, carrito.cliente ? QStringLiteral("Venta de ") + carrito.cliente->nombre +
+                                                        QStringLiteral(" guardada como pendiente. Puedes retomarla cuando quieras.")
+                                                  : QStringLiteral("Venta guardada como pendiente. Puedes retomarla cuando quieras."));
+    _buscar->setFocus();
+}
+
+namespace {
+// The parked sales, oldest first, drawn again after each deletion. Closes with the chosen sale's position + 1.
+class _DialogoPendientes : public Dialogo {
+public:
+    _DialogoPendientes(QWidget* contexto, Pos& pos) : Dialogo(contexto, QStringLiteral("Ventas pendientes"), true, 520), _pos(pos) {
+        setObjectName(QStringLiteral("dialogoPendientes"));
+        _lista = new QWidget(tarjeta());
+        new QVBoxLayout(_lista);
+        _lista->layout()->setContentsMargins(0, 0, 0, 0);
+        cuerpo()->addWidget(_lista);
+        auto* cerrarB = new QPushButton(QStringLiteral("Cerrar"), tarjeta());
+        cerrarB->setObjectName(QStringLiteral("botonCerrar"));
+        cerrarB->setProperty("tipo", "contorno");
+        cerrarB->setFocusPolicy(Qt::TabFocus);
+        connect(cerrarB, &QPushButton::clicked, this, [this] { cerrar(0); });
+        acciones()->addWidget(cerrarB);
+        dibujar();
+    }
+    QStringList ids;
+
+    void dibujar() {
+        vaciarCapa(_lista->layout());
+        ids.clear();
+        const QList<Venta> ventas = _pos.ventas().pendientes();
+        if (ventas.isEmpty()) {
+            auto* l = new QLabel(QStringLiteral("No hay ventas pendientes."), _lista);
+            l->setObjectName(QStringLiteral("sinPendientes"));
+            _lista->layout()->addWidget(l);
+            return;
+        }
+        for (int i = 0; i < ventas.size(); ++i) {
+            const Venta& v = ventas[i];
+            ids << v.id;
+            if (i > 0)
+                _lista->layout()->addWidget(divisor(_lista));
+            auto* fila = new QWidget(_lista);
+            fila->setObjectName(QStringLiteral("pendiente_%1").arg(i));
+            auto* capa = new QHBoxLayout(fila);
+            capa->setContentsMargins(0, px(6), 0, px(6));
+            capa->setSpacing(px(10));
+            const bool conCliente = v.clienteNombre && !v.clienteNombre->isEmpty();
+            capa->addWidget(new VistaIcono(conCliente ? tarvo_iconos::persona : tarvo_iconos::personaContorno, 24,
+                                           conCliente ? colores::infoTexto : colores::secundario, fila));
+            auto* col = new QVBoxLayout;
+            col->setSpacing(px(2));
+            auto* titulo = new QLabel((conCliente ? *v.clienteNombre : QStringLiteral("Sin cliente")) +
+                                          QStringLiteral(" · ") + dinero::formatearPesos(v.subtotal),
+                                      fila);
+            titulo->setObjectName(QStringLiteral("tituloPendiente"));
+            estiloTexto(titulo, 17, 700);
+            col->addWidget(titulo);
+            QStringList nombres;
+            for (int j = 0; j < std::min<qsizetype>(3, v.lineas.size()); ++j)
+                nombres << v.lineas[j].nombre;
+            auto* detalle = new QLabel(fila);
+            detalle->setObjectName(QStringLiteral("detallePendiente"));
+            detalle->setTextFormat(Qt::RichText);
+            detalle->setWordWrap(true);
+            detalle->setText(QStringLiteral("<span style=\"font-weight:600; color:#1c2128\">") +
+                             (QStringLiteral("Guardada el ") + HoraChile::fecha(v.creadaMs) + QStringLiteral(" a las ") +
+                              HoraChile::hora(v.creadaMs))
+                                 .toHtmlEscaped() +
+                             QStringLiteral("</span> ") +
+                             (productosTexto(v.lineas.size()) + QStringLiteral(": ") + nombres.join(QStringLiteral(", ")) +
+                              (v.lineas.size() > 3 ? QStringLiteral("…") : QString()))
+                                 .toHtmlEscaped());
+            estiloTexto(detalle, 14, 400, colores::secundario);
+            detalle->setMaximumHeight(static_cast<int>(QFontMetricsF(fuente(14)).height() * 2.4));
+            col->addWidget(detalle);
+            capa->addLayout(col, 1);
+            auto* borrar = new QToolButton(fila);
+            borrar->setObjectName(QStringLiteral("eliminarPendiente"));
+            borrar->setToolTip(QStringLiteral("Eliminar venta pendiente"));
+            borrar->setAccessibleName(QStringLiteral("Eliminar venta pendiente"));
+            borrar->setFocusPolicy(Qt::TabFocus);
+            borrar->setIcon(iconos::qicon(tarvo_iconos::basurero, px(24), colores::peligro));
+            borrar->setIconSize(QSize(px(24), px(24)));
+            const QString id = v.id;
+            connect(borrar, &QToolButton::clicked, this, [this, id] { errores::lanzar(eliminar(this, id)); });
+            capa->addWidget(borrar);
+            capa->addSpacing(px(8));
+            auto* retomar = new QPushButton(QStringLiteral("Retomar"), fila);
+            retomar->setObjectName(QStringLiteral("botonRetomar"));
+            retomar->setProperty("tipo", "principal");
+            retomar->setFocusPolicy(Qt::TabFocus);
+            connect(retomar, &QPushButton::clicked, this, [this, i] { cerrar(i + 1); });
+            capa->addWidget(retomar);
+            _lista->layout()->addWidget(fila);
+        }
+    }
+
+    static QCoro::Task<void> eliminar(_DialogoPendientes* yo, QString id) {
+        QPointer<_DialogoPendientes> d(yo);
+        auto pregunta = comunes::confirmar(yo, QStringLiteral("Eliminar"),
+                                           QStringLiteral("Se descartará esta venta pendiente. No afecta el stock."),
+                                           QStringLiteral("Eliminar venta pendiente"), QStringLiteral("Cancelar"), true);
+        const bool si = co_await pregunta;
+        if (!si || !d)
+            co_return;
+        d->_pos.ventas().eliminarPendiente(id);
+        d->dibujar();
+    }
+
+private:
+    Pos& _pos;
+    QWidget* _lista;
+};
+}  // namespace
+
+QCoro::Task<void> PantallaTarvo::_verPendientes() {
+    std::weak_ptr<bool> vivo = _vivo;
+    auto* d = new _DialogoPendientes(this, _est().pos());
+    d->open();
+    QPointer<_DialogoPendientes> dp(d);
+    const int r = co_await d->resultado();
+    const QString id = dp && r > 0 && r <= dp->ids.size() ? dp->ids[r - 1] : QString();
+    if (dp)
+        dp->deleteLater();
+    if (vivo.expired() || id.isEmpty())
+        co_return;
+    EstadoApp& estado = _est();
+    if (!estado.carrito().vacio() && estado.usuario()) {
+        estado.pos().ventas().guardarPendiente(estado.carrito(), *estado.usuario());
+        comunes::mostrarMensaje(this, QStringLiteral("La venta que tenías en curso quedó pendiente."));
+    }
+    Carrito retomado;
+    try {
+        retomado = estado.pos().ventas().retomar(id);
+    } catch (const ErrorPos& e) {
+        if (!estado.carrito().vacio())
+            estado.huboCambios();  // the sale in progress was parked all the same
+        comunes::mostrarMensaje(this, e.mensaje(), true);
+        co_return;
+    }
+    estado.ponerCarrito(std::move(retomado));
+    _clientePreguntado = false;
+    _limpiarCantidades();
+    estado.huboCambios();
+    _ponerModo(_Modo::venta);
+    _buscar->setFocus();
+}
+
+// --------------------------------------------------------------------------------------------- no shift
+QWidget* PantallaTarvo::_sinTurno() {
+    const double k = _k;
+    auto* vista = new QWidget;
+    vista->setObjectName(QStringLiteral("sinTurno"));
+    auto* col = new QVBoxLayout(vista);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new VistaIcono(iconos::relojCandado, 40 * k, Colores::marca(), vista));
+    col->addSpacing(px(12 * k));
+    col->addWidget(_texto(QStringLiteral("Abre un turno para vender"), 20, 700, colores::texto, vista));
+    col->addSpacing(px(6 * k));
+    auto* ayuda = _texto(QStringLiteral("Cuenta el dinero con que parte la tarvo y escríbelo como fondo inicial. Al cerrar "
+                                        "el turno se compara con el efectivo contado."),
+                         15, 400, colores::secundario, vista);
+    ayuda->setWordWrap(true);
+    col->addWidget(ayuda);
+    col->addSpacing(px(20 * k));
+    _campoFondo = new CampoPesos(QStringLiteral("Fondo inicial"), false, vista);
+    _campoFondo->setObjectName(QStringLiteral("campoFondo"));
+    _campoFondo->ponerAyuda(QStringLiteral("Puede ser 0"));
+    _campoFondo->alEnviar = [this] { errores::proteger([this] { _abrirTurno(); }); };
+    col->addWidget(_campoFondo);
+    col->addSpacing(px(16 * k));
+    auto* abrir = new BotonPrincipal(QStringLiteral("Abrir turno"), [this] { errores::proteger([this] { _abrirTurno(); }); }, vista);
+    abrir->setObjectName(QStringLiteral("botonAbrirTurno"));
+    abrir->ponerIcono(iconos::candadoAbierto);
+    abrir->ponerAnchoCompleto(true);
+    col->addWidget(abrir);
+    col->addStretch(1);
+    return vista;
+}
+
+QLineEdit* PantallaTarvo::fondo() const { return _campoFondo ? _campoFondo->entrada() : nullptr; }
+
+void PantallaTarvo::_abrirTurno() {
+    EstadoApp& estado = _est();
+    const std::optional<qint64> fondoInicial = dinero::parsearPesos(fondo()->text());
+    if (!fondoInicial) {
+        comunes::mostrarMensaje(this, QStringLiteral("Escribe el fondo inicial (puede ser 0)."), true);
+        return;
+    }
+    if (*fondoInicial > 20'000'000) {
+        comunes::mostrarMensaje(this, dinero::formatearPesos(*fondoInicial) +
+                                          QStringLiteral(" es demasiado para la tarvo. Revisa el monto."),
+                                true);
+        return;
+    }
+    if (!estado.usuario())
+        return;
+    try {
+        estado.pos().turnos().abrir(*fondoInicial, *estado.usuario());
+    } catch (const ErrorPos& e) {
+        comunes::mostrarMensaje(this, e.mensaje(), true);
+        return;
+    }
+    fondo()->clear();
+    estado.huboCambios();
+    comunes::mostrarMensaje(this, QStringLiteral("Turno abierto con fondo de ") + dinero::formatearPesos(*fondoInicial) +
+                                      QStringLiteral("."));
+    refrescar();
+    _buscar->setFocus();
+}

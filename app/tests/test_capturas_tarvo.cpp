@@ -1,0 +1,54 @@
+// Renders the register in its modes at the two usual window sizes to build/<preset>/capturas_tarvo, to be looked at.
+#include "apoyo_tarvo.h"
+
+#include <QDir>
+#include <QPixmap>
+
+using namespace prueba_tarvo;
+
+namespace {
+void guardar(QWidget* w, const QString& nombre) {
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    const QString carpeta = QStringLiteral(TARVO_BINARIOS) + "/capturas_tarvo";
+    QDir().mkpath(carpeta);
+    const QString ruta = carpeta + "/" + nombre + ".png";
+    ASSERT_TRUE(w->grab().save(ruta)) << ruta.toStdString();
+}
+}  // namespace
+
+TEST(CapturasTarvo, ModosEnLosDosTamanos) {
+    for (const QSize tamano : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const QString sufijo = QString("_%1x%2").arg(tamano.width()).arg(tamano.height());
+        {
+            ConTarvo s(tamano, true, false);
+            ASSERT_NE(s.t, nullptr);
+            guardar(s.v.w.get(), "sin_turno" + sufijo);
+        }
+        ConTarvo s(tamano);
+        ASSERT_NE(s.t, nullptr);
+        guardar(s.v.w.get(), "vacia" + sufijo);
+        s.t->_agregar(s.producto("EJ0201"));
+        s.t->_agregar(s.producto("EJ0206"));
+        s.t->_agregar(s.producto("EJ0206"));
+        s.t->_agregar(s.producto("EJ0207"));
+        s.carrito().lineas[2].stockRegistrado = 0;
+        s.t->_agregar(s.producto("EJ0204"));
+        s.t->_agregar(s.producto("EJ0204"));
+        s.t->_agregar(s.producto("EJ0204"));
+        guardar(s.v.w.get(), "venta" + sufijo);
+        s.f(4);
+        ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.dialogo() != nullptr; }));
+        guardar(s.v.w.get(), "sin_cliente" + sufijo);
+        s.enter();
+        ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.t->modo() == _Modo::cobro; }));
+        s.escribir("40000");
+        guardar(s.v.w.get(), "cobro" + sufijo);
+        s.enter();
+        ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.t->modo() == _Modo::lista; }));
+        guardar(s.v.w.get(), "lista" + sufijo);
+        s.t->_nuevaVenta();
+        s.t->buscar()->setText("zzz");
+        guardar(s.v.w.get(), "sin_resultados" + sufijo);
+    }
+}
