@@ -10,6 +10,7 @@
 #include "pos.h"
 #include "tema.h"
 #include "widgets/comunes.h"
+#include "widgets/fila_deslizable.h"
 #include "widgets/icono_producto.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -30,7 +31,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <cmath>
 
 namespace {
@@ -81,24 +81,6 @@ private:
     }
     QList<QLayoutItem*> _items;
     double _k;
-};
-
-// A vertical wheel scrolls the chip row sideways.
-class _RuedaLateral : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Wheel)
-            if (auto* area = qobject_cast<QScrollArea*>(parent())) {
-                auto* w = static_cast<QWheelEvent*>(e);
-                const int delta = w->angleDelta().y() != 0 ? w->angleDelta().y() : w->angleDelta().x();
-                area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->value() - delta);
-                return true;
-            }
-        return QObject::eventFilter(o, e);
-    }
 };
 
 bool esCampoDeTexto(QWidget* w) {
@@ -550,9 +532,10 @@ void PantallaTarvo::_elegirCategoria(const std::optional<QString>& categoria) {
     // The chosen chip slides to the middle of the row.
     for (_ChipCategoria* c : chips())
         if (c->categoria() == categoria) {
-            QScrollBar* barra = _filaChips->horizontalScrollBar();
-            const int destino = std::clamp(c->geometry().center().x() - _filaChips->viewport()->width() / 2,
-                                           barra->minimum(), barra->maximum());
+            QScrollBar* barra = _filaChips->area()->horizontalScrollBar();
+            const int centro = c->mapTo(_filaChips->contenido(), c->rect().center()).x();
+            const int destino = std::clamp(centro - _filaChips->area()->viewport()->width() / 2, barra->minimum(),
+                                           barra->maximum());
             const int ms = Movimiento::duracion(this, 200);
             if (ms <= 0) {
                 barra->setValue(destino);
@@ -615,23 +598,9 @@ QWidget* PantallaTarvo::_catalogo() {
     capa->addWidget(_buscar);
     capa->addSpacing(px(14 * _k));
 
-    _filaChips = new QScrollArea(col);
+    _filaChips = new FilaDeslizable({}, true, col);
     _filaChips->setObjectName(QStringLiteral("filaChips"));
-    _filaChips->setFrameShape(QFrame::NoFrame);
-    _filaChips->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _filaChips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _filaChips->setWidgetResizable(true);
     _filaChips->setFixedHeight(px(44 * _k));
-    _filaChips->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    _filaChips->viewport()->setAutoFillBackground(false);
-    _filaChips->viewport()->installEventFilter(new _RuedaLateral(_filaChips));
-    _chipsHolder = new QWidget;
-    _chipsHolder->setAutoFillBackground(false);
-    auto* filaC = new QHBoxLayout(_chipsHolder);
-    filaC->setContentsMargins(0, 0, 0, 0);
-    filaC->setSpacing(px(8 * _k));
-    filaC->addStretch(1);
-    _filaChips->setWidget(_chipsHolder);
     capa->addWidget(_filaChips);
     capa->addSpacing(px(14 * _k));
 
@@ -667,30 +636,26 @@ void PantallaTarvo::_refrescarCatalogo() {
     _borrarBusqueda->setVisible(conTexto);
     _teclaF2->setVisible(!conTexto);
 
-    if (!_chipsHechos || categorias != _chipsMostrados || _categoria != _chipsSeleccion) {
+    // Chips are made again only when the categories change; a tap only moves the selection, so the chip that
+    // was tapped is never deleted under its own click.
+    if (!_chipsHechos || categorias != _chipsMostrados) {
         _chipsHechos = true;
         _chipsMostrados = categorias;
-        _chipsSeleccion = _categoria;
-        auto* fila = static_cast<QHBoxLayout*>(_chipsHolder->layout());
-        while (fila->count() > 1)
-            if (QLayoutItem* i = fila->takeAt(0)) {
-                if (QWidget* w = i->widget()) {
-                    w->hide();
-                    w->deleteLater();
-                }
-                delete i;
-            }
+        QList<QWidget*> nuevos;
         auto agregarChip = [&](const std::optional<QString>& cat, const QString& etiqueta) {
-            auto* chip = new _ChipCategoria(cat, etiqueta, cat == _categoria, _k, _chipsHolder);
+            auto* chip = new _ChipCategoria(cat, etiqueta, false, _k);
             connect(chip, &QAbstractButton::clicked, this, [this, cat] {
                 errores::proteger([this, cat] { _elegirCategoria(cat); });
             });
-            fila->insertWidget(fila->count() - 1, chip);
+            nuevos << chip;
         };
         agregarChip(std::nullopt, QStringLiteral("Todas"));
         for (const QString& c : categorias)
             agregarChip(c, c);
+        _filaChips->ponerHijos(nuevos);
     }
+    for (_ChipCategoria* chip : chips())
+        chip->ponerSeleccionado(chip->categoria() == _categoria);
 
     const Carrito& carrito = estado.carrito();
     auto cantidadDe = [&carrito](const QString& id) -> std::optional<qint64> {
@@ -779,10 +744,10 @@ QList<_TarjetaProducto*> PantallaTarvo::tarjetas() const {
 
 QList<_ChipCategoria*> PantallaTarvo::chips() const {
     QList<_ChipCategoria*> r;
-    if (!_chipsHolder)
+    if (!_filaChips)
         return r;
-    for (int i = 0; i < _chipsHolder->layout()->count(); ++i)
-        if (auto* c = qobject_cast<_ChipCategoria*>(_chipsHolder->layout()->itemAt(i)->widget()))
+    for (QWidget* w : _filaChips->hijos())
+        if (auto* c = qobject_cast<_ChipCategoria*>(w))
             r << c;
     return r;
 }

@@ -30,6 +30,7 @@ class CampoPesos;
 class MontoAnimado;
 class TextoCifras;
 class PantallaTarvo;
+class FilaDeslizable;
 
 enum class _Modo { venta, cobro, lista };
 QString textoModo(_Modo m);  // "_Modo.venta"
@@ -108,6 +109,7 @@ public:
                    QWidget* padre = nullptr);
     const std::optional<QString>& categoria() const { return _categoria; }
     bool seleccionado() const { return _seleccionado; }
+    void ponerSeleccionado(bool s);
     QSize sizeHint() const override;
 
 protected:
@@ -302,10 +304,8 @@ private:
     QLineEdit* _buscar = nullptr;
     QToolButton* _borrarBusqueda = nullptr;
     QLabel* _teclaF2 = nullptr;
-    QScrollArea* _filaChips = nullptr;
-    QWidget* _chipsHolder = nullptr;
+    FilaDeslizable* _filaChips = nullptr;
     QStringList _chipsMostrados;
-    std::optional<QString> _chipsSeleccion;
     bool _chipsHechos = false;
     QStackedWidget* _resultados = nullptr;
     QWidget* _rejilla = nullptr;

@@ -11,6 +11,7 @@
 #include "pos.h"
 #include "tema.h"
 #include "tiempo.h"
+#include "widgets/boleta.h"
 #include "widgets/comunes.h"
 
 #include <QApplication>
@@ -679,7 +680,8 @@ QWidget* PantallaTarvo::_vistaLista() {
     col->addWidget(mini);
     col->addStretch(1);
     col->addSpacing(px(16 * k));
-    // The receipt buttons (print / PDF) go here.
+    col->addWidget(new BotonesBoleta(_est(), v, true, vista));
+    col->addSpacing(px(12 * k));
     auto* nueva = new BotonPrincipal(QStringLiteral("Nueva venta (Enter)"), [this] { errores::proteger([this] { _nuevaVenta(); }); }, vista);
     nueva->setObjectName(QStringLiteral("botonNuevaVenta"));
     nueva->ponerIcono(tarvo_iconos::agregarAlCarro);

@@ -247,6 +247,14 @@ _ChipCategoria::_ChipCategoria(std::optional<QString> categoria, const QString& 
     alAjustar(this, [this] { setFixedHeight(px(44 * _k)); updateGeometry(); });
 }
 
+void _ChipCategoria::ponerSeleccionado(bool s) {
+    if (s == _seleccionado)
+        return;
+    _seleccionado = s;
+    updateGeometry();
+    update();
+}
+
 QSize _ChipCategoria::sizeHint() const {
     const QFont f = fuente(15 * _k, _seleccionado ? QFont::Bold : QFont::Medium);
     const double marca = _categoria ? 10 : 18;
