@@ -4,6 +4,7 @@
 #include "dinero.h"
 #include "errores.h"
 #include "escala.h"
+#include "pantallas/clientes.h"
 #include "pantallas/estilo_texto.h"
 #include "pantallas/tarvo.h"
 #include "pos.h"
@@ -671,11 +672,17 @@ void PantallaTarvo::_refrescarCliente() {
 }
 
 QCoro::Task<void> PantallaTarvo::_elegirCliente() {
-    // The customer chooser of the customers screen is wired here once it exists; until then the sale stays
-    // without a customer.
-    comunes::mostrarMensaje(this, QStringLiteral("Elegir cliente aún no está disponible en esta tarvo."), true);
+    std::weak_ptr<bool> vivo = _vivo;
+    auto eleccion = DialogoElegirCliente::elegir(this, _est());
+    const std::optional<Cliente> cliente = co_await eleccion;
+    if (vivo.expired())
+        co_return;
+    if (cliente) {
+        _est().carrito().cliente = *cliente;
+        _avisarCarrito();
+        refrescar();
+    }
     _buscar->setFocus();
-    co_return;
 }
 
 void PantallaTarvo::_quitarCliente() {

@@ -3,6 +3,7 @@
 #include "apoyo_tarvo.h"
 #include "db/sqlite.h"
 #include "dinero.h"
+#include "pantallas/clientes.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -434,6 +435,43 @@ TEST(Tarvo, PreguntaDelClienteYSalidasDelCobro) {
     EXPECT_EQ(s.dialogo(), nullptr);
     EXPECT_EQ(s.t->modo(), _Modo::cobro);
     EXPECT_EQ(s.hijo<QLabel>("clienteCobro")->text(), "Cliente: Ana Rojas");
+}
+
+TEST(Tarvo, EsClienteAbreElSelectorYLuegoElCobro) {
+    ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    Cliente nuevo;
+    nuevo.nombre = "Pedro Rojas";
+    nuevo.rut = "12.345.678-5";
+    s.pos().clientes().guardar(nuevo, *s.estado().usuario());
+    s.t->_agregar(s.producto(kMartillo));
+    // "Es cliente" and the picker closed without a choice: still in the sale.
+    s.f(4);
+    ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
+    s.dialogo()->findChild<QPushButton*>("botonEsCliente")->click();
+    DialogoElegirCliente* selector = nullptr;
+    ASSERT_TRUE(esperarQue([&] { return (selector = s.v.w->findChild<DialogoElegirCliente*>()) && selector->isVisible(); }));
+    s.esc();
+    ASSERT_TRUE(esperarQue([&] { return s.dialogo() == nullptr; }));
+    s.asentar();
+    EXPECT_EQ(s.t->modo(), _Modo::venta);
+    EXPECT_FALSE(s.carrito().cliente.has_value());
+    EXPECT_TRUE(s.t->buscar()->hasFocus());
+    // "Es cliente" and a customer chosen: the payment opens with the customer's name.
+    s.f(4);
+    ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
+    s.dialogo()->findChild<QPushButton*>("botonEsCliente")->click();
+    ASSERT_TRUE(esperarQue([&] { return (selector = s.v.w->findChild<DialogoElegirCliente*>()) && selector->isVisible(); }));
+    ASSERT_TRUE(esperarQue([&] { return selector->busqueda()->hasFocus(); }));
+    s.escribir("12.345.678-5");
+    s.enter();
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == _Modo::cobro; }));
+    ASSERT_TRUE(s.carrito().cliente.has_value());
+    EXPECT_EQ(s.carrito().cliente->nombre, "Pedro Rojas");
+    EXPECT_EQ(s.hijo<QLabel>("clienteCobro")->text(), "Cliente: Pedro Rojas");
+    // The sale panel shows the customer row.
+    s.esc();
+    EXPECT_EQ(s.hijo<QLabel>("nombreCliente")->text(), "Pedro Rojas");
 }
 
 TEST(Tarvo, FallaAlGuardarDejaLaVentaEnPantalla) {
