@@ -11,8 +11,9 @@ speaks Supabase's auth and PostgREST wire format by running the real SQL of nube
       serve on 127.0.0.1, print "PUERTO <p>". --morir-tras N kills the process right after the N-th
       pos_sync call was committed, before it answers (a server lost in the middle of a batch);
       --retraso-ms makes every RPC wait first; --registro prints one line per answer.
-      --fallas gives the successive pos_sync calls one network fault each, in arrival order (see FALLAS);
-      the calls after the list are served normally. Every fault served prints "FALLA <name>".
+      --fallas gives the successive pos_sync calls one network fault each, in arrival order (see FALLAS;
+      "ninguna" serves one call normally); the calls after the list are served normally. Every fault served
+      prints "FALLA <name>". --fallas-en lecturas gives them to the table reads instead.
   servidor_nube.py usuario --socket DIR --correo C --clave K [--rol admin|cajero]
   servidor_nube.py sql --socket DIR "SQL"        one statement as the owner; prints the rows as JSON
 
@@ -250,8 +251,8 @@ class Manejador(http.server.BaseHTTPRequestHandler):
         except OSError:
             pass
 
-    def fallar(self, nombre):
-        """Serves fault `nombre` instead of the real answer."""
+    def fallar(self, nombre, texto='{"aplicada": true, "operacion": "pos_sync"}'):
+        """Serves fault `nombre` instead of the real answer (`texto`)."""
         _, que, cuerpo, tipo = FALLAS[nombre]
         print("FALLA %s" % nombre, flush=True)
         if que == "cortar":
@@ -260,7 +261,7 @@ class Manejador(http.server.BaseHTTPRequestHandler):
             time.sleep(self.cfg.espera_falla_ms / 1000.0)
             return None  # the caller goes on: applies and answers to a till that stopped waiting
         if que == "cortada":
-            return self.responder(200, texto='{"aplicada": true, "operacion": "pos_sync"}', cortar_en=15)
+            return self.responder(200, texto=texto, cortar_en=len(texto.encode()) // 2)
         if isinstance(cuerpo, dict):
             return self.responder(que, cuerpo)
         return self.responder(que, texto=cuerpo, tipo=tipo)
@@ -292,7 +293,8 @@ class Manejador(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         ruta = urllib.parse.urlsplit(self.path)
         q = urllib.parse.parse_qs(ruta.query)
-        falla = self.cfg.siguiente_falla() if ruta.path == "/rest/v1/rpc/pos_sync" else None
+        falla = self.cfg.siguiente_falla() if self.cfg.fallas_en == "rpc" and ruta.path == "/rest/v1/rpc/pos_sync" \
+            else None
         if falla and FALLAS[falla][0] == "pedido":
             print("FALLA %s" % falla, flush=True)
             return self.cortar()  # the body is still unread
@@ -314,7 +316,8 @@ class Manejador(http.server.BaseHTTPRequestHandler):
         if not self.clave_valida():
             return
         if ruta.path.startswith("/rest/v1/"):
-            return self.leer(ruta.path[len("/rest/v1/"):], urllib.parse.parse_qs(ruta.query))
+            falla = self.cfg.siguiente_falla() if self.cfg.fallas_en == "lecturas" else None
+            return self.leer(ruta.path[len("/rest/v1/"):], urllib.parse.parse_qs(ruta.query), falla)
         self.responder(404, {"message": "no route"})
 
     # -- auth
@@ -467,7 +470,11 @@ class Manejador(http.server.BaseHTTPRequestHandler):
         finally:
             con.close()
 
-    def leer(self, tabla, q):
+    def leer(self, tabla, q, falla=None):
+        if falla and FALLAS[falla][0] != "despues":
+            self.fallar(falla)  # a read has no body to cut: "pedido" resets like "antes"
+            if FALLAS[falla][1] != "tarde":
+                return
         if not IDENT.match(tabla):
             return self.error_rest(404, "PGRST205", "Could not find the table 'public.%s' in the schema cache"
                                    % tabla[:60])
@@ -516,6 +523,10 @@ class Manejador(http.server.BaseHTTPRequestHandler):
             except psycopg2.Error as e:
                 con.rollback()
                 return self.responder_error_pg(e, quien[0])
+            if falla:
+                self.fallar(falla, texto)
+                if FALLAS[falla][1] != "tarde":
+                    return
             self.responder(200, texto=texto)
         finally:
             con.close()
@@ -530,16 +541,18 @@ class Config:
         self.retraso_ms = a.retraso_ms
         self.registro = a.registro
         self.espera_falla_ms = a.espera_falla_ms
+        self.fallas_en = a.fallas_en
         self._fallas = [f for f in (a.fallas or "").split(",") if f]
         for f in self._fallas:
-            if f not in FALLAS:
+            if f not in FALLAS and f != "ninguna":
                 raise SystemExit("falla desconocida: " + f)
         self._n = 0
         self._lock = threading.Lock()
 
     def siguiente_falla(self):
         with self._lock:
-            return self._fallas.pop(0) if self._fallas else None
+            f = self._fallas.pop(0) if self._fallas else None
+        return None if f == "ninguna" else f
 
     def contar_aplicada(self):
         with self._lock:
@@ -576,6 +589,7 @@ def main():
     h.add_argument("--morir-tras", type=int, default=0)
     h.add_argument("--retraso-ms", type=int, default=0)
     h.add_argument("--fallas", default="")
+    h.add_argument("--fallas-en", choices=["rpc", "lecturas"], default="rpc")
     h.add_argument("--espera-falla-ms", type=int, default=3000)
     h.add_argument("--registro", action="store_true", help='print "PEDIDO <method> <path> <status>" per answer')
     u = sub.add_parser("usuario")
