@@ -229,6 +229,64 @@ TEST_F(FallasRed, CadaOperacionLlegaUnaVezYLaCajaSigueVendiendo) {
             .arg(ventasSinConexion));
 }
 
+// A session refresh that fails on the way. When the server rotated the refresh token but its answer never
+// arrived, the till presents the old token again; the auth server takes it as the parent of the active one
+// and hands that back, so the till goes on without a new sign-in and without setting anything aside.
+TEST_F(FallasRed, UnaRenovacionDeSesionPerdidaNoDejaLaCajaSinSesion) {
+    QString porque;
+    auto nube = NubePrueba::iniciar(&porque);
+    if (!nube)
+        GTEST_SKIP() << "PostgreSQL no puede correr aquí: " << porque.toStdString();
+    nube->crearUsuario(kCorreo, kClave, QStringLiteral("admin"));
+    const QStringList servidor{QStringLiteral("--fallas-en"), QStringLiteral("refresco")};
+    nube->iniciarHttp(0, servidor);
+    auto almacen = std::make_shared<AlmacenMemoria>();
+    {
+        DestinoSupabase d(*base, almacen);
+        pruebas::esperar(d.conectar(nube->url(), NubePrueba::kClaveAnon, kCorreo, kClave));
+    }
+    ColaSync cola(*base);
+    RepoProductos productos(*base);
+    const Modo modos[] = {{"perdida", kRed}, {"cortada", kRed}, {"502_tras", kRed}, {"corte_antes", kRed},
+                          {"503_vacio", kRed}, {"504_pgrst", kRed}};
+    int n = 0;
+    for (const Modo& m : modos) {
+        SCOPED_TRACE(m.falla);
+        Producto x;
+        x.id = carrito::nuevoId();
+        x.sku = QStringLiteral("R%1").arg(++n, 5, 10, QLatin1Char('0'));
+        x.nombre = QStringLiteral("Producto %1").arg(n);
+        x.precio = 990;
+        productos.guardar(x, ana);
+        // The stored session has run out: the next pass starts with a refresh, which meets the fault.
+        auto s = *supabase::Sesion::desdeJson(almacen->datos.begin().value().toUtf8());
+        s.expiraEn = gAhora / 1000 - 10;
+        almacen->datos.begin().value() = s.aJson();
+        DestinoSupabase destino(*base, almacen);
+        MotorSync motor(cola, destino);
+        // Three in a row: Qt resends a request whose connection broke, up to three sends.
+        const QString f = QString::fromLatin1(m.falla);
+        nube->iniciarHttp(nube->puerto(), servidor + QStringList{QStringLiteral("--fallas"), QStringList{f, f, f}.join(',')});
+
+        EXPECT_EQ(pruebas::esperar(motor.sincronizar()), 0);
+        EXPECT_EQ(motor.info().estado, m.estado) << motor.ultimoError().value_or(QString()).toStdString();
+        for (int i = 0; i < 10 && cola.pendientes() > 0; ++i) {
+            ASSERT_EQ(cola.apartadas(), 0);
+            esperarReintento();
+            pruebas::esperar(motor.sincronizar());
+        }
+        EXPECT_EQ(cola.pendientes(), 0) << motor.ultimoError().value_or(QString()).toStdString();
+        EXPECT_EQ(nube->lineas(QStringLiteral("FALLA ")).size(), 3);
+        // One live refresh token on the server, and it is the one the till keeps.
+        const auto guardada = *supabase::Sesion::desdeJson(almacen->datos.begin().value().toUtf8());
+        EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from auth.refresh_tokens where not revocado")), 1);
+        EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from auth.refresh_tokens where not revocado and token = '%1'")
+                                   .arg(guardada.refreshToken)),
+                  1);
+    }
+    EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from operaciones")), numero("SELECT COUNT(*) FROM sync_outbox"));
+}
+
 // The catalogue read for a restore goes over several pages; a fault on any one of them must fail the whole
 // read (or be hidden by Qt's own resend of a read), never hand on a catalogue with rows missing.
 TEST_F(FallasRed, UnCatalogoLeidoEntreFallasLlegaEnteroONoLlega) {

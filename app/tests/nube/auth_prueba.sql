@@ -27,7 +27,8 @@ create table auth.sesiones (
 create table auth.refresh_tokens (
   token text primary key,
   sesion_id uuid not null references auth.sesiones (id) on delete cascade,
-  revocado boolean not null default false
+  revocado boolean not null default false,
+  padre text  -- the token exchanged for this one
 );
 
 create function auth.uid() returns uuid

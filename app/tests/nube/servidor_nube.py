@@ -13,7 +13,8 @@ speaks Supabase's auth and PostgREST wire format by running the real SQL of nube
       --retraso-ms makes every RPC wait first; --registro prints one line per answer.
       --fallas gives the successive pos_sync calls one network fault each, in arrival order (see FALLAS;
       "ninguna" serves one call normally); the calls after the list are served normally. Every fault served
-      prints "FALLA <name>". --fallas-en lecturas gives them to the table reads instead.
+      prints "FALLA <name>". --fallas-en lecturas gives them to the table reads instead, --fallas-en refresco
+      to the session refreshes.
   servidor_nube.py usuario --socket DIR --correo C --clave K [--rol admin|cajero]
   servidor_nube.py sql --socket DIR "SQL"        one statement as the owner; prints the rows as JSON
 
@@ -302,7 +303,10 @@ class Manejador(http.server.BaseHTTPRequestHandler):
             return
         try:
             if ruta.path == "/auth/v1/token":
-                return self.token(q.get("grant_type", [""])[0])
+                tipo = q.get("grant_type", [""])[0]
+                falla = self.cfg.siguiente_falla() if self.cfg.fallas_en == "refresco" and tipo == "refresh_token" \
+                    else None
+                return self.token(tipo, falla)
             if ruta.path == "/auth/v1/logout":
                 return self.logout()
             if ruta.path.startswith("/rest/v1/rpc/"):
@@ -321,9 +325,12 @@ class Manejador(http.server.BaseHTTPRequestHandler):
         self.responder(404, {"message": "no route"})
 
     # -- auth
-    def nueva_sesion(self, c, uid, sesion_id=None):
+    def nueva_sesion(self, c, uid, sesion_id=None, padre=None, refresco=None):
+        """A new access token for the session; a new refresh token too unless `refresco` (the active one) is
+        handed back again."""
         acceso = secrets.token_urlsafe(32)
-        refresco = secrets.token_urlsafe(24)
+        nuevo = refresco is None
+        refresco = refresco or secrets.token_urlsafe(24)
         expira = int(time.time()) + self.cfg.expira_s
         if sesion_id is None:
             c.execute("insert into auth.sesiones (user_id, access_token, expira_en) "
@@ -332,14 +339,16 @@ class Manejador(http.server.BaseHTTPRequestHandler):
         else:
             c.execute("update auth.sesiones set access_token = %s, expira_en = to_timestamp(%s) where id = %s",
                       (acceso, expira, sesion_id))
-        c.execute("insert into auth.refresh_tokens (token, sesion_id) values (%s, %s)", (refresco, sesion_id))
+        if nuevo:
+            c.execute("insert into auth.refresh_tokens (token, sesion_id, padre) values (%s, %s, %s)",
+                      (refresco, sesion_id, padre))
         c.execute("select email from auth.users where id = %s", (uid,))
         correo = c.fetchone()[0]
         return {"access_token": acceso, "token_type": "bearer", "expires_in": self.cfg.expira_s,
                 "expires_at": expira, "refresh_token": refresco,
                 "user": {"id": str(uid), "aud": "authenticated", "role": "authenticated", "email": correo}}
 
-    def token(self, tipo):
+    def token(self, tipo, falla=None):
         cuerpo = self.cuerpo_json() or {}
         con = conectar(self.cfg.socket)
         try:
@@ -362,11 +371,29 @@ class Manejador(http.server.BaseHTTPRequestHandler):
                     if not fila or fila[3]:
                         return self.error_auth(400, "refresh_token_not_found",
                                                "Invalid Refresh Token: Refresh Token Not Found")
+                    if falla and FALLAS[falla][0] != "despues":
+                        self.fallar(falla)
+                        if FALLAS[falla][1] != "tarde":
+                            return None
                     if fila[0]:
-                        return self.error_auth(400, "refresh_token_already_used",
-                                               "Invalid Refresh Token: Already Used")
-                    c.execute("update auth.refresh_tokens set revocado = true where token = %s", (token,))
-                    return self.responder(200, self.nueva_sesion(c, fila[2], fila[1]))
+                        # As Supabase's auth server does: the parent of the active token is the answer of a
+                        # refresh that never reached the client, which gets the active token again.
+                        c.execute("select token from auth.refresh_tokens where padre = %s and sesion_id = %s "
+                                  "and not revocado", (token, fila[1]))
+                        activo = c.fetchone()
+                        if not activo:
+                            return self.error_auth(400, "refresh_token_already_used",
+                                                   "Invalid Refresh Token: Already Used")
+                        sesion = self.nueva_sesion(c, fila[2], fila[1], refresco=activo[0])
+                    else:
+                        c.execute("update auth.refresh_tokens set revocado = true where token = %s", (token,))
+                        sesion = self.nueva_sesion(c, fila[2], fila[1], padre=token)
+                    con.commit()
+                    if falla:  # committed: the answer is what goes wrong
+                        self.fallar(falla, json.dumps(sesion))
+                        if FALLAS[falla][1] != "tarde":
+                            return None
+                    return self.responder(200, sesion)
                 return self.error_auth(400, "validation_failed", "unsupported_grant_type")
         finally:
             con.close()
@@ -589,7 +616,7 @@ def main():
     h.add_argument("--morir-tras", type=int, default=0)
     h.add_argument("--retraso-ms", type=int, default=0)
     h.add_argument("--fallas", default="")
-    h.add_argument("--fallas-en", choices=["rpc", "lecturas"], default="rpc")
+    h.add_argument("--fallas-en", choices=["rpc", "lecturas", "refresco"], default="rpc")
     h.add_argument("--espera-falla-ms", type=int, default=3000)
     h.add_argument("--registro", action="store_true", help='print "PEDIDO <method> <path> <status>" per answer')
     u = sub.add_parser("usuario")
