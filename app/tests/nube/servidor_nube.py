@@ -47,6 +47,16 @@ PG_BIN = "/usr/lib/postgresql/15/bin"
 IDENT = re.compile(r"^[a-z_][a-z0-9_]{0,62}$")
 
 
+_salida = threading.Lock()
+
+
+def decir(linea):
+    """One whole line on stdout: the handler threads print at once, and print() may split a line."""
+    with _salida:
+        sys.stdout.write(linea + "\n")
+        sys.stdout.flush()
+
+
 def conectar(socket_dir):
     return psycopg2.connect(host=socket_dir, dbname="postgres", user="postgres", connect_timeout=10)
 
@@ -223,7 +233,7 @@ class Manejador(http.server.BaseHTTPRequestHandler):
     # -- answers
     def responder(self, estado, cuerpo=None, texto=None, tipo=None, cortar_en=None):
         if self.cfg.registro:
-            print("PEDIDO %s %s %d" % (self.command, self.path, estado), flush=True)
+            decir("PEDIDO %s %s %d" % (self.command, self.path, estado))
         datos = b""
         if texto is not None:
             datos = texto.encode()
@@ -255,7 +265,7 @@ class Manejador(http.server.BaseHTTPRequestHandler):
     def fallar(self, nombre, texto='{"aplicada": true, "operacion": "pos_sync"}'):
         """Serves fault `nombre` instead of the real answer (`texto`)."""
         _, que, cuerpo, tipo = FALLAS[nombre]
-        print("FALLA %s" % nombre, flush=True)
+        decir("FALLA %s" % nombre)
         if que == "cortar":
             return self.cortar()
         if que == "tarde":
@@ -297,7 +307,7 @@ class Manejador(http.server.BaseHTTPRequestHandler):
         falla = self.cfg.siguiente_falla() if self.cfg.fallas_en == "rpc" and ruta.path == "/rest/v1/rpc/pos_sync" \
             else None
         if falla and FALLAS[falla][0] == "pedido":
-            print("FALLA %s" % falla, flush=True)
+            decir("FALLA %s" % falla)
             return self.cortar()  # the body is still unread
         if not self.clave_valida():
             return
