@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <variant>
+#include <vector>
 
 namespace {
 std::string u8(const QString& t) {
@@ -129,6 +131,63 @@ Producto RepoProductos::upsertInterno(const Producto& producto, const Usuario& u
     });
 }
 
+// SQLite rewrites the entries of every index that covers a column named in the SET list, whether or not its
+// value changes; products have ten indexes, so an import that changes only prices would rewrite all of them
+// for every row. Only the columns whose stored value differs (compared as stored: type and bytes) are set, with
+// the update time; the row ends exactly as a full update would leave it.
+void RepoProductos::_actualizarCambiadas(const Producto& p, const QString& busqueda, qint64 ahora) {
+    using Valor = std::variant<std::nullptr_t, qint64, QString>;
+    const auto opt = [](const auto& v) -> Valor {
+        if (v)
+            return Valor(*v);
+        return Valor(nullptr);
+    };
+    const std::pair<const char*, Valor> columnas[] = {
+        {"sku", p.sku},
+        {"codigo_barras", opt(p.codigoBarras)},
+        {"nombre", p.nombre},
+        {"categoria", p.categoria},
+        {"unidad", p.unidad.codigo},
+        {"precio", p.precio},
+        {"stock_milesimas", p.stockMilesimas},
+        {"stock_minimo_milesimas", p.stockMinimoMilesimas},
+        {"foto_path", opt(p.fotoPath)},
+        {"activo", qint64(p.activo ? 1 : 0)},
+        {"busqueda", busqueda},
+        {"costo", opt(p.costo)},
+    };
+    Sentencia actual(base.db(), "SELECT sku, codigo_barras, nombre, categoria, unidad, precio, stock_milesimas, "
+                                "stock_minimo_milesimas, foto_path, activo, busqueda, costo FROM productos WHERE id = ?");
+    actual.args(p.id);
+    const bool hay = actual.paso();
+    const auto igual = [&](int c, const Valor& v) {
+        if (!hay)
+            return false;
+        if (std::holds_alternative<std::nullptr_t>(v))
+            return actual.tipo(c) == SQLITE_NULL;
+        if (const qint64* n = std::get_if<qint64>(&v))
+            return actual.tipo(c) == SQLITE_INTEGER && actual.entero(c) == *n;
+        return actual.tipo(c) == SQLITE_TEXT && actual.blob(c) == std::get<QString>(v).toUtf8();
+    };
+    QString sql = QStringLiteral("UPDATE productos SET ");
+    std::vector<const Valor*> valores;
+    for (int c = 0; c < int(std::size(columnas)); ++c) {
+        if (igual(c, columnas[c].second))
+            continue;
+        sql += QLatin1String(columnas[c].first) + QStringLiteral(" = ?, ");
+        valores.push_back(&columnas[c].second);
+    }
+    actual.reiniciar();
+    sql += QStringLiteral("actualizado_ms = ? WHERE id = ?");
+    Sentencia s(base.db(), sql);
+    int i = 1;
+    for (const Valor* v : valores)
+        std::visit([&](const auto& x) { s.bind(i++, x); }, *v);
+    s.bind(i, ahora);
+    s.bind(i + 1, p.id);
+    s.ejecutar();
+}
+
 Producto RepoProductos::_upsert(const Producto& p, const Usuario& usuario, const QString& origen,
                                 const QString& tipo) {
     return _upsert(p, porId(p.id), usuario, origen, tipo);
@@ -149,15 +208,7 @@ Producto RepoProductos::_upsert(const Producto& p, const std::optional<Producto>
                p.costo)
             .ejecutar();
     } else {
-        Sentencia s(
-            base.db(),
-            "UPDATE productos SET sku = ?, codigo_barras = ?, nombre = ?, categoria = ?, unidad = ?, precio "
-            "= ?, "
-            "stock_milesimas = ?, stock_minimo_milesimas = ?, foto_path = ?, activo = ?, busqueda = ?, "
-            "actualizado_ms = ?, costo = ? WHERE id = ?");
-        s.args(p.sku, p.codigoBarras, p.nombre, p.categoria, p.unidad.codigo, p.precio, p.stockMilesimas,
-               p.stockMinimoMilesimas, p.fotoPath, p.activo, busqueda, ahora, p.costo, p.id)
-            .ejecutar();
+        _actualizarCambiadas(p, busqueda, ahora);
     }
     Json movimiento = nullptr;
     if (!previo)

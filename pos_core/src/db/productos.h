@@ -111,6 +111,7 @@ public:
 private:
     Producto _upsert(const Producto& producto, const Usuario& usuario, const QString& origen,
                      const QString& tipo);
+    void _actualizarCambiadas(const Producto& producto, const QString& busqueda, qint64 ahora);
     // `previo` is the stored row read by the caller within the same transaction.
     Producto _upsert(const Producto& producto, const std::optional<Producto>& previo, const Usuario& usuario,
                      const QString& origen, const QString& tipo);
