@@ -360,7 +360,7 @@ class Manejador(http.server.BaseHTTPRequestHandler):
 
     def token(self, tipo, falla=None):
         cuerpo = self.cuerpo_json() or {}
-        con = conectar(self.cfg.socket)
+        con = self.cfg.tomar()
         try:
             with con, con.cursor() as c:
                 if tipo == "password":
@@ -406,11 +406,11 @@ class Manejador(http.server.BaseHTTPRequestHandler):
                     return self.responder(200, sesion)
                 return self.error_auth(400, "validation_failed", "unsupported_grant_type")
         finally:
-            con.close()
+            self.cfg.devolver(con)
 
     def logout(self):
         token = self.portador()
-        con = conectar(self.cfg.socket)
+        con = self.cfg.tomar()
         try:
             with con, con.cursor() as c:
                 c.execute("update auth.sesiones set cerrada = true where access_token = %s and not cerrada "
@@ -420,7 +420,7 @@ class Manejador(http.server.BaseHTTPRequestHandler):
                                            "Session from session_id claim in JWT does not exist")
                 return self.responder(204)
         finally:
-            con.close()
+            self.cfg.devolver(con)
 
     # -- rest
     def usuario_de(self, c):
@@ -464,7 +464,7 @@ class Manejador(http.server.BaseHTTPRequestHandler):
             self.fallar(falla)
             if FALLAS[falla][1] != "tarde":
                 return
-        con = conectar(self.cfg.socket)
+        con = self.cfg.tomar()
         try:
             c = con.cursor()
             quien = self.usuario_de(c)
@@ -505,7 +505,7 @@ class Manejador(http.server.BaseHTTPRequestHandler):
                 return self.responder(204)
             self.responder(200, texto=json.dumps(resultado))
         finally:
-            con.close()
+            self.cfg.devolver(con)
 
     def leer(self, tabla, q, falla=None):
         if falla and FALLAS[falla][0] != "despues":
@@ -515,7 +515,7 @@ class Manejador(http.server.BaseHTTPRequestHandler):
         if not IDENT.match(tabla):
             return self.error_rest(404, "PGRST205", "Could not find the table 'public.%s' in the schema cache"
                                    % tabla[:60])
-        con = conectar(self.cfg.socket)
+        con = self.cfg.tomar()
         try:
             c = con.cursor()
             quien = self.usuario_de(c)
@@ -566,7 +566,7 @@ class Manejador(http.server.BaseHTTPRequestHandler):
                     return
             self.responder(200, texto=texto)
         finally:
-            con.close()
+            self.cfg.devolver(con)
 
 
 class Config:
@@ -585,6 +585,28 @@ class Config:
                 raise SystemExit("falla desconocida: " + f)
         self._n = 0
         self._lock = threading.Lock()
+        self._libres = []
+
+    # Connections are kept between requests: opening one starts a server process, which costs more than
+    # most requests. A returned connection is rolled back first, which also ends its request's local role and
+    # claims.
+    def tomar(self):
+        with self._lock:
+            if self._libres:
+                return self._libres.pop()
+        return conectar(self.socket)
+
+    def devolver(self, con):
+        try:
+            if not con.closed:
+                con.rollback()
+        except psycopg2.Error:
+            con.close()
+            return
+        if con.closed:
+            return
+        with self._lock:
+            self._libres.append(con)
 
     def siguiente_falla(self):
         with self._lock:
