@@ -9,6 +9,7 @@
 #include "pdf/boleta_pdf.h"
 #include "pdf/ventas_pdf.h"
 #include "pos.h"
+#include "sincronia.h"
 #include "tiempo.h"
 
 #include <QCoreApplication>
@@ -503,6 +504,7 @@ void registrar() {
     benchmark::RegisterBenchmark("boleta_80mm_30_lineas/piso", boletaPiso)->Unit(kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark("informe_1000_ventas/nuestro", informeNuestro)->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("informe_1000_ventas/piso", informePiso)->Unit(kMillisecond)->UseRealTime();
+    banco::registrarSync([]() -> Pos& { return pos(); });
     benchmark::RegisterBenchmark("abrir_y_buscar/nuestro", abrirNuestro)->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("abrir_y_buscar/piso", abrirPiso)->Unit(kMillisecond)->UseRealTime();
 }
@@ -540,6 +542,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&n, resto.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    banco::cerrarSync();
     g_pos.reset();
     return 0;
 }
