@@ -43,6 +43,35 @@ QWidget* divisor() {
     return d;
 }
 
+// The parked-sales notice in the alert colours. Its text runs to three lines in the narrow panel, which the
+// common notice (its label aligned to the top) clips; here the label takes the height its lines need.
+class AvisoPendientes : public QFrame {
+public:
+    explicit AvisoPendientes(const QString& texto) {
+        setObjectName(QStringLiteral("avisoPendientes"));
+        auto* fila = new QHBoxLayout(this);
+        auto* icono = new VistaIcono(iconos::alerta, 22, colores::alertaTexto);
+        _texto = new QLabel(texto);
+        _texto->setWordWrap(true);
+        _texto->setTextFormat(Qt::PlainText);
+        fila->addWidget(icono, 0, Qt::AlignTop);
+        fila->addWidget(_texto, 1);
+        alAjustar(this, [this, fila] {
+            fila->setContentsMargins(px(14), px(14), px(14), px(14));
+            fila->setSpacing(px(12));
+            setStyleSheet(QStringLiteral("QFrame#avisoPendientes { background: %1; border-radius: %2px; }")
+                              .arg(colores::alertaFondo.name())
+                              .arg(px(10)));
+            _texto->setStyleSheet(
+                QStringLiteral("color: %1; font-size: %2px;").arg(colores::texto.name()).arg(fuente(16).pixelSize()));
+        });
+    }
+    QString texto() const { return _texto->text(); }
+
+private:
+    QLabel* _texto;
+};
+
 qint64 esperado(const ResumenTurno& r) { return dinero::sumar(r.fondoInicial, r.ventasEfectivo); }
 }  // namespace
 
@@ -74,8 +103,9 @@ PantallaCierre::PantallaCierre(EstadoApp& estado, QWidget* padre)
     auto* col = new QVBoxLayout(columna);
     desplazable->setWidget(columna);
 
-    _encabezado = new Encabezado(QStringLiteral("Cierre de tarvo"), QStringLiteral("No hay un turno abierto."), {});
-    col->addWidget(_encabezado);
+    _lugarEncabezado = new QVBoxLayout;
+    _lugarEncabezado->setContentsMargins(0, 0, 0, 0);
+    col->addLayout(_lugarEncabezado);
     _lugarTurno = new QVBoxLayout;
     _lugarTurno->setContentsMargins(0, 0, 0, 0);
     col->addLayout(_lugarTurno);
@@ -98,11 +128,16 @@ PantallaCierre::PantallaCierre(EstadoApp& estado, QWidget* padre)
 void PantallaCierre::refrescar() {
     RepoTurnos& turnos = _estado.pos().turnos();
     const std::optional<Turno> abierto = turnos.abierto();
-    _encabezado->subtitulo()->setText(
-        abierto ? QStringLiteral("Turno %1 · abierto por %2 el %3")
-                      .arg(abierto->numero)
-                      .arg(abierto->abiertoPor, HoraChile::fechaHora(abierto->abiertoMs))
-                : QStringLiteral("No hay un turno abierto."));
+    const QString subtitulo = abierto ? QStringLiteral("Turno %1 · abierto por %2 el %3")
+                                            .arg(abierto->numero)
+                                            .arg(abierto->abiertoPor, HoraChile::fechaHora(abierto->abiertoMs))
+                                      : QStringLiteral("No hay un turno abierto.");
+    // Built anew when its text changes: the header sizes itself from the text it was made with.
+    if (!_encabezado || _encabezado->subtitulo()->text() != subtitulo) {
+        delete _encabezado;
+        _encabezado = new Encabezado(QStringLiteral("Cierre de tarvo"), subtitulo, {});
+        _lugarEncabezado->addWidget(_encabezado);
+    }
     const QString clave = abierto ? abierto->id : kApertura;
     if (clave != _turnoMostrado || !_panelTurno) {
         _turnoMostrado = clave;
@@ -133,12 +168,11 @@ void PantallaCierre::refrescar() {
         if (_pendientes)
             delete _pendientes;
         if (n > 0 && _lugarPendientes) {
-            _pendientes = new Aviso(QStringLiteral("Hay %1 %2 sin cobrar. No se suman al cierre y quedarán guardadas "
+            _pendientes = new AvisoPendientes(QStringLiteral("Hay %1 %2 sin cobrar. No se suman al cierre y quedarán guardadas "
                                                    "para el próximo turno.")
                                         .arg(n)
                                         .arg(n == 1 ? QStringLiteral("venta pendiente")
-                                                    : QStringLiteral("ventas pendientes")),
-                                    TipoAviso::alerta);
+                                                    : QStringLiteral("ventas pendientes")));
             _lugarPendientes->addWidget(_pendientes);
         }
         _mostrarResultado();
@@ -165,7 +199,8 @@ void PantallaCierre::_construirApertura() {
     auto* caja = new QWidget;
     caja->setLayout(fila);
     fila->setContentsMargins(0, 0, 0, 0);
-    fila->addWidget(panel);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    fila->addWidget(panel, 1);
     fila->addStretch(1);
     alAjustar(panel, [panel, col] {
         panel->setMaximumWidth(px(480));
@@ -177,6 +212,7 @@ void PantallaCierre::_construirApertura() {
 
 void PantallaCierre::_construirAbierto(const Turno&) {
     auto* caja = new QWidget;
+    caja->setObjectName(QStringLiteral("panelesTurno"));
     auto* flujo = new DisposicionFluida(20, 20, false, caja);
     flujo->setContentsMargins(0, 0, 0, 0);
 
@@ -299,7 +335,9 @@ QString PantallaCierre::montoResultado() const {
                                                          : QString();
 }
 
-QString PantallaCierre::avisoPendientes() const { return _pendientes ? _pendientes->texto() : QString(); }
+QString PantallaCierre::avisoPendientes() const {
+    return _pendientes ? static_cast<AvisoPendientes*>(_pendientes.data())->texto() : QString();
+}
 
 FilaValor* PantallaCierre::fila(const QString& nombre) const {
     return _panelTurno ? _panelTurno->findChild<FilaValor*>(nombre) : nullptr;

@@ -17,7 +17,7 @@ class FilaDeslizable;
 class QLabel;
 class QVBoxLayout;
 class QGridLayout;
-class Aviso;
+class QFrame;
 
 class PantallaCierre : public QWidget {
     Q_OBJECT
@@ -53,7 +53,8 @@ private:
     void _tablaHistorial(const QList<Turno>& turnos);
 
     EstadoApp& _estado;
-    Encabezado* _encabezado;
+    QPointer<Encabezado> _encabezado;
+    QVBoxLayout* _lugarEncabezado;
     QVBoxLayout* _lugarTurno;
     QPointer<QWidget> _panelTurno;
     QString _turnoMostrado;  // id of the shift the panels show; "-" for the opening panel
@@ -65,7 +66,7 @@ private:
     QPointer<QLabel> _palabraResultado;
     QPointer<QWidget> _montoResultado;
     QPointer<QVBoxLayout> _lugarPendientes;
-    QPointer<Aviso> _pendientes;
+    QPointer<QFrame> _pendientes;
     std::optional<qint64> _contado;
     ResumenTurno _resumen;
     QVBoxLayout* _lugarHistorial;

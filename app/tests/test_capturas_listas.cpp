@@ -3,6 +3,9 @@
 #include "apoyo_shell.h"
 #include "db/clientes.h"
 #include "errores.h"
+#include "db/turnos.h"
+#include "db/ventas.h"
+#include "pantallas/cierre.h"
 #include "pantallas/clientes.h"
 #include "pantallas/marco.h"
 #include "pos.h"
@@ -96,8 +99,43 @@ TEST(CapturasListas, ClientesEnLosDosTamanos) {
     }
 }
 
+TEST(CapturasListas, CierreEnLosDosTamanos) {
+    for (const QSize tamano : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const QString sufijo = QString("_%1x%2").arg(tamano.width()).arg(tamano.height());
+        Tarvo t(tamano);
+        EstadoApp& e = t.v.estado();
+        // Three closed shifts (short, balanced, over) and an open one with sales and a parked sale.
+        const QList<Producto> ps = e.pos().productos().buscar(3);
+        for (qint64 extra : {-990, 0, 500}) {
+            e.pos().turnos().abrir(10000, t.admin);
+            Carrito carro;
+            carro.agregar(ps[0]);
+            const Venta v = e.pos().ventas().confirmar(carro, MedioPago::efectivo, 10000000, false, t.admin);
+            e.pos().turnos().cerrar(10000 + v.total + extra, t.admin);
+        }
+        e.irA(Seccion::cierre);
+        auto* p = t.v.esperar<PantallaCierre>();
+        ASSERT_NE(p, nullptr);
+        guardar(t.v.w.get(), "cierre_apertura" + sufijo);
+        e.pos().turnos().abrir(25000, t.admin);
+        for (MedioPago m : {MedioPago::efectivo, MedioPago::tarjeta, MedioPago::transferencia}) {
+            Carrito carro;
+            carro.agregar(ps[1]);
+            e.pos().ventas().confirmar(carro, m, m == MedioPago::efectivo ? std::optional<qint64>(10000000)
+                                                                          : std::nullopt, false, t.admin);
+        }
+        Carrito pendiente;
+        pendiente.agregar(ps[2]);
+        e.pos().ventas().guardarPendiente(pendiente, t.admin);
+        e.huboCambios();
+        ASSERT_TRUE(esperarQue([&] { return p->contadoCampo() != nullptr; }));
+        p->contadoCampo()->entrada()->setFocus();
+        QTest::keyClicks(p->contadoCampo()->entrada(), "30000");
+        guardar(t.v.w.get(), "cierre_abierto" + sufijo);
+    }
+}
+
 TEST(CapturasListas, ListaFilaYBotonesDeBoleta) {
-    Carpeta c;
     QWidget w;
     w.setProperty("fondo", "pagina");
     w.setAttribute(Qt::WA_StyledBackground);
@@ -114,4 +152,22 @@ TEST(CapturasListas, ListaFilaYBotonesDeBoleta) {
     w.resize(700, 500);
     w.show();
     guardar(&w, "lista_y_fila");
+    Venta venta;
+    venta.id = "x";
+    EstadoApp* sinEstado = nullptr;
+    (void)sinEstado;
+    QWidget b;
+    b.setProperty("fondo", "pagina");
+    b.setAttribute(Qt::WA_StyledBackground);
+    auto* colB = new QVBoxLayout(&b);
+    Tarvo t({1366, 768});
+    colB->addWidget(new BotonesBoleta(t.v.estado(), venta, false));
+    colB->addWidget(new BotonesBoleta(t.v.estado(), venta, true));
+    b.resize(520, 160);
+    b.show();
+    guardar(&b, "botones_boleta");
+    auto* aviso = new _AvisoGuardar(t.v.w.get());
+    aviso->open();
+    guardar(t.v.w.get(), "aviso_guardar_boleta");
+    aviso->cerrar(0);
 }
