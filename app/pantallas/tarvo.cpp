@@ -112,9 +112,22 @@ PantallaTarvo::PantallaTarvo(EstadoApp& estado, QWidget* padre) : QWidget(padre)
     _construir();
     // The scanner sees every key before the focused field does, for as long as the register exists.
     qApp->installEventFilter(this);
+    // Lengths are taken when the widgets are built: a change of the interface scale (the zoom) builds them again,
+    // once the change is over.
     alAjustar(this, [this] {
-        if (_contenido)
-            _medir();
+        if (!_contenido || std::abs(Escala::instancia().valor() - _escalaConstruida) < 1e-9)
+            return;
+        QPointer<PantallaTarvo> yo(this);
+        QTimer::singleShot(0, this, [yo] {
+            if (!yo || std::abs(Escala::instancia().valor() - yo->_escalaConstruida) < 1e-9)
+                return;
+            errores::proteger([&] {
+                const double paso = yo->_tamano();
+                yo->_k = paso;
+                yo->_construir();
+                yo->_medir();
+            }, false);
+        });
     });
 }
 
@@ -187,6 +200,7 @@ void PantallaTarvo::_construir() {
     _vistaListaActual = nullptr;
     _botonNuevaVenta = nullptr;
 
+    _escalaConstruida = Escala::instancia().valor();
     _contenido = new QWidget(this);
     _contenido->setObjectName(QStringLiteral("contenidoTarvo"));
     auto* fila = new QHBoxLayout(_contenido);
@@ -288,6 +302,14 @@ void PantallaTarvo::_colocar() {
     const double w = std::max(0.0, width() / e - 40);
     const double ancho = _k * std::clamp(0.5 * (w / _k), 440.0, 720.0);
     _pila->setFixedWidth(std::min(px(ancho), std::max(0, _contenido->width() - px(200 * _k))));
+    // Cart rows have a wide and a narrow arrangement; crossing the width between them draws them again
+    // (a field being typed in loses the focus first, which applies what was typed).
+    const bool ancha = _pila->width() - px(20 * _k) >= px(520 * _k);
+    if (_filasAnchas && *_filasAnchas != ancha && !_filasLineas.empty()) {
+        _limpiarCantidades();
+        _refrescarLuego();
+    }
+    _filasAnchas = ancha;
 }
 
 void PantallaTarvo::resizeEvent(QResizeEvent* e) {

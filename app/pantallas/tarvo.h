@@ -291,6 +291,7 @@ private:
     std::optional<QString> _ultimoAgregado;
     double _cabe = std::numeric_limits<double>::infinity();
     double _k = 1.0;  // the step the widgets were built for
+    double _escalaConstruida = 0;  // the interface scale they were built at
     bool _construyendo = false;
     bool _refrescoPendiente = false;
 
@@ -332,6 +333,7 @@ private:
     QWidget* _columnaLineas = nullptr;
     QVBoxLayout* _capaLineas = nullptr;
     std::map<QString, _FilaLinea> _filasLineas;
+    std::optional<bool> _filasAnchas;
     std::map<QString, QPointer<_CampoCantidad>> _cantidades;
     QWidget* _vacio = nullptr;
     QList<QString> _masVendidosMostrados;

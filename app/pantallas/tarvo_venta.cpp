@@ -439,7 +439,7 @@ PantallaTarvo::_FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
     r.total->ponerAlineacion(Qt::AlignRight | Qt::AlignVCenter);
 
     // Arrangement by the width the line gets.
-    const bool ancha = !_pila || _pila->width() == 0 || _pila->width() - px(20 * k) >= px(520 * k);
+    const bool ancha = _filasAnchas.value_or(true);
     if (ancha) {
         rejilla->setContentsMargins(px(16 * k), px(6 * k), px(4 * k), px(6 * k));
         int col = 0;
@@ -602,7 +602,8 @@ QWidget* PantallaTarvo::_ventaVacia() {
     fluida->addWidget(new _Atajo(QStringLiteral("F2"), QStringLiteral("Buscar"), k, atajos));
     fluida->addWidget(new _Atajo(QStringLiteral("F4"), QStringLiteral("Cobrar"), k, atajos));
     fluida->addWidget(new _Atajo(QStringLiteral("Esc"), QStringLiteral("Limpiar"), k, atajos));
-    col->addWidget(atajos);
+    atajos->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    col->addWidget(atajos, 0, Qt::AlignHCenter);
     const QList<Producto> vendidos = _est().pos().productos().masVendidos();
     if (!vendidos.isEmpty()) {
         col->addSpacing(px(24 * k));

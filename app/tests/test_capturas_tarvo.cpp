@@ -51,4 +51,13 @@ TEST(CapturasTarvo, ModosEnLosDosTamanos) {
         s.t->buscar()->setText("zzz");
         guardar(s.v.w.get(), "sin_resultados" + sufijo);
     }
+    // A large zoom on a small window: the sale panel at its narrowest, cart rows on two lines.
+    ConTarvo s({1280, 800});
+    ASSERT_NE(s.t, nullptr);
+    for (int i = 0; i < 4; ++i)
+        s.estado().cambiarZoom(+1);
+    s.t->_agregar(s.producto("EJ0201"));
+    s.t->_agregar(s.producto("EJ0207"));
+    s.asentar();
+    guardar(s.v.w.get(), "venta_angosta_1280x800_zoom160");
 }
