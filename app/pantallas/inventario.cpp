@@ -15,6 +15,7 @@
 #include "pos.h"
 #include "rubros.h"
 #include "tema.h"
+#include "widgets/campo_unidad.h"
 #include "widgets/cifras.h"
 #include "widgets/comunes.h"
 #include "widgets/icono_producto.h"
@@ -339,7 +340,7 @@ void _FilaProducto::paintEvent(QPaintEvent*) {
     const double xNombre = pxf(kIzq + kCodigo + kFoto);
     double derecha = width() - pxf(kDer) - pxf(kStock) - pxf(kPrecio) - pxf(kHueco);
     if (!_compacto)
-        derecha -= pxf(kCategoria) + pxf(kUnidad) + pxf(kHueco) * 2;
+        derecha -= pxf(kCategoria) + pxf(kUnidad) + pxf(kHueco);
     const double anchoNombre = std::max(0.0, derecha - xNombre);
     const QString linea = lineaBajoNombre();
     const QFont fn = fuente(16, QFont::DemiBold);
@@ -413,6 +414,8 @@ bool _FilaProducto::event(QEvent* e) {
 namespace {
 class CabeceraProductos : public QWidget {
 public:
+    // reserva: the width the list's scrollbar takes at the right of the rows, so the titles stand over them.
+    std::function<int()> reserva;
     explicit CabeceraProductos(bool compacto) : _compacto(compacto) {
         alAjustar(this, [this] { setFixedHeight(QFontMetrics(fuente(15, QFont::Bold)).height() + px(28)); });
     }
@@ -436,7 +439,7 @@ protected:
         const double h = height();
         const double x = pxf(kIzq);
         p.drawText(QRectF(x, 0, pxf(kCodigo), h), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Código"));
-        double derecha = width() - pxf(kDer);
+        double derecha = width() - (reserva ? reserva() : 0) - pxf(kDer);
         p.drawText(QRectF(derecha - pxf(kStock), 0, pxf(kStock), h), Qt::AlignRight | Qt::AlignVCenter,
                    QStringLiteral("Stock"));
         derecha -= pxf(kStock);
@@ -444,11 +447,12 @@ protected:
                    QStringLiteral("Precio"));
         derecha -= pxf(kPrecio);
         if (!_compacto) {
-            derecha -= pxf(kHueco) + pxf(kUnidad);
+            derecha -= pxf(kUnidad);
             p.drawText(QRectF(derecha, 0, pxf(kUnidad), h), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Unidad"));
             derecha -= pxf(kHueco) + pxf(kCategoria);
             p.drawText(QRectF(derecha, 0, pxf(kCategoria), h), Qt::AlignLeft | Qt::AlignVCenter,
                        QStringLiteral("Categoría"));
+            derecha -= pxf(kHueco);
         }
         const double xNombre = x + pxf(kCodigo + kFoto);
         p.drawText(QRectF(xNombre, 0, std::max(0.0, derecha - xNombre), h), Qt::AlignLeft | Qt::AlignVCenter,
@@ -471,7 +475,9 @@ _TablaProductos::_TablaProductos(std::shared_ptr<ListaProductos> productos, std:
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(0);
     _compacto = compactoPara(this);
-    _cabecera = new CabeceraProductos(_compacto);
+    auto* cabecera = new CabeceraProductos(_compacto);
+    cabecera->reserva = [this] { return _lista ? _lista->width() - _lista->vista()->width() : 0; };
+    _cabecera = cabecera;
     columna->addWidget(_cabecera);
     construirLista();
 }
@@ -1171,7 +1177,12 @@ QCoro::Task<void> PantallaInventario::_abrirCatalogo() {
 
 QCoro::Task<void> PantallaInventario::_abrirCategorias() { co_return; }
 
-QCoro::Task<void> PantallaInventario::_abrirUnidades() { co_return; }
+QCoro::Task<void> PantallaInventario::_abrirUnidades() {
+    auto abrir = _abrirLista([](QWidget* contexto, EstadoApp& estado) -> QWidget* {
+        return estado.usuario() ? new DialogoUnidades(contexto, estado.pos(), *estado.usuario()) : nullptr;
+    });
+    co_await abrir;
+}
 
 QCoro::Task<void> PantallaInventario::_abrirLista(std::function<QWidget*(QWidget*, EstadoApp&)> construir) {
     QPointer<PantallaInventario> yo(this);

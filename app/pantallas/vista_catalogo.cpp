@@ -4,6 +4,7 @@
 #include "error_pos.h"
 #include "errores.h"
 #include "escala.h"
+#include "pantallas/dialogo_item_catalogo.h"
 #include "pantallas/estilo_texto.h"
 #include "pantallas/inventario.h"
 #include "pos.h"
@@ -121,7 +122,7 @@ double _FilaCatalogo::derechaTexto() const {
     const double botones = pxf(44) * 2;
     double ancho = pxf(24) + botones + pxf(8);
     if (_pildora)
-        ancho += _pildora->sizeHint().width();
+        ancho += _pildora->sizeHint().width() + px(12);
     else
         ancho += cifras::ancho(fuente(16, QFont::DemiBold),
                                dinero::formatearPesos(_item.precio) + QStringLiteral(" / ") + _item.unidad.abreviatura);
@@ -137,7 +138,7 @@ void _FilaCatalogo::resizeEvent(QResizeEvent*) {
     _modificar->setGeometry(x - b, (h - b) / 2, b, b);
     x -= b + px(8);
     if (_pildora) {
-        const QSize s = _pildora->sizeHint();
+        const QSize s = _pildora->sizeHint() + QSize(px(12), 0);
         _pildora->setGeometry(x - s.width(), (h - s.height()) / 2, s.width(), s.height());
     }
     const int lado = px(48);
@@ -749,8 +750,16 @@ QCoro::Task<void> VistaCatalogo::_agregar() {
 }
 
 QCoro::Task<void> VistaCatalogo::_editar(std::optional<ItemCatalogo> item) {
-    (void)item;
-    co_return;
+    QPointer<VistaCatalogo> yo(this);
+    const bool creando = !item.has_value();
+    auto dialogo = _DialogoItemCatalogo::abrir(this, AlcanceApp::leer(_estado), std::move(item),
+                                               creando ? _filtroCategoria : std::nullopt);
+    const std::optional<ItemCatalogo> hecho = co_await dialogo;
+    if (!hecho || !yo)
+        co_return;
+    _recargar(hecho, std::nullopt);
+    comunes::mostrarMensaje(this, creando ? QStringLiteral("«") + hecho->nombre + QStringLiteral("» agregado al catálogo.")
+                                          : QStringLiteral("Cambios guardados en el catálogo."));
 }
 
 QCoro::Task<void> VistaCatalogo::_eliminar(ItemCatalogo item) {

@@ -3,6 +3,7 @@
 #include "apoyo_pantalla_inventario.h"
 #include "db/sqlite.h"
 #include "excel/exportar.h"
+#include "widgets/campo_unidad.h"
 #include "widgets/lista_larga.h"
 
 #include <QAction>
@@ -513,4 +514,18 @@ TEST(Inventario, CargarExcelConCambiosPreguntaPrimeroYUnArchivoIlegibleLoDice) {
     EXPECT_EQ(p->vistaImportacion()->_estado(),
               QStringList({importar::kErrorLectura + " No se modificó el inventario."}));
     EXPECT_FALSE(p->vistaImportacion()->botonAplicar()->isEnabled());
+}
+
+TEST(Inventario, DialogoDeUnidadesRecargaLaListaAlCerrarse) {
+    Tienda t;
+    t.guardar(producto("A1", "Arroz", 1000, 5));
+    PantallaInventario* p = t.abrir();
+    const int antes = p->consultas();
+    tocar(p->findChild<QPushButton*>("botonUnidades"));
+    Dialogo* d = t.dialogo();
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(qobject_cast<DialogoUnidades*>(d), nullptr);
+    d->cerrar(0);
+    ASSERT_TRUE(esperarQue([&] { return p->consultas() > antes; }));
+    EXPECT_EQ(p->claveConsulta()->section('|', 1, 1), "1");
 }

@@ -2,6 +2,9 @@
 // the inventory, deleting items and going back, through the real widgets.
 #include "apoyo_pantalla_inventario.h"
 #include "catalogo.h"
+#include "pantallas/dialogo_item_catalogo.h"
+#include "widgets/campo_categoria.h"
+#include "widgets/campo_texto.h"
 #include "widgets/lista_larga.h"
 
 #include <QComboBox>
@@ -167,4 +170,50 @@ TEST(VistaCatalogo, EliminarDesmarcaYEscVuelve) {
     // Esc inside the view goes back to the inventory.
     QTest::keyClick(t.v->busqueda(), Qt::Key_Escape);
     EXPECT_TRUE(esperarQue([&] { return t.pantalla->vistaCatalogo() == nullptr; }));
+}
+
+TEST(VistaCatalogo, NuevoEnElCatalogoProponeLaCategoriaYRevisaLosCampos) {
+    ConCatalogo t;
+    t.categoria("Bebidas");
+    t.tocar(t.v->botonNuevo());
+    auto* d = qobject_cast<_DialogoItemCatalogo*>(t.dialogo());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->titulo(), "Nuevo en el catálogo");
+    EXPECT_EQ(d->categoria()->valor(), "Bebidas");
+    // Every missing field is told at once and nothing is stored.
+    d->categoria()->ponerValor("");
+    d->_guardar();
+    EXPECT_EQ(d->nombre()->error(), "Escribe el nombre del producto.");
+    EXPECT_EQ(d->categoria()->error(), "Elige una categoría.");
+    EXPECT_EQ(d->precio()->error(), "Escribe un precio mayor que $0.");
+    // A name the catalogue refuses (the same as another item's) shows the refusal inside.
+    d->nombre()->ponerTexto("jugo  NARANJA");
+    d->categoria()->ponerValor("Bebidas");
+    d->precio()->ponerTexto("1.500");
+    d->_guardar();
+    EXPECT_FALSE(d->error().isEmpty());
+    EXPECT_FALSE(Dialogo::abiertos(t.ventana.get()).isEmpty());
+    d->nombre()->ponerTexto("Té verde");
+    QTest::keyClick(d->nombre()->entrada(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(t.sinDialogos());
+    ASSERT_TRUE(esperarQue([&] { return t.mensaje() == "«Té verde» agregado al catálogo."; }));
+    EXPECT_FALSE(t.codigoDe("Té verde").isEmpty());
+    EXPECT_EQ(t.v->conteo()->text(), "4 productos en el catálogo");
+
+    // Changing a marked item marks it again at the end, with its new price and quantity 0.
+    t.tocar(t.fila("Agua mineral"));
+    t.tocar(t.fila("Jugo naranja"));
+    t.v->filaElegida(t.codigoDe("Agua mineral"))->cantidad()->setText("5");
+    t.tocar(t.fila("Agua mineral")->botonModificar());
+    auto* m = qobject_cast<_DialogoItemCatalogo*>(t.dialogo());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->titulo(), "Modificar en el catálogo");
+    m->precio()->ponerTexto("990");
+    m->_guardar();
+    ASSERT_TRUE(t.sinDialogos());
+    ASSERT_TRUE(esperarQue([&] { return t.mensaje() == "Cambios guardados en el catálogo."; }));
+    ASSERT_EQ(t.v->elecciones().size(), 2u);
+    EXPECT_EQ(t.v->elecciones().back()->item.nombre, "Agua mineral");
+    EXPECT_EQ(t.v->elecciones().back()->precio, "990");
+    EXPECT_EQ(t.v->elecciones().back()->cantidad, "0");
 }
