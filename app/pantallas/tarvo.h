@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 #include <limits>
@@ -96,8 +97,14 @@ private:
     Producto _producto;
     std::function<void()> _alTocar;
     std::optional<qint64> _cantidad;
+    void animarEstado();
     double _k;
     bool _encima = false, _presionada = false;
+    // Shadow (0..1), lift (0..1) and press scale, animated toward what the two flags ask for.
+    double _sombra = 0, _alza = 0, _escala = 1.0;
+    QVariantAnimation* _animSombra;
+    QVariantAnimation* _animAlza;
+    QVariantAnimation* _animEscala;
     QWidget* _icono;
 };
 

@@ -64,7 +64,38 @@ _TarjetaProducto::_TarjetaProducto(const Producto& producto, std::function<void(
     setAttribute(Qt::WA_Hover);
     _icono = new IconoProducto(producto.nombre, producto.categoria, producto.fotoPath, 48 * k, this);
     _icono->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto animacion = [this](double* valor) {
+        auto* a = new QVariantAnimation(this);
+        a->setEasingCurve(QEasingCurve::OutQuint);
+        connect(a, &QVariantAnimation::valueChanged, this, [this, valor](const QVariant& v) {
+            *valor = v.toDouble();
+            update();
+        });
+        return a;
+    };
+    _animSombra = animacion(&_sombra);
+    _animAlza = animacion(&_alza);
+    _animEscala = animacion(&_escala);
     aplicarDescripcion();
+}
+
+void _TarjetaProducto::animarEstado() {
+    const auto hacia = [this](QVariantAnimation* a, double& valor, double destino, int ms) {
+        a->stop();
+        const int d = Movimiento::duracion(this, ms);
+        if (d <= 0 || std::abs(valor - destino) < 1e-9) {
+            valor = destino;
+            update();
+            return;
+        }
+        a->setStartValue(valor);
+        a->setEndValue(destino);
+        a->setDuration(d);
+        a->start();
+    };
+    hacia(_animSombra, _sombra, _encima ? 1.0 : 0.0, 200);
+    hacia(_animAlza, _alza, _encima && !_presionada ? 1.0 : 0.0, 200);
+    hacia(_animEscala, _escala, _presionada ? 0.97 : 1.0, 150);
 }
 
 double _TarjetaProducto::d(double n) const { return pxf(n * _k); }
@@ -93,20 +124,18 @@ void _TarjetaProducto::paintEvent(QPaintEvent*) {
     const double radio = d(12);
     QRectF caja = QRectF(rect()).adjusted(1, 1, -1, -1);
     // Hover lifts the card a little and casts a soft shadow; a press shrinks it.
-    if (_encima) {
+    if (_sombra > 0) {
         for (int i = 0; i < 4; ++i) {
-            QColor sombra = colores::conOpacidad(colores::texto, 0.025);
             p.setPen(Qt::NoPen);
-            p.setBrush(sombra);
+            p.setBrush(colores::conOpacidad(colores::texto, 0.025 * _sombra));
             p.drawRoundedRect(caja.adjusted(-i, d(3) - i, i, d(3) + i), radio + i, radio + i);
         }
-        if (!_presionada)
-            caja.translate(0, -std::min(d(2), 1.0 * 2));
     }
-    if (_presionada) {
+    caja.translate(0, -std::min(d(2), 2.0) * _alza);
+    if (_escala != 1.0) {
         const QPointF c = caja.center();
         p.translate(c);
-        p.scale(0.97, 0.97);
+        p.scale(_escala, _escala);
         p.translate(-c);
     }
     const bool enCarro = _cantidad.has_value();
@@ -185,26 +214,26 @@ void _TarjetaProducto::paintEvent(QPaintEvent*) {
 void _TarjetaProducto::enterEvent(QEnterEvent* e) {
     QWidget::enterEvent(e);
     _encima = true;
-    update();
+    animarEstado();
 }
 
 void _TarjetaProducto::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
     _encima = false;
     _presionada = false;
-    update();
+    animarEstado();
 }
 
 void _TarjetaProducto::mousePressEvent(QMouseEvent* e) {
     _presionada = true;
-    update();
+    animarEstado();
     e->accept();
 }
 
 void _TarjetaProducto::mouseReleaseEvent(QMouseEvent* e) {
     const bool tocada = _presionada && rect().contains(e->position().toPoint());
     _presionada = false;
-    update();
+    animarEstado();
     e->accept();
     if (tocada && _alTocar) {
         auto f = _alTocar;  // the card may be replaced while its product is added
