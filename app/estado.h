@@ -60,6 +60,8 @@ public:
 
     // Every change of stored data ends here: revision + 1, status refreshed, observers told, a sync pass.
     void huboCambios();
+    // Changes that stay on this computer (shop settings, people and PINs): observers are told, no sync pass.
+    void avisarCambio() { _avisar(); }
     void entrar(const Usuario& u);
     void salir();
     void irA(Seccion s);

@@ -1,0 +1,67 @@
+#pragma once
+// The backup panel of the settings: whether the automatic copies work and where they are, saving a copy
+// elsewhere (a pen drive) and restoring one after checking it and asking.
+#include "plataforma/respaldo.h"
+#include "widgets/comunes.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class EstadoApp;
+class _Titulo;
+class QPushButton;
+class QVBoxLayout;
+
+class _DialogoElegirCopia : public Dialogo {
+    Q_OBJECT
+public:
+    _DialogoElegirCopia(QWidget* contexto, std::vector<CopiaRespaldo> copias);
+    // A copy's path, the empty text to look elsewhere, or none.
+    std::optional<QString> valor() const { return _valor; }
+    QList<QPushButton*> filas() const { return _filas; }
+    QPushButton* botonBuscar() const { return _buscar; }
+
+private:
+    void elegir(QString valor);
+    std::vector<CopiaRespaldo> _copias;
+    QList<QPushButton*> _filas;
+    QPushButton* _buscar;
+    std::optional<QString> _valor;
+};
+
+class SeccionRespaldo : public QWidget {
+    Q_OBJECT
+public:
+    SeccionRespaldo(EstadoApp& estado, Respaldos& disco, _Titulo* titulo, QWidget* padre = nullptr);
+    Respaldos& disco;
+    _Titulo* const titulo;
+
+    BotonPrincipal* botonGuardar() const { return _guardarBoton; }
+    QPushButton* botonRecuperar() const { return _recuperarBoton; }
+    Aviso* aviso() const { return _aviso; }
+    bool ocupado() const { return _ocupado; }
+
+    QCoro::Task<void> _guardar();
+    QCoro::Task<void> _recuperar();
+    // "3 productos", "1 venta", "0 ventas".
+    static QString _cuantos(qint64 n, const QString& palabra);
+
+private:
+    using Operacion = std::function<QCoro::Task<void>()>;
+    QCoro::Task<void> _hacer(Operacion op);
+    QCoro::Task<void> _guardarCopia();
+    QCoro::Task<void> _recuperarCopia();
+    static void _decir(const QString& texto, bool error);
+    void refrescar();
+    EstadoApp& _estado;
+    bool _ocupado = false;
+    QVBoxLayout* _cajaAviso;
+    QPointer<Aviso> _aviso;
+    QString _claveAviso;
+    BotonPrincipal* _guardarBoton;
+    QPushButton* _recuperarBoton;
+};

@@ -1,0 +1,803 @@
+#include "pantallas/ventas.h"
+
+#include "dinero.h"
+#include "errores.h"
+#include "escala.h"
+#include "estado.h"
+#include "excel/exportar.h"
+#include "pantallas/estilo_texto.h"
+#include "pantallas/marco.h"
+#include "pdf/ventas_pdf.h"
+#include "plataforma/archivos_nativo.h"
+#include "plataforma/arranque_nativo.h"
+#include "pos.h"
+#include "tema.h"
+#include "tiempo.h"
+#include "widgets/boleta.h"
+#include "widgets/comunes.h"
+#include "widgets/lista_larga.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+#include <chrono>
+
+namespace {
+const bool registrada = [] {
+    marco::pantallas()[Seccion::ventas] = [](EstadoApp& e) -> QWidget* { return new PantallaVentas(e); };
+    return true;
+}();
+
+constexpr Icono iconoTabla{0xe265, "table_chart"};
+constexpr Icono iconoPdf{0xe415, "picture_as_pdf"};
+constexpr Icono iconoCalendario{0xe935, "calendar_today"};
+constexpr Icono iconoBuscar{0xe8b6, "search"};
+constexpr Icono iconoBuscarPersona{0xf106, "person_search"};
+constexpr Icono iconoPersona{0xe7fd, "person"};
+
+// Widths of the table's columns, in logical pixels; the customer takes what is left.
+constexpr double kFolio = 64, kFecha = 112, kHora = 64, kPago = 124, kTotal = 100, kAltoFila = 48;
+
+qint64 momento(const Venta& v) { return v.confirmadaMs.value_or(v.creadaMs); }
+
+QPushButton* botonContorno(const QString& texto, Icono icono, QWidget* padre) {
+    auto* b = new QPushButton(texto, padre);
+    b->setProperty("tipo", "contorno");
+    b->setFocusPolicy(Qt::TabFocus);
+    alAjustar(b, [b, icono] {
+        b->setIcon(iconos::qicon(icono, px(20), colores::texto));
+        b->setIconSize(QSize(px(20), px(20)));
+    });
+    return b;
+}
+
+// A row "label ..... value" of the detail.
+QWidget* filaDetalle(const QString& etiqueta, const QString& valor, bool fuerte, QWidget* padre) {
+    auto* w = new FilaValor(etiqueta, valor, fuerte, std::nullopt, std::nullopt, padre);
+    w->setObjectName(QStringLiteral("fila_") + etiqueta);
+    return w;
+}
+
+// An empty state inside a white card: its scrolling page lets the card show through, and its title keeps the
+// width of its text instead of the narrow guess of a wrapping label.
+EstadoVacio* vacioEnTarjeta(EstadoVacio* v) {
+    if (auto* area = v->findChild<QScrollArea*>()) {
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        if (area->widget())
+            area->widget()->setAutoFillBackground(false);
+    }
+    // The detail wraps to the card's width (the detail card is narrower than the widths the notice keeps).
+    if (auto* d = v->findChild<QLabel*>(QStringLiteral("detalleVacio")))
+        alAjustar(d, [d] { d->setMinimumWidth(0); });
+    if (auto* t = v->findChild<QLabel*>(QStringLiteral("tituloVacio")))
+        alAjustar(t, [t] { t->setMinimumWidth(std::min(px(380), t->fontMetrics().horizontalAdvance(t->text()) + px(8))); });
+    return v;
+}
+
+// The date picker: a calendar between two dates, the current one chosen.
+class _DialogoFecha : public Dialogo {
+public:
+    _DialogoFecha(QWidget* contexto, const QString& ayuda, QDate actual, QDate primera, QDate ultima)
+        : Dialogo(contexto, ayuda, true, 380) {
+        setObjectName(QStringLiteral("dialogoFecha"));
+        calendario = new QCalendarWidget(tarjeta());
+        calendario->setObjectName(QStringLiteral("calendario"));
+        calendario->setLocale(QLocale(QLocale::Spanish, QLocale::Chile));
+        calendario->setFirstDayOfWeek(Qt::Monday);
+        calendario->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        calendario->setDateRange(primera, ultima);
+        calendario->setSelectedDate(actual);
+        cuerpo()->addWidget(calendario);
+        auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), tarjeta());
+        cancelar->setObjectName(QStringLiteral("botonCancelar"));
+        cancelar->setProperty("tipo", "texto");
+        cancelar->setFocusPolicy(Qt::TabFocus);
+        QObject::connect(cancelar, &QPushButton::clicked, this, [this] { cerrar(0); });
+        acciones()->addWidget(cancelar);
+        auto* aceptar = new QPushButton(QStringLiteral("Aceptar"), tarjeta());
+        aceptar->setObjectName(QStringLiteral("botonAccion"));
+        aceptar->setProperty("tipo", "principal");
+        aceptar->setFocusPolicy(Qt::TabFocus);
+        QObject::connect(aceptar, &QPushButton::clicked, this, [this] {
+            elegida = calendario->selectedDate();
+            cerrar(1);
+        });
+        QObject::connect(calendario, &QCalendarWidget::activated, this, [this](QDate d) {
+            elegida = d;
+            cerrar(1);
+        });
+        acciones()->addWidget(aceptar);
+        ponerPredeterminado(aceptar);
+    }
+    QCalendarWidget* calendario;
+    std::optional<QDate> elegida;
+};
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------ _BotonFecha
+_BotonFecha::_BotonFecha(const QString& etiqueta, QWidget* padre) : QPushButton(padre), _etiqueta(etiqueta) {
+    setProperty("tipo", "contorno");
+    setFocusPolicy(Qt::TabFocus);
+    alAjustar(this, [this] {
+        setIcon(iconos::qicon(iconoCalendario, px(20), colores::texto));
+        setIconSize(QSize(px(20), px(20)));
+    });
+}
+
+void _BotonFecha::ponerFecha(const QDate& fecha) {
+    setText(_etiqueta + QStringLiteral(": ") + PantallaVentas::_fecha(fecha));
+}
+
+// ------------------------------------------------------------------------------------------------- _FilaVenta
+_FilaVenta::_FilaVenta(const Venta& venta, bool seleccionada, QWidget* padre)
+    : QWidget(padre), _venta(venta), _seleccionada(seleccionada) {
+    setObjectName(QStringLiteral("filaVenta"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(QStringLiteral("Folio ") + QString::number(venta.folio.value_or(0)));
+}
+
+void _FilaVenta::mouseReleaseEvent(QMouseEvent* e) {
+    QWidget::mouseReleaseEvent(e);
+    if (rect().contains(e->position().toPoint()) && alTocar)
+        alTocar();
+}
+
+void _FilaVenta::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && alTocar) {
+        alTocar();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void _FilaVenta::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (_seleccionada)
+        p.fillRect(rect(), Colores::marcaSuave());
+    p.setPen(colores::borde);
+    p.drawLine(0, height() - 1, width(), height() - 1);
+    if (hasFocus()) {
+        p.setPen(QPen(colores::foco, 2));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+    const int margen = px(12);
+    double x = margen;
+    const int alto = height();
+    auto celda = [&](double ancho, const QString& texto, QFont::Weight peso, QColor color,
+                     Qt::Alignment al = Qt::AlignLeft) {
+        p.setFont(fuente(15, peso));
+        p.setPen(color);
+        const QRectF r(x, 0, ancho - px(8), alto);
+        p.drawText(r, al | Qt::AlignVCenter, QFontMetrics(p.font()).elidedText(texto, Qt::ElideRight, int(r.width())));
+        x += ancho;
+    };
+    const double anchoCliente = std::max(0.0, width() - 2.0 * margen - pxf(kFolio + kFecha + kHora + kPago + kTotal));
+    celda(pxf(kFolio), QString::number(_venta.folio.value_or(0)), QFont::DemiBold, colores::texto);
+    celda(pxf(kFecha), HoraChile::fecha(momento(_venta)), QFont::Normal, colores::texto);
+    celda(pxf(kHora), HoraChile::hora(momento(_venta)), QFont::Normal, colores::texto);
+    celda(pxf(kPago), _venta.medio ? _venta.medio->etiqueta() : QString(), QFont::Normal, colores::texto);
+    if (_venta.clienteNombre && !_venta.clienteNombre->isEmpty())
+        celda(anchoCliente, *_venta.clienteNombre, QFont::Normal, colores::texto);
+    else
+        celda(anchoCliente, QStringLiteral("—"), QFont::Normal, colores::secundario);
+    celda(pxf(kTotal), dinero::formatearPesos(_venta.total), QFont::Bold, colores::texto, Qt::AlignRight);
+}
+
+// ---------------------------------------------------------------------------------------------------- _Detalle
+_Detalle::_Detalle(EstadoApp& estado, const Venta& venta, bool puedeEliminar, std::function<void()> eliminar, QWidget* padre)
+    : QWidget(padre) {
+    setObjectName(QStringLiteral("detalleVenta"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* folio = new QLabel(QStringLiteral("Folio ") + QString::number(venta.folio.value_or(0)), this);
+    folio->setObjectName(QStringLiteral("folioDetalle"));
+    folio->setProperty("estilo", "titulo");
+    col->addWidget(folio);
+    QString sub = HoraChile::fechaHora(momento(venta));
+    if (venta.usuarioNombre && !venta.usuarioNombre->isEmpty())
+        sub += QStringLiteral(" · ") + *venta.usuarioNombre;
+    auto* cuando = new QLabel(sub, this);
+    cuando->setObjectName(QStringLiteral("cuandoDetalle"));
+    cuando->setProperty("estilo", "secundario");
+    col->addWidget(cuando);
+    col->addWidget(new BotonesBoleta(estado, venta, false, this));
+    if (venta.clienteNombre && !venta.clienteNombre->isEmpty()) {
+        auto* fila = new QHBoxLayout;
+        fila->addWidget(new VistaIcono(iconoPersona, 20, colores::secundario, this));
+        auto* c = new QLabel(QStringLiteral("Cliente: <b>") + venta.clienteNombre->toHtmlEscaped() + QStringLiteral("</b>"),
+                             this);
+        c->setObjectName(QStringLiteral("clienteDetalle"));
+        c->setTextFormat(Qt::RichText);
+        fila->addWidget(c, 1);
+        col->addLayout(fila);
+    }
+    for (const LineaVenta& l : venta.lineas) {
+        auto* fila = new QHBoxLayout;
+        auto* textos = new QVBoxLayout;
+        textos->setSpacing(0);
+        auto* nombre = new QLabel(l.nombre, this);
+        nombre->setObjectName(QStringLiteral("nombreLinea"));
+        nombre->setWordWrap(true);
+        estiloTexto(nombre, 16, 600);
+        auto* cantidad = new QLabel(dinero::formatearCantidad(l.cantidadMilesimas) + QLatin1Char(' ') +
+                                        l.unidad.abreviatura + QStringLiteral(" × ") +
+                                        dinero::formatearPesos(l.precioUnitario),
+                                    this);
+        cantidad->setObjectName(QStringLiteral("cantidadLinea"));
+        cantidad->setProperty("estilo", "secundario");
+        textos->addWidget(nombre);
+        textos->addWidget(cantidad);
+        fila->addLayout(textos, 1);
+        QString totalLinea;
+        try {
+            totalLinea = dinero::formatearPesos(l.total());
+        } catch (const ErrorPos&) {
+            totalLinea = QStringLiteral("—");
+        }
+        auto* total = new QLabel(totalLinea, this);
+        total->setObjectName(QStringLiteral("totalLinea"));
+        estiloTexto(total, 16, 600);
+        fila->addWidget(total, 0, Qt::AlignTop | Qt::AlignRight);
+        col->addLayout(fila);
+    }
+    auto* divisor = new QFrame(this);
+    divisor->setProperty("divisor", true);
+    divisor->setFixedHeight(1);
+    col->addWidget(divisor);
+    if (venta.ajusteRedondeo != 0) {
+        col->addWidget(filaDetalle(QStringLiteral("Subtotal"), dinero::formatearPesos(venta.subtotal), false, this));
+        col->addWidget(
+            filaDetalle(QStringLiteral("Redondeo efectivo"), dinero::formatearPesos(venta.ajusteRedondeo), false, this));
+    }
+    col->addWidget(filaDetalle(QStringLiteral("Total"), dinero::formatearPesos(venta.total), true, this));
+    col->addWidget(
+        filaDetalle(QStringLiteral("Medio de pago"), venta.medio ? venta.medio->etiqueta() : QString(), false, this));
+    if (venta.medio == MedioPago::efectivo) {
+        col->addWidget(filaDetalle(QStringLiteral("Efectivo recibido"),
+                                   dinero::formatearPesos(venta.recibido.value_or(0)), false, this));
+        col->addWidget(
+            filaDetalle(QStringLiteral("Vuelto"), dinero::formatearPesos(venta.vuelto.value_or(0)), false, this));
+    }
+    if (puedeEliminar) {
+        _eliminar = new QPushButton(QStringLiteral("Eliminar venta"), this);
+        _eliminar->setObjectName(QStringLiteral("botonEliminarVenta"));
+        _eliminar->setProperty("tipo", "texto");
+        _eliminar->setFocusPolicy(Qt::TabFocus);
+        _eliminar->setStyleSheet(QStringLiteral("color: %1;").arg(colores::peligro.name()));
+        _eliminar->setIcon(iconos::qicon(iconos::papelero, px(20), colores::peligro));
+        _eliminar->setIconSize(QSize(px(20), px(20)));
+        connect(_eliminar, &QPushButton::clicked, this, [eliminar] { eliminar(); });
+        col->addWidget(_eliminar, 0, Qt::AlignLeft);
+    }
+    col->addStretch(1);
+    alAjustar(this, [col] { col->setSpacing(px(10)); });
+}
+
+// ---------------------------------------------------------------------------------------------- PantallaVentas
+PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
+    : QWidget(padre), _estado(AlcanceApp::de(estado, this, [this] { refrescar(); })), _desde(HoraChile::hoy()),
+      _hasta(HoraChile::hoy()) {
+    setObjectName(QStringLiteral("pantallaVentas"));
+    auto* col = new QVBoxLayout(this);
+
+    _excel = botonContorno(QStringLiteral("Exportar a Excel"), iconoTabla, this);
+    _excel->setObjectName(QStringLiteral("botonExportarExcel"));
+    _excel->setToolTip(QStringLiteral("Ventas de la lista, con cliente, cajero y productos, más las ventas pendientes"));
+    _pdf = botonContorno(QStringLiteral("Exportar a PDF"), iconoPdf, this);
+    _pdf->setObjectName(QStringLiteral("botonExportarPdf"));
+    _pdf->setToolTip(QStringLiteral("Informe para imprimir o enviar: ventas, productos de cada venta y pendientes"));
+    connect(_excel, &QPushButton::clicked, this, [this] { errores::lanzar(_exportar(false)); });
+    connect(_pdf, &QPushButton::clicked, this, [this] { errores::lanzar(_exportar(true)); });
+    auto* encabezado = new Encabezado(QStringLiteral("Ventas"),
+                                      QStringLiteral("Historial de ventas confirmadas · hora de Santiago"), {_excel, _pdf},
+                                      this);
+    // The subtitle keeps to one line while there is room for it.
+    QLabel* sub = encabezado->subtitulo();
+    alAjustar(sub, [sub] { sub->setMinimumWidth(std::min(px(420), sub->fontMetrics().horizontalAdvance(sub->text()) + 2)); });
+    col->addWidget(encabezado);
+
+    // Filters.
+    auto* filtros = new QWidget(this);
+    auto* flujo = new DisposicionFluida(12, 12, false, filtros);
+    _botonDesde = new _BotonFecha(QStringLiteral("Desde"), filtros);
+    _botonDesde->setObjectName(QStringLiteral("botonDesde"));
+    _botonHasta = new _BotonFecha(QStringLiteral("Hasta"), filtros);
+    _botonHasta->setObjectName(QStringLiteral("botonHasta"));
+    connect(_botonDesde, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirFecha(true)); });
+    connect(_botonHasta, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirFecha(false)); });
+    flujo->addWidget(_botonDesde);
+    flujo->addWidget(_botonHasta);
+    _medio = new QComboBox(filtros);
+    _medio->setObjectName(QStringLiteral("medioPago"));
+    _medio->setAccessibleName(QStringLiteral("Medio de pago"));
+    _medio->addItem(QStringLiteral("Todos"), -1);
+    for (const MedioPago m : {MedioPago(MedioPago::efectivo), MedioPago(MedioPago::tarjeta),
+                              MedioPago(MedioPago::transferencia)})
+        _medio->addItem(m.etiqueta(), static_cast<int>(m));
+    connect(_medio, &QComboBox::currentIndexChanged, this, [this](int i) {
+        const int v = _medio->itemData(i).toInt();
+        _medioElegido = v < 0 ? std::nullopt : std::optional<MedioPago>(static_cast<MedioPago::Valor>(v));
+        refrescar();
+    });
+    flujo->addWidget(_medio);
+
+    _folio = new QLineEdit(filtros);
+    _folio->setObjectName(QStringLiteral("campoFolio"));
+    _folio->setPlaceholderText(QStringLiteral("Buscar folio"));
+    _folio->setAccessibleName(QStringLiteral("Buscar folio"));
+    _folio->setInputMethodHints(Qt::ImhDigitsOnly);
+    _folio->setMaxLength(18);
+    _folio->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]*"))), _folio));
+    _folio->addAction(iconos::qicon(iconoBuscar, 20, colores::secundario), QLineEdit::LeadingPosition);
+    _borrarFolio = _folio->addAction(iconos::qicon(iconos::cerrar, 20, colores::secundario), QLineEdit::TrailingPosition);
+    _borrarFolio->setObjectName(QStringLiteral("borrarFolio"));
+    _borrarFolio->setToolTip(QStringLiteral("Borrar folio"));
+    _borrarFolio->setText(QStringLiteral("Borrar folio"));
+    connect(_borrarFolio, &QAction::triggered, _folio, &QLineEdit::clear);
+    connect(_folio, &QLineEdit::textChanged, this, [this] { refrescar(); });
+    flujo->addWidget(_folio);
+
+    auto* bloqueCliente = new QWidget(filtros);
+    auto* cc = new QVBoxLayout(bloqueCliente);
+    cc->setContentsMargins(0, 0, 0, 0);
+    cc->setSpacing(2);
+    _cliente = new QLineEdit(bloqueCliente);
+    _cliente->setObjectName(QStringLiteral("campoCliente"));
+    _cliente->setPlaceholderText(QStringLiteral("Buscar cliente"));
+    _cliente->setAccessibleName(QStringLiteral("Buscar cliente"));
+    _cliente->addAction(iconos::qicon(iconoBuscarPersona, 20, colores::secundario), QLineEdit::LeadingPosition);
+    _borrarCliente =
+        _cliente->addAction(iconos::qicon(iconos::cerrar, 20, colores::secundario), QLineEdit::TrailingPosition);
+    _borrarCliente->setObjectName(QStringLiteral("borrarCliente"));
+    _borrarCliente->setToolTip(QStringLiteral("Borrar cliente"));
+    _borrarCliente->setText(QStringLiteral("Borrar cliente"));
+    connect(_borrarCliente, &QAction::triggered, _cliente, &QLineEdit::clear);
+    connect(_cliente, &QLineEdit::textChanged, this, [this] { refrescar(); });
+    cc->addWidget(_cliente);
+    _pistaCliente = new QLabel(QStringLiteral("Todas sus compras, sin importar la fecha"), bloqueCliente);
+    _pistaCliente->setObjectName(QStringLiteral("pistaCliente"));
+    _pistaCliente->setProperty("estilo", "secundario");
+    cc->addWidget(_pistaCliente);
+    flujo->addWidget(bloqueCliente);
+
+    _hoy = new QPushButton(QStringLiteral("Hoy"), filtros);
+    _hoy->setObjectName(QStringLiteral("botonHoy"));
+    _hoy->setProperty("tipo", "texto");
+    _hoy->setFocusPolicy(Qt::TabFocus);
+    connect(_hoy, &QPushButton::clicked, this, [this] {
+        _desde = _hasta = HoraChile::hoy();
+        _medioElegido.reset();
+        {
+            const QSignalBlocker b1(_medio), b2(_folio), b3(_cliente);
+            _medio->setCurrentIndex(0);
+            _folio->clear();
+            _cliente->clear();
+        }
+        refrescar();
+    });
+    flujo->addWidget(_hoy);
+    col->addWidget(filtros);
+
+    // Totals.
+    auto* cifras = new QWidget(this);
+    auto* fc = new QHBoxLayout(cifras);
+    fc->setContentsMargins(0, 0, 0, 0);
+    _total = new Dato(QStringLiteral("Total vendido"), QString(), true, cifras);
+    _total->setObjectName(QStringLiteral("datoTotal"));
+    _numero = new Dato(QStringLiteral("Número de ventas"), QString(), true, cifras);
+    _numero->setObjectName(QStringLiteral("datoNumero"));
+    _promedio = new Dato(QStringLiteral("Compra promedio"), QString(), true, cifras);
+    _promedio->setObjectName(QStringLiteral("datoPromedio"));
+    fc->addWidget(_total, 1);
+    fc->addWidget(_numero, 1);
+    fc->addWidget(_promedio, 1);
+    col->addWidget(new Panel(cifras, 20, this));
+
+    _nota = new QLabel(this);
+    _nota->setObjectName(QStringLiteral("notaLimite"));
+    _nota->setProperty("estilo", "secundario");
+    _nota->setWordWrap(true);
+    col->addWidget(_nota);
+
+    // Table and detail side by side.
+    auto* cuerpo = new QHBoxLayout;
+    auto* tabla = new QWidget(this);
+    auto* tc = new QVBoxLayout(tabla);
+    tc->setContentsMargins(0, 0, 0, 0);
+    tc->setSpacing(0);
+    auto* cabecera = new QWidget(tabla);
+    cabecera->setObjectName(QStringLiteral("cabeceraTabla"));
+    auto* hc = new QHBoxLayout(cabecera);
+    auto titulo = [cabecera, hc](const QString& t, double ancho, bool derecha = false) {
+        auto* l = new QLabel(t, cabecera);
+        estiloTexto(l, 15, 700);
+        if (derecha)
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (ancho > 0)
+            alAjustar(l, [l, ancho] { l->setFixedWidth(px(ancho)); });
+        hc->addWidget(l, ancho > 0 ? 0 : 1);
+    };
+    titulo(QStringLiteral("Folio"), kFolio);
+    titulo(QStringLiteral("Fecha"), kFecha);
+    titulo(QStringLiteral("Hora"), kHora);
+    titulo(QStringLiteral("Pago"), kPago);
+    titulo(QStringLiteral("Cliente"), 0);
+    titulo(QStringLiteral("Total"), kTotal, true);
+    alAjustar(cabecera, [hc, cabecera] {
+        hc->setContentsMargins(px(12), px(10), px(12) + px(16), px(10));
+        hc->setSpacing(0);
+        cabecera->setStyleSheet(QStringLiteral("#cabeceraTabla { background: %1; border-top-left-radius: %2px;"
+                                               " border-top-right-radius: %2px; }")
+                                    .arg(colores::neutro.name())
+                                    .arg(px(12)));
+    });
+    tc->addWidget(cabecera);
+    _tablaOVacio = new QStackedWidget(tabla);
+    _lista = new ListaLarga(0, kAltoFila, [this](int i) -> QWidget* {
+        if (i < 0 || i >= _ventas.size())
+            return new QWidget;
+        auto* f = new _FilaVenta(_ventas[i], _seleccion && *_seleccion == _ventas[i].id);
+        const QString id = _ventas[i].id;
+        f->alTocar = [this, id] { seleccionar(id); };
+        return f;
+    });
+    _lista->setObjectName(QStringLiteral("listaVentas"));
+    _tablaOVacio->addWidget(_lista);
+    auto* paginaVacio = new QWidget;
+    _cajaVacio = new QVBoxLayout(paginaVacio);
+    _cajaVacio->setContentsMargins(0, 0, 0, 0);
+    _tablaOVacio->addWidget(paginaVacio);
+    tc->addWidget(_tablaOVacio, 1);
+    auto* marcoTabla = new Panel(tabla, 0, this);
+    cuerpo->addWidget(marcoTabla, 3);
+
+    auto* detalle = new QWidget;
+    _cajaDetalle = new QVBoxLayout(detalle);
+    _cajaDetalle->setContentsMargins(0, 0, 0, 0);
+    auto* desplazable = new QScrollArea;
+    desplazable->setObjectName(QStringLiteral("desplazableDetalle"));
+    desplazable->setWidgetResizable(true);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    desplazable->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    desplazable->viewport()->setAutoFillBackground(false);
+    desplazable->setWidget(detalle);
+    // The scroll area fills its widget's background by default; the card's white shows through instead.
+    detalle->setAutoFillBackground(false);
+    auto* panelDetalle = new Panel(desplazable, 20, this);
+    panelDetalle->setObjectName(QStringLiteral("panelDetalle"));
+    cuerpo->addWidget(panelDetalle, 0);
+    col->addLayout(cuerpo, 1);
+
+    alAjustar(this, [col, cuerpo, panelDetalle, fc] {
+        col->setContentsMargins(px(24), px(24), px(24), px(24));
+        col->setSpacing(px(16));
+        cuerpo->setSpacing(px(20));
+        fc->setSpacing(px(20));
+        panelDetalle->setFixedWidth(px(420));
+    });
+    alAjustar(_medio, [this] {
+        _medio->setFixedWidth(px(220));
+        _medio->setMinimumHeight(px(48));
+        _folio->setFixedWidth(px(200));
+        _cliente->setFixedWidth(px(260));
+    });
+
+    // The screen is read again at least every 15 s, also when nothing announces a change.
+    _cada15s.setInterval(15000);
+    connect(&_cada15s, &QTimer::timeout, this, [this] { errores::proteger([this] { refrescar(); }, false); });
+    refrescar();
+}
+
+void PantallaVentas::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    _cada15s.start();
+}
+
+QString PantallaVentas::_fecha(const QDate& d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
+
+FiltroVentas PantallaVentas::_filtro() const {
+    FiltroVentas f;
+    f.medio = _medioElegido;
+    bool ok = false;
+    const qint64 folio = _folio->text().trimmed().toLongLong(&ok);
+    if (ok && !_folio->text().trimmed().isEmpty()) {
+        f.folio = folio;
+        return f;
+    }
+    const QString cliente = _cliente->text().trimmed();
+    if (!cliente.isEmpty()) {
+        f.cliente = cliente;
+        return f;
+    }
+    f.desde = _desde;
+    f.hasta = _hasta;
+    return f;
+}
+
+QString PantallaVentas::_textoFiltro() const {
+    const FiltroVentas f = _filtro();
+    if (f.folio)
+        return QStringLiteral("folio ") + QString::number(*f.folio);
+    QString t;
+    if (f.cliente)
+        t = QStringLiteral("cliente «") + *f.cliente + QStringLiteral("»");
+    else
+        t = _desde == _hasta ? _fecha(_desde) : _fecha(_desde) + QStringLiteral(" al ") + _fecha(_hasta);
+    if (f.medio)
+        t += QStringLiteral(" · ") + f.medio->etiqueta();
+    return t;
+}
+
+void PantallaVentas::ponerDesde(const QDate& d) {
+    _desde = d;
+    if (_desde > _hasta)
+        _hasta = _desde;
+    refrescar();
+}
+
+void PantallaVentas::ponerHasta(const QDate& d) {
+    _hasta = d;
+    if (_hasta < _desde)
+        _desde = _hasta;
+    refrescar();
+}
+
+void PantallaVentas::seleccionar(const QString& ventaId) {
+    _seleccion = ventaId;
+    _lista->reconstruir();
+    refrescarDetalle();
+}
+
+QStringList PantallaVentas::vacio() const {
+    if (_tablaOVacio->currentIndex() != 1 || !_vacio)
+        return {};
+    QStringList r;
+    if (auto* t = _vacio->findChild<QLabel*>(QStringLiteral("tituloVacio")))
+        r << t->text();
+    if (auto* d = _vacio->findChild<QLabel*>(QStringLiteral("detalleVacio")))
+        r << d->text();
+    return r;
+}
+
+QStringList PantallaVentas::vacioDetalle() const {
+    if (!_vacioDetalle)
+        return {};
+    QStringList r;
+    if (auto* t = _vacioDetalle->findChild<QLabel*>(QStringLiteral("tituloVacio")))
+        r << t->text();
+    if (auto* d = _vacioDetalle->findChild<QLabel*>(QStringLiteral("detalleVacio")))
+        r << d->text();
+    return r;
+}
+
+void PantallaVentas::refrescar() {
+    _botonDesde->ponerFecha(_desde);
+    _botonHasta->ponerFecha(_hasta);
+    _borrarFolio->setVisible(!_folio->text().isEmpty());
+    _borrarCliente->setVisible(!_cliente->text().isEmpty());
+    _pistaCliente->setVisible(!_cliente->text().trimmed().isEmpty());
+
+    const FiltroVentas f = _filtro();
+    RepoVentas& repo = _estado.pos().ventas();
+    const ResumenVentas resumen = repo.resumen(f);
+    _total->ponerValor(dinero::formatearPesos(resumen.total));
+    _numero->ponerValor(QString::number(resumen.n));
+    _promedio->ponerValor(dinero::formatearPesos(resumen.compraPromedio()));
+    _ventas = repo.historial(f, 1000);
+    const qint64 mostradas = _ventas.size();
+    _nota->setVisible(mostradas < resumen.n);
+    _nota->setText(QStringLiteral("La lista muestra las últimas ") + QString::number(mostradas) + QStringLiteral(" de ") +
+                   QString::number(resumen.n) + QStringLiteral(" ventas. Los totales y lo que exportes las incluyen todas."));
+
+    if (_ventas.isEmpty()) {
+        QString detalle;
+        if (f.folio)
+            detalle = QStringLiteral("No existe una venta con el folio ") + QString::number(*f.folio) + QStringLiteral(".");
+        else if (f.cliente)
+            detalle = QStringLiteral("No hay ventas a nombre de «") + *f.cliente + QStringLiteral("».");
+        else
+            detalle = QStringLiteral("Cambia las fechas o el medio de pago.");
+        if (detalle != _claveVacio || !_vacio) {
+            _claveVacio = detalle;
+            delete _vacio.data();
+            _vacio = vacioEnTarjeta(new EstadoVacio(iconos::recibo, QStringLiteral("No hay ventas con estos filtros"), detalle));
+            _cajaVacio->addWidget(_vacio);
+        }
+        _tablaOVacio->setCurrentIndex(1);
+    } else {
+        _tablaOVacio->setCurrentIndex(0);
+    }
+    _lista->ponerCantidad(static_cast<int>(_ventas.size()));
+    _lista->reconstruir();
+    refrescarDetalle();
+}
+
+void PantallaVentas::refrescarDetalle() {
+    std::optional<Venta> venta;
+    if (_seleccion)
+        venta = _estado.pos().ventas().detalle(*_seleccion);
+    if (venta && venta->estado != EstadoVenta::confirmada)
+        venta.reset();
+    const bool admin = _estado.usuario() && _estado.usuario()->esAdmin();
+    // Built again only when something it shows may have changed, so its buttons are not replaced under the
+    // pointer at every status refresh.
+    const QString clave = venta ? venta->id + QLatin1Char('|') + QString::number(_estado.revision()) +
+                                      QLatin1Char('|') + QString::number(admin) + QLatin1Char('|') +
+                                      QString::number(venta->total) + QLatin1Char('|') +
+                                      venta->clienteNombre.value_or(QString())
+                                : QString();
+    if (clave == _claveDetalle && (_detalle || _vacioDetalle))
+        return;
+    _claveDetalle = clave;
+    delete _detalle.data();
+    delete _vacioDetalle.data();
+    if (!venta) {
+        _vacioDetalle = vacioEnTarjeta(new EstadoVacio(iconos::recibo, QStringLiteral("Selecciona una venta"),
+                                                       QStringLiteral("Verás los productos, cantidades, precios y el pago.")));
+        _cajaDetalle->addWidget(_vacioDetalle);
+        return;
+    }
+    _detalle = new _Detalle(_estado, *venta, admin, [this] { errores::lanzar(_eliminar()); });
+    _cajaDetalle->addWidget(_detalle);
+}
+
+QCoro::Task<void> PantallaVentas::_elegirFecha(bool esDesde) {
+    QPointer<PantallaVentas> yo(this);
+    const QDate hoy = HoraChile::hoy();
+    QPointer<_DialogoFecha> d = new _DialogoFecha(this, esDesde ? QStringLiteral("Desde") : QStringLiteral("Hasta"),
+                                                  esDesde ? _desde : _hasta, QDate(2024, 1, 1), hoy.addDays(1));
+    std::optional<QDate> elegida;
+    connect(d.data(), &Dialogo::cerrado, d.data(), [d, &elegida](int) {
+        if (d)
+            elegida = d->elegida;
+    });
+    d->open();
+    co_await d->resultado();
+    if (!elegida || !yo)
+        co_return;
+    if (esDesde)
+        ponerDesde(*elegida);
+    else
+        ponerHasta(*elegida);
+}
+
+QCoro::Task<void> PantallaVentas::_eliminar() {
+    if (!_seleccion)
+        co_return;
+    QPointer<PantallaVentas> yo(this);
+    const std::optional<Venta> venta = _estado.pos().ventas().detalle(*_seleccion);
+    if (!venta) {
+        comunes::mostrarMensaje(this, QStringLiteral("Esa venta ya no existe."), true);
+        co_return;
+    }
+    bool turnoCerrado = false;
+    if (venta->turnoId)
+        if (const std::optional<Turno> t = _estado.pos().turnos().porId(*venta->turnoId))
+            turnoCerrado = t->estado == EstadoTurno::cerrado;
+    const QString folio = QString::number(venta->folio.value_or(0));
+    QString texto = QStringLiteral("Total ") + dinero::formatearPesos(venta->total) + QStringLiteral(" · ") +
+                    (venta->medio ? venta->medio->etiqueta() : QString()) +
+                    QStringLiteral(".\n\nLa venta se borra, deja de contar en los totales y los productos vuelven al "
+                                   "stock. No se puede deshacer.");
+    if (turnoCerrado)
+        texto += QStringLiteral("\n\nOjo: el turno de esta venta ya se cerró. Ese cierre de tarvo queda como se hizo.");
+    auto pregunta = comunes::confirmar(this, QStringLiteral("Eliminar venta"), texto,
+                                       QStringLiteral("¿Eliminar la venta folio ") + folio + QStringLiteral("?"),
+                                       QStringLiteral("Cancelar"), true);
+    const bool si = co_await pregunta;
+    if (!si || !yo || !isVisible())
+        co_return;
+    try {
+        if (!_estado.usuario())
+            throw ErrorPos(QStringLiteral("Solo un administrador puede eliminar ventas."));
+        _estado.pos().ventas().eliminar(venta->id, *_estado.usuario());
+    } catch (const ErrorPos& e) {
+        comunes::mostrarMensaje(this, e.mensaje(), true);
+        co_return;
+    }
+    _seleccion.reset();
+    _estado.huboCambios();
+    comunes::mostrarMensaje(this, QStringLiteral("Venta folio ") + folio +
+                                      QStringLiteral(" eliminada. Los productos volvieron al stock."));
+}
+
+QCoro::Task<void> PantallaVentas::_exportar(bool pdf) {
+    if (_ocupado)
+        co_return;
+    QPointer<PantallaVentas> yo(this);
+    QPointer<EstadoApp> estado(&_estado);
+    const FiltroVentas filtro = _filtro();
+    const QString textoFiltro = _textoFiltro();
+    RepoVentas& repo = _estado.pos().ventas();
+    const QList<Venta> ventas = repo.historial(filtro, std::nullopt);
+    const QList<Venta> pendientes = repo.pendientes();
+    if (ventas.isEmpty() && pendientes.isEmpty()) {
+        comunes::mostrarMensaje(this, QStringLiteral("No hay ventas ni pendientes para exportar con estos filtros."), true);
+        co_return;
+    }
+    _ocupado = true;
+    QByteArray bytes;
+    try {
+        if (pdf) {
+            auto armado = comunes::conEspera(this, QStringLiteral("Armando el PDF…"), [&repo, ventas, pendientes,
+                                                                                      nombre = _estado.nombreTienda(),
+                                                                                      textoFiltro](Progreso&) {
+                return ventas_pdf::exportarVentasPdf(ventas, repo, pendientes, nombre, textoFiltro);
+            });
+            bytes = co_await armado;
+        } else if (const QString ruta = _estado.pos().base().ruta();
+                   ruta.isEmpty() || ruta.startsWith(QLatin1Char(':'))) {
+            // A database in memory has no file a second connection could open.
+            bytes = exportar::exportarVentas(ventas, repo, pendientes, QStringLiteral("Filtro: ") + textoFiltro);
+        } else {
+            // The workbook reads every sale's lines: on a connection of its own in a worker thread, so the
+            // screen keeps drawing.
+            const QString pie = QStringLiteral("Filtro: ") + textoFiltro;
+            auto armado = comunes::conEspera(this, QStringLiteral("Armando la planilla…"),
+                                             [ruta, ventas, pendientes, pie](Progreso&) -> QCoro::Task<QByteArray> {
+                                                 return [](QString ruta, QList<Venta> ventas, QList<Venta> pendientes,
+                                                           QString pie) -> QCoro::Task<QByteArray> {
+                                                     auto futuro = QtConcurrent::run([ruta, ventas, pendientes, pie] {
+                                                         auto base = BaseLocal::abrir(ruta);
+                                                         RepoVentas propio(*base);
+                                                         QByteArray r = exportar::exportarVentas(ventas, propio,
+                                                                                                 pendientes, pie);
+                                                         base->cerrar();
+                                                         return r;
+                                                     });
+                                                     co_return co_await futuro;
+                                                 }(ruta, ventas, pendientes, pie);
+                                             });
+            bytes = co_await armado;
+        }
+    } catch (...) {
+        const std::exception_ptr falla = std::current_exception();
+        arranque_nativo::anotarError(falla, errores::trazaActual());
+        if (yo) {
+            _ocupado = false;
+            comunes::mostrarMensaje(
+                this, QStringLiteral("No se pudo armar el archivo. Prueba con menos días (cambia «Desde» y «Hasta»)."),
+                true);
+        }
+        co_return;
+    }
+    if (!yo) {
+        co_return;
+    }
+    std::optional<QString> guardado;
+    try {
+        auto guardar = pdf ? archivos_nativo::guardarPdf(bytes, exportar::nombreArchivoVentas(QStringLiteral("pdf")))
+                           : archivos_nativo::guardarExcel(bytes, exportar::nombreArchivoVentas());
+        guardado = co_await guardar;
+    } catch (...) {
+        if (yo) {
+            _ocupado = false;
+            comunes::mostrarMensaje(this,
+                                    QStringLiteral("No se pudo guardar el archivo. Si está abierto en otro programa, "
+                                                   "ciérralo y vuelve a intentarlo."),
+                                    true);
+        }
+        co_return;
+    }
+    if (!yo)
+        co_return;
+    _ocupado = false;
+    if (guardado)
+        comunes::mostrarMensaje(this, QStringLiteral("Exportado: ") + *guardado);
+}

@@ -1,0 +1,149 @@
+#pragma once
+// The sales history: the confirmed sales of a day or a range, of one folio or one customer, with their totals;
+// the detail of one sale with its receipt buttons; deleting a sale (administrators); exporting what the filter
+// shows, plus the pending sales, as a workbook or a PDF report.
+#include "modelos.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QPushButton>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+
+class EstadoApp;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QAction;
+
+class QStackedWidget;
+class QVBoxLayout;
+class ListaLarga;
+class Dato;
+class Dialogo;
+
+// An outlined button "Desde: 05-01-2025" that opens the date picker.
+class _BotonFecha : public QPushButton {
+    Q_OBJECT
+public:
+    _BotonFecha(const QString& etiqueta, QWidget* padre = nullptr);
+    void ponerFecha(const QDate& fecha);
+
+private:
+    QString _etiqueta;
+};
+
+// One row of the sales table, painted.
+class _FilaVenta : public QWidget {
+    Q_OBJECT
+public:
+    _FilaVenta(const Venta& venta, bool seleccionada, QWidget* padre = nullptr);
+    const Venta& venta() const { return _venta; }
+    bool seleccionada() const { return _seleccionada; }
+    std::function<void()> alTocar;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+
+private:
+    Venta _venta;
+    bool _seleccionada;
+};
+
+// The detail of one sale.
+class _Detalle : public QWidget {
+    Q_OBJECT
+public:
+    _Detalle(EstadoApp& estado, const Venta& venta, bool puedeEliminar, std::function<void()> eliminar, QWidget* padre = nullptr);
+    QPushButton* botonEliminar() const { return _eliminar; }
+
+private:
+    QPushButton* _eliminar = nullptr;
+};
+
+class PantallaVentas : public QWidget {
+    Q_OBJECT
+public:
+    explicit PantallaVentas(EstadoApp& estado, QWidget* padre = nullptr);
+
+    // The filter of what is shown now.
+    FiltroVentas _filtro() const;
+    // The filter as the exports describe it.
+    QString _textoFiltro() const;
+    static QString _fecha(const QDate& d);
+
+    QDate desde() const { return _desde; }
+    QDate hasta() const { return _hasta; }
+    void ponerDesde(const QDate& d);
+    void ponerHasta(const QDate& d);
+    std::optional<QString> seleccion() const { return _seleccion; }
+    void seleccionar(const QString& ventaId);
+
+    _BotonFecha* botonDesde() const { return _botonDesde; }
+    _BotonFecha* botonHasta() const { return _botonHasta; }
+    QComboBox* medio() const { return _medio; }
+    QLineEdit* campoFolio() const { return _folio; }
+    QLineEdit* campoCliente() const { return _cliente; }
+    QAction* borrarFolio() const { return _borrarFolio; }
+    QAction* borrarCliente() const { return _borrarCliente; }
+    QLabel* pistaCliente() const { return _pistaCliente; }
+    QPushButton* botonHoy() const { return _hoy; }
+    QPushButton* botonExcel() const { return _excel; }
+    QPushButton* botonPdf() const { return _pdf; }
+    Dato* total() const { return _total; }
+    Dato* numero() const { return _numero; }
+    Dato* promedio() const { return _promedio; }
+    QLabel* nota() const { return _nota; }
+    ListaLarga* lista() const { return _lista; }
+    const QList<Venta>& ventas() const { return _ventas; }
+    // The empty state's title and detail when the table is replaced by it, else empty texts.
+    QStringList vacio() const;
+    _Detalle* detalle() const { return _detalle; }
+    QStringList vacioDetalle() const;
+
+    QCoro::Task<void> _elegirFecha(bool esDesde);
+    QCoro::Task<void> _eliminar();
+    QCoro::Task<void> _exportar(bool pdf);
+
+protected:
+    void showEvent(QShowEvent*) override;
+
+private:
+    void refrescar();
+    void refrescarDetalle();
+    EstadoApp& _estado;
+    QDate _desde, _hasta;
+    std::optional<MedioPago> _medioElegido;
+    std::optional<QString> _seleccion;
+    QList<Venta> _ventas;
+    _BotonFecha* _botonDesde;
+    _BotonFecha* _botonHasta;
+    QComboBox* _medio;
+    QLineEdit* _folio;
+    QLineEdit* _cliente;
+    QAction* _borrarFolio;
+    QAction* _borrarCliente;
+    QLabel* _pistaCliente;
+    QPushButton* _hoy;
+    QPushButton* _excel;
+    QPushButton* _pdf;
+    Dato* _total;
+    Dato* _numero;
+    Dato* _promedio;
+    QLabel* _nota;
+    QStackedWidget* _tablaOVacio;
+    ListaLarga* _lista;
+    QVBoxLayout* _cajaVacio;
+    QPointer<QWidget> _vacio;
+    QString _claveVacio;
+    QVBoxLayout* _cajaDetalle;
+    QPointer<_Detalle> _detalle;
+    QPointer<QWidget> _vacioDetalle;
+    QString _claveDetalle;
+    QTimer _cada15s;
+    bool _ocupado = false;
+};
