@@ -2,6 +2,7 @@
 // build/<preset>/capturas_formularios, to be looked at.
 #include "apoyo_inventario.h"
 #include "pantallas/ajuste_pantalla.h"
+#include "pantallas/editor_producto.h"
 #include "widgets/campo_categoria.h"
 #include "widgets/campo_texto.h"
 #include "widgets/campo_unidad.h"
@@ -16,8 +17,7 @@ using prueba_inventario::Banco;
 
 namespace {
 void guardar(QWidget* w, const QString& nombre) {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    prueba_widgets::esperarQue([] { return false; }, 60);
     const QString carpeta = QStringLiteral(TARVO_BINARIOS) + "/capturas_formularios";
     QDir().mkpath(carpeta);
     const QString ruta = carpeta + "/" + nombre + ".png";
@@ -94,6 +94,55 @@ TEST(CapturasFormularios, CategoriasYUnidades) {
         pruebas::esperar(std::move(t3));
         pruebas::esperar(std::move(t4));
         pruebas::esperar(std::move(t5));
+    }
+    Escala::instancia().poner(1.0);
+}
+
+TEST(CapturasFormularios, EditorYFicha) {
+    for (const QSize t : kTamanos) {
+        Banco b(true, t);
+        escalar(t);
+        b.ventana->setProperty("fondo", "pagina");
+        Producto p = b.producto("Queso mantecoso laminado de la casa", "Fiambrería", Unidad::kilo(), 8990, 12500);
+        p.costo = 6500;
+        p.codigoBarras = "7801234567890";
+        p.stockMinimoMilesimas = 2000;
+        p = b.pos().productos().guardar(p, b.admin());
+        p.stockMilesimas = 10250;
+        p = b.pos().productos().guardar(p, b.admin(), "Venta");
+        const int ancho = px(480);
+        {
+            OpcionesEditor o;
+            o.producto = p;
+            o.categorias = {"Fiambrería", "Lácteos"};
+            o.alEliminar = [](const Producto&) {};
+            auto* e = new EditorProducto(*b.estado, o, b.ventana.get());
+            e->setGeometry(t.width() - ancho - px(24), px(24), ancho, t.height() - 2 * px(24));
+            e->show();
+            e->campoStock()->ponerTexto("11");
+            guardar(b.ventana.get(), "editor" + sufijo(t));
+            e->campoNombre()->ponerTexto("");
+            e->campoCategoria()->ponerValor("");
+            e->campoPrecio()->ponerTexto("5000");
+            e->_guardar();
+            guardar(b.ventana.get(), "editor_errores" + sufijo(t));
+            delete e;
+        }
+        {
+            OpcionesEditor o;
+            o.codigoInicial = "7809999000011";
+            o.aviso = "No hay ningún producto con «7809999000011». Completa los datos y presiona «Crear producto»: "
+                      "quedará en el inventario y en esta venta.";
+            auto* e = new EditorProducto(*b.estado, o, b.ventana.get());
+            e->setGeometry(t.width() - ancho - px(24), px(24), ancho, t.height() - 2 * px(24));
+            e->show();
+            guardar(b.ventana.get(), "editor_nuevo" + sufijo(t));
+            delete e;
+        }
+        auto* f = new _FichaProducto(*b.estado, *b.pos().productos().porId(p.id), [] {}, b.ventana.get());
+        f->setGeometry(t.width() - ancho - px(24), px(24), ancho, t.height() - 2 * px(24));
+        f->show();
+        guardar(b.ventana.get(), "ficha" + sufijo(t));
     }
     Escala::instancia().poner(1.0);
 }

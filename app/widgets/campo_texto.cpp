@@ -227,9 +227,46 @@ public:
         return QScrollArea::eventFilter(o, e);
     }
 };
+
+class Desplazable : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    void ajustar() {
+        QWidget* w = widget();
+        if (!w || !w->layout() || !w->layout()->hasHeightForWidth())
+            return;
+        const int alto = w->heightForWidth(viewport()->width());
+        if (alto > 0 && alto != w->minimumHeight())
+            w->setMinimumHeight(alto);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QScrollArea::resizeEvent(e);
+        ajustar();
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        const bool r = QScrollArea::eventFilter(o, e);
+        if (o == widget() && (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Resize))
+            ajustar();
+        return r;
+    }
+};
 }  // namespace
 
 namespace campo_texto {
+QScrollArea* desplazable(QWidget* contenido) {
+    auto* s = new Desplazable;
+    s->setFrameShape(QFrame::NoFrame);
+    s->setWidgetResizable(true);
+    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    s->setWidget(contenido);
+    s->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    s->viewport()->setAutoFillBackground(false);
+    contenido->setAutoFillBackground(false);
+    return s;
+}
+
 QScrollArea* listaAjustada(QWidget* contenido) {
     auto* s = new ListaAjustada;
     s->setFrameShape(QFrame::NoFrame);

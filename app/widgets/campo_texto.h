@@ -52,4 +52,7 @@ namespace campo_texto {
 // A vertical scroll area as tall as its content asks (so a dialog grows with its list) that shrinks and
 // scrolls when the dialog runs out of room.
 QScrollArea* listaAjustada(QWidget* contenido);
+// A vertical scroll area for a form: its content gets the height its wrapped texts need at the width the
+// viewport really has (Qt measures it before the scrollbar takes its share, and texts were cut).
+QScrollArea* desplazable(QWidget* contenido);
 }  // namespace campo_texto

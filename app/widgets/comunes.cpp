@@ -159,13 +159,15 @@ EstiloAviso estiloAviso(TipoAviso tipo) {
 Aviso::Aviso(const QString& texto, TipoAviso tipo, QWidget* accion, QWidget* padre) : QFrame(padre), _tipo(tipo) {
     const auto e = estiloAviso(tipo);
     auto* fila = new QHBoxLayout(this);
-    fila->setAlignment(Qt::AlignTop);
     auto* icono = new VistaIcono(e.icono, 22, e.frente, this);
     _texto = new QLabel(texto, this);
     _texto->setWordWrap(true);
     _texto->setTextFormat(Qt::PlainText);
     fila->addWidget(icono, 0, Qt::AlignTop);
-    fila->addWidget(_texto, 1, Qt::AlignTop);
+    // No alignment on the layout or the text's item: an aligned one gets its size hint's height, not the
+    // height the wrapped lines need at the width they really have, and long notices were cut.
+    _texto->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    fila->addWidget(_texto, 1);
     if (accion)
         fila->addWidget(accion, 0, Qt::AlignTop);
     alAjustar(this, [this, fila] {

@@ -1,0 +1,883 @@
+#include "pantallas/editor_producto.h"
+
+#include "carrito.h"
+#include "dinero.h"
+#include "errores.h"
+#include "escala.h"
+#include "estado.h"
+#include "pantallas/estilo_texto.h"
+#include "plataforma/archivos_nativo.h"
+#include "plataforma/complementos.h"
+#include "pos.h"
+#include "tema.h"
+#include "tiempo.h"
+#include "widgets/campo_categoria.h"
+#include "widgets/campo_texto.h"
+#include "widgets/campo_unidad.h"
+#include "widgets/comunes.h"
+#include "widgets/icono_producto.h"
+#include "widgets/interruptor.h"
+
+#include <QApplication>
+#include <QCoroFuture>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+#include <QtMath>
+
+namespace inventario {
+QString _cantidadEditable(qint64 milesimas) { return dinero::formatearCantidad(milesimas).remove(QLatin1Char('.')); }
+}  // namespace inventario
+
+namespace {
+// A fixed vertical gap of n logical pixels.
+QWidget* espacio(double n) {
+    auto* w = new QWidget;
+    alAjustar(w, [w, n] { w->setFixedHeight(px(n)); });
+    return w;
+}
+
+QFrame* divisor(double alto) {
+    auto* caja = new QWidget;
+    auto* l = new QVBoxLayout(caja);
+    auto* linea = new QFrame;
+    linea->setProperty("divisor", true);
+    linea->setFrameShape(QFrame::HLine);
+    l->addWidget(linea);
+    alAjustar(caja, [l, alto] {
+        const int m = std::max(0, (px(alto) - 1) / 2);
+        l->setContentsMargins(0, m, 0, m);
+    });
+    auto* marco = new QFrame;
+    auto* ml = new QVBoxLayout(marco);
+    ml->setContentsMargins(0, 0, 0, 0);
+    ml->addWidget(caja);
+    return marco;
+}
+
+// Empties a holder widget's layout (its children go at once, so a redraw never shows two).
+void vaciar(QWidget* caja) {
+    while (QLayoutItem* it = caja->layout()->takeAt(0)) {
+        if (QWidget* w = it->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete it;
+    }
+}
+
+QWidget* caja(QWidget* padre = nullptr) {
+    auto* w = new QWidget(padre);
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    return w;
+}
+
+QPushButton* botonTexto(const QString& texto) {
+    auto* b = new QPushButton(texto);
+    b->setProperty("tipo", QStringLiteral("texto"));
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+QToolButton* botonCerrar(const QString& ayuda) {
+    auto* b = new QToolButton;
+    b->setObjectName(QStringLiteral("botonCerrar"));
+    b->setToolTip(ayuda);
+    b->setAccessibleName(ayuda);
+    b->setFocusPolicy(Qt::TabFocus);
+    alAjustar(b, [b] {
+        b->setIcon(iconos::qicon(iconos::cerrar, px(22), colores::texto));
+        b->setIconSize(QSize(px(22), px(22)));
+    });
+    return b;
+}
+}  // namespace
+
+// ------------------------------------------------------------------------------------------ _CampoCantidad
+QValidator::State _FiltroCantidad::validate(QString& texto, int& posicion) const {
+    QString limpio;
+    int pos = posicion;
+    for (int i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        const bool vale = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                          (_decimales && (c == QLatin1Char('.') || c == QLatin1Char(',')));
+        if (vale)
+            limpio += c;
+        else if (i < posicion)
+            --pos;
+    }
+    texto = limpio;
+    posicion = std::clamp(pos, 0, static_cast<int>(limpio.size()));
+    return Acceptable;
+}
+
+_CampoCantidad::_CampoCantidad(const QString& etiqueta, const Unidad& unidad, std::optional<QString> ayuda,
+                               QWidget* padre)
+    : QWidget(padre) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* l = new QLabel(etiqueta, this);
+    l->setProperty("estilo", "etiquetaCampo");
+    col->addWidget(l);
+    _entrada = new QLineEdit(this);
+    _entrada->setAccessibleName(etiqueta);
+    _filtro = new _FiltroCantidad(_entrada);
+    _entrada->setValidator(_filtro);
+    l->setBuddy(_entrada);
+    // The unit's abbreviation sits inside the field, after the text.
+    _sufijo = new QLabel(_entrada);
+    _sufijo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    col->addWidget(_entrada);
+    if (ayuda) {
+        auto* a = new QLabel(*ayuda, this);
+        a->setProperty("estilo", "secundario");
+        a->setWordWrap(true);
+        col->addWidget(a);
+    }
+    _error = new QLabel(this);
+    _error->setProperty("estilo", "error");
+    _error->setWordWrap(true);
+    _error->hide();
+    col->addWidget(_error);
+    alAjustar(this, [this, col] {
+        col->setSpacing(px(4));
+        _entrada->setStyleSheet(QStringLiteral("QLineEdit { font-size: %1px; }").arg(fuente(18).pixelSize()));
+        _sufijo->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; background: transparent;")
+                                   .arg(colores::secundario.name())
+                                   .arg(fuente(16).pixelSize()));
+        _error->setMaximumHeight(qCeil(QFontMetricsF(fuente(14)).lineSpacing() * 2) + 2);
+        ponerUnidad(_unidad);
+    });
+    ponerUnidad(unidad);
+    _entrada->installEventFilter(this);
+    connect(_entrada, &QLineEdit::textChanged, this, [this](const QString& t) { emit cambio(t); });
+}
+
+void _CampoCantidad::ponerUnidad(const Unidad& unidad) {
+    _unidad = unidad;
+    _filtro->ponerDecimales(unidad.decimales);
+    _entrada->setInputMethodHints(unidad.decimales ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
+    _sufijo->setText(unidad.abreviatura);
+    _sufijo->adjustSize();
+    _entrada->setTextMargins(0, 0, _sufijo->width() + px(8), 0);
+    _colocarSufijo();
+}
+
+void _CampoCantidad::_colocarSufijo() {
+    _sufijo->move(_entrada->width() - _sufijo->width() - px(14), (_entrada->height() - _sufijo->height()) / 2);
+}
+
+bool _CampoCantidad::eventFilter(QObject* o, QEvent* e) {
+    if (o == _entrada && e->type() == QEvent::Resize)
+        _colocarSufijo();
+    return QWidget::eventFilter(o, e);
+}
+
+QString _CampoCantidad::texto() const { return _entrada->text(); }
+void _CampoCantidad::ponerTexto(const QString& t) {
+    // A stored stock below zero is shown with its "-": the filter is for typing only.
+    _entrada->setValidator(nullptr);
+    _entrada->setText(t);
+    _entrada->setValidator(_filtro);
+}
+QString _CampoCantidad::sufijo() const { return _sufijo->text(); }
+
+void _CampoCantidad::ponerError(std::optional<QString> error) {
+    _error->setText(error.value_or(QString()));
+    _error->setVisible(error.has_value());
+    campo_texto::marcarError(_entrada, error.has_value());
+}
+
+QString _CampoCantidad::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
+
+// --------------------------------------------------------------------------------------------- _Movimientos
+_Movimientos::_Movimientos(EstadoApp& estado, QString productoId, Unidad unidad, QWidget* padre)
+    : QWidget(padre), _estado(AlcanceApp::de(estado, this, [this] { refrescar(); })),
+      _productoId(std::move(productoId)), _unidad(std::move(unidad)) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* titulo = new QLabel(QStringLiteral("Últimos movimientos de stock"), this);
+    titulo->setProperty("estilo", "tituloPequeno");
+    col->addWidget(titulo);
+    col->addWidget(espacio(8));
+    auto* lista = new QWidget(this);
+    _lista = new QVBoxLayout(lista);
+    _lista->setContentsMargins(0, 0, 0, 0);
+    _lista->setSpacing(0);
+    col->addWidget(lista);
+    refrescar();
+}
+
+QStringList _Movimientos::filas() const { return _filas; }
+
+void _Movimientos::refrescar() {
+    while (QLayoutItem* it = _lista->takeAt(0)) {
+        if (QWidget* w = it->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete it;
+    }
+    _filas.clear();
+    const QList<QVariantMap> movs = _estado.pos().productos().movimientos(_productoId);
+    if (movs.isEmpty()) {
+        auto* l = new QLabel(QStringLiteral("Sin movimientos registrados."));
+        l->setObjectName(QStringLiteral("sinMovimientos"));
+        l->setProperty("estilo", "secundario");
+        _lista->addWidget(l);
+        _filas << l->text();
+        return;
+    }
+    for (const QVariantMap& m : movs) {
+        const QString origen = m.value(QStringLiteral("origen")).toString();
+        const qint64 creado = m.value(QStringLiteral("creado_ms")).toLongLong();
+        const qint64 delta = m.value(QStringLiteral("delta_milesimas")).toLongLong();
+        const qint64 queda = m.value(QStringLiteral("stock_nuevo_milesimas")).toLongLong();
+        const QString cuando = HoraChile::fecha(creado) + QLatin1Char(' ') + HoraChile::hora(creado);
+        QString cambio;
+        if (delta == 0)
+            cambio = dinero::formatearCantidadUnidad(0, _unidad);
+        else
+            // The magnitude of the most negative number does not fit in a qint64: formatted as unsigned.
+            cambio = (delta > 0 ? QStringLiteral("+") : QString(QChar(0x2212))) +
+                     dinero::formatearCantidadUnidad(delta, _unidad).remove(QLatin1Char('-'));
+        const QString resto = QStringLiteral("queda ") + dinero::formatearCantidad(queda) + QLatin1Char(' ') +
+                              _unidad.abreviatura;
+        auto* fila = new QWidget;
+        auto* h = new QHBoxLayout(fila);
+        auto* izq = new QVBoxLayout;
+        izq->setSpacing(0);
+        auto* o = new QLabel(origen);
+        o->setWordWrap(true);
+        estiloTexto(o, 15, 400);
+        auto* f = new QLabel(cuando);
+        estiloTexto(f, 14, 400, colores::secundario);
+        izq->addWidget(o);
+        izq->addWidget(f);
+        h->addLayout(izq, 1);
+        auto* der = new QVBoxLayout;
+        der->setSpacing(0);
+        auto* c = new TextoCifras(cambio, 16, QFont::Bold, colores::texto);
+        c->ponerAlineacion(Qt::AlignRight | Qt::AlignVCenter);
+        auto* q = new QLabel(resto);
+        q->setAlignment(Qt::AlignRight);
+        estiloTexto(q, 14, 400, colores::secundario);
+        der->addWidget(c, 0, Qt::AlignRight);
+        der->addWidget(q, 0, Qt::AlignRight);
+        h->addLayout(der);
+        alAjustar(fila, [h] {
+            h->setContentsMargins(0, px(6), 0, px(6));
+            h->setSpacing(px(12));
+        });
+        _lista->addWidget(fila);
+        _filas << origen + QStringLiteral(" | ") + cuando + QStringLiteral(" | ") + cambio + QStringLiteral(" | ") +
+                      resto;
+    }
+}
+
+// ------------------------------------------------------------------------------------------- EditorProducto
+EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidget* padre)
+    : QWidget(padre), _estado(estado), _op(std::move(opciones)) {
+    setObjectName(QStringLiteral("editorProducto"));
+    const std::optional<Producto>& prod = _op.producto;
+    if (prod) {
+        _codigoMostrado = prod->codigoBarras && !prod->codigoBarras->isEmpty() ? *prod->codigoBarras : prod->sku;
+        _unidad = prod->unidad;
+        _activo = prod->activo;
+        _foto = prod->fotoPath;
+    }
+
+    // ---- heading
+    auto* cabeza = new QWidget;
+    auto* hc = new QHBoxLayout(cabeza);
+    auto* titulo = new QLabel(_esNuevo() ? QStringLiteral("Nuevo producto") : QStringLiteral("Editar producto"));
+    titulo->setObjectName(QStringLiteral("tituloEditor"));
+    titulo->setProperty("estilo", "tituloMedio");
+    hc->addWidget(titulo, 1);
+    if (prod && _op.alEliminar) {
+        _botonEliminar = botonTexto(QStringLiteral("Eliminar producto"));
+        _botonEliminar->setObjectName(QStringLiteral("botonEliminarProducto"));
+        alAjustar(_botonEliminar, [b = _botonEliminar] {
+            b->setIcon(iconos::qicon(iconos::papelero, px(20), colores::peligro));
+            b->setIconSize(QSize(px(20), px(20)));
+            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 0 %2px; }")
+                                 .arg(colores::peligro.name())
+                                 .arg(px(8)));
+        });
+        connect(_botonEliminar, &QPushButton::clicked, this, [this] { errores::lanzar(_eliminar()); });
+        hc->addWidget(_botonEliminar);
+    }
+    auto* cerrar = botonCerrar(QStringLiteral("Cerrar (Esc)"));
+    connect(cerrar, &QToolButton::clicked, this, [this] {
+        if (_op.alCerrar)
+            _op.alCerrar();
+    });
+    hc->addWidget(cerrar);
+    alAjustar(cabeza, [hc] {
+        hc->setContentsMargins(px(20), px(12), px(8), px(4));
+        hc->setSpacing(px(8));
+    });
+
+    // ---- fields
+    auto* contenido = new QWidget;
+    auto* col = new QVBoxLayout(contenido);
+    col->setSpacing(0);
+    alAjustar(contenido, [col] { col->setContentsMargins(px(20), px(8), px(20), px(20)); });
+    if (_op.aviso) {
+        auto* aviso = new Aviso(*_op.aviso, TipoAviso::info);
+        aviso->setObjectName(QStringLiteral("avisoEditor"));
+        col->addWidget(aviso);
+        col->addWidget(espacio(16));
+    }
+    _codigo = new CampoTexto(QStringLiteral("Código *"));
+    _codigo->setObjectName(QStringLiteral("campoCodigo"));
+    _codigo->ponerAyuda(QStringLiteral("Escanea el código de barras. Si no tiene, escribe uno tuyo."));
+    _codigo->ponerTexto(prod ? _codigoMostrado : _op.codigoInicial.value_or(QString()));
+    col->addWidget(_codigo);
+    col->addWidget(espacio(14));
+    _nombre = new CampoTexto(QStringLiteral("Nombre *"));
+    _nombre->setObjectName(QStringLiteral("campoNombre"));
+    _nombre->entrada()->setInputMethodHints(Qt::ImhPreferUppercase);
+    _nombre->ponerTexto(prod ? prod->nombre : _op.nombreInicial.value_or(QString()));
+    col->addWidget(_nombre);
+    col->addWidget(espacio(14));
+
+    auto* precios = new QWidget;
+    auto* hp = new QHBoxLayout(precios);
+    hp->setContentsMargins(0, 0, 0, 0);
+    _costo = new CampoPesos(QStringLiteral("Precio de compra"));
+    _costo->setObjectName(QStringLiteral("campoCosto"));
+    _precio = new CampoPesos(QStringLiteral("Precio de venta *"));
+    _precio->setObjectName(QStringLiteral("campoPrecio"));
+    if (prod && prod->costo)
+        _costo->ponerTexto(dinero::formatearPesos(*prod->costo).mid(1));
+    if (prod)
+        _precio->ponerTexto(dinero::formatearPesos(prod->precio).mid(1));
+    hp->addWidget(_costo, 1, Qt::AlignTop);
+    hp->addWidget(_precio, 1, Qt::AlignTop);
+    alAjustar(precios, [hp] { hp->setSpacing(px(12)); });
+    col->addWidget(precios);
+    _ganancia = caja();
+    _ganancia->setObjectName(QStringLiteral("ganancia"));
+    col->addWidget(_ganancia);
+    col->addWidget(espacio(14));
+
+    _categoria = new CampoCategoria(_estado, _op.categorias);
+    _categoria->ponerValor(prod ? prod->categoria : QString());
+    col->addWidget(_categoria);
+    col->addWidget(espacio(14));
+    _campoUnidad = new CampoUnidad(_estado, _unidad, QStringLiteral("Unidad de medida"));
+    _campoUnidad->alCambiar = [this](const Unidad& u) {
+        _unidad = u;
+        _stock->ponerUnidad(u);
+        _minimo->ponerUnidad(u);
+        _costo->ponerAyuda(QStringLiteral("A cuánto lo compraste ") + _porUnidad());
+        _precio->ponerAyuda(QStringLiteral("A cuánto lo vendes ") + _porUnidad());
+        _redibujarGanancia();
+        _redibujarAvisoStock();
+        _cambio();
+    };
+    col->addWidget(_campoUnidad);
+    col->addWidget(espacio(14));
+
+    auto* cantidades = new QWidget;
+    auto* hq = new QHBoxLayout(cantidades);
+    hq->setContentsMargins(0, 0, 0, 0);
+    _stock = new _CampoCantidad(QStringLiteral("Stock *"), _unidad);
+    _stock->setObjectName(QStringLiteral("campoStock"));
+    _minimo = new _CampoCantidad(QStringLiteral("Stock mínimo"), _unidad, QStringLiteral("Avisa al llegar a este número"));
+    _minimo->setObjectName(QStringLiteral("campoMinimo"));
+    _stock->ponerTexto(prod ? inventario::_cantidadEditable(prod->stockMilesimas) : QStringLiteral("0"));
+    _minimo->ponerTexto(prod ? inventario::_cantidadEditable(prod->stockMinimoMilesimas) : QStringLiteral("0"));
+    hq->addWidget(_stock, 1, Qt::AlignTop);
+    hq->addWidget(_minimo, 1, Qt::AlignTop);
+    alAjustar(cantidades, [hq] { hq->setSpacing(px(12)); });
+    col->addWidget(cantidades);
+    _avisoStock = caja();
+    _avisoStock->setObjectName(QStringLiteral("avisoStock"));
+    col->addWidget(_avisoStock);
+    col->addWidget(espacio(18));
+
+    // Photo row: the picture and a wrapping group of its actions.
+    auto* filaFoto = new QWidget;
+    auto* hf = new QHBoxLayout(filaFoto);
+    hf->setContentsMargins(0, 0, 0, 0);
+    auto* cajaIcono = new QWidget;
+    _filaIcono = new QVBoxLayout(cajaIcono);
+    _filaIcono->setContentsMargins(0, 0, 0, 0);
+    hf->addWidget(cajaIcono, 0, Qt::AlignTop);
+    _cajaFoto = new QWidget;
+    auto* grupo = new DisposicionFluida(8, 8, false, _cajaFoto);
+    _botonFoto = new QPushButton;
+    _botonFoto->setObjectName(QStringLiteral("botonFoto"));
+    _botonFoto->setFocusPolicy(Qt::TabFocus);
+    alAjustar(_botonFoto, [b = _botonFoto] {
+        b->setIcon(iconos::qicon(iconos::agregarFoto, px(20), colores::texto));
+        b->setIconSize(QSize(px(20), px(20)));
+    });
+    connect(_botonFoto, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirFoto()); });
+    _notaFoto = new QLabel(QStringLiteral("Sin foto se muestra un dibujo según el nombre."));
+    _notaFoto->setObjectName(QStringLiteral("notaFoto"));
+    _notaFoto->setProperty("estilo", "secundario");
+    _notaFoto->setWordWrap(true);
+    _quitarFoto = botonTexto(QStringLiteral("Quitar foto"));
+    _quitarFoto->setObjectName(QStringLiteral("botonQuitarFoto"));
+    connect(_quitarFoto, &QPushButton::clicked, this, [this] {
+        _foto.reset();
+        _redibujarFoto();
+        _cambio();
+    });
+    grupo->addWidget(_botonFoto);
+    grupo->addWidget(_notaFoto);
+    grupo->addWidget(_quitarFoto);
+    hf->addWidget(_cajaFoto, 1);
+    alAjustar(filaFoto, [hf] { hf->setSpacing(px(14)); });
+    col->addWidget(filaFoto);
+    col->addWidget(espacio(12));
+
+    _filaActivo = new FilaInterruptor(QStringLiteral("Disponible para la venta"),
+                                      QStringLiteral("Si lo desactivas no aparece en la tarvo. Sus ventas pasadas se "
+                                                     "conservan."));
+    _filaActivo->setObjectName(QStringLiteral("filaActivo"));
+    _filaActivo->ponerValor(_activo);
+    connect(_filaActivo, &FilaInterruptor::cambiado, this, [this](bool v) {
+        _activo = v;
+        _cambio();
+    });
+    col->addWidget(_filaActivo);
+    _cajaError = caja();
+    _cajaError->setObjectName(QStringLiteral("cajaError"));
+    col->addWidget(_cajaError);
+    if (prod) {
+        col->addWidget(divisor(32));
+        col->addWidget(new _Movimientos(_estado, prod->id, prod->unidad));
+    }
+    col->addStretch(1);
+
+    auto* desplazable = campo_texto::desplazable(contenido);
+    desplazable->setObjectName(QStringLiteral("desplazableEditor"));
+
+    // ---- footer
+    auto* pie = new QFrame;
+    pie->setObjectName(QStringLiteral("pieEditor"));
+    pie->setStyleSheet(QStringLiteral("QFrame#pieEditor { border: none; border-top: 1px solid %1; }")
+                           .arg(colores::borde.name()));
+    auto* hpie = new QHBoxLayout(pie);
+    auto* cancelar = new QPushButton(QStringLiteral("Cancelar"));
+    cancelar->setObjectName(QStringLiteral("botonCancelar"));
+    cancelar->setFocusPolicy(Qt::TabFocus);
+    connect(cancelar, &QPushButton::clicked, this, [this] {
+        if (_op.alCerrar)
+            _op.alCerrar();
+    });
+    hpie->addWidget(cancelar);
+    _botonGuardar = new BotonPrincipal(_esNuevo() ? QStringLiteral("Crear producto") : QStringLiteral("Guardar cambios"),
+                                       [this] { errores::proteger([this] { _guardar(); }); });
+    _botonGuardar->setObjectName(QStringLiteral("botonGuardarProducto"));
+    _botonGuardar->ponerIcono(iconos::check);
+    _botonGuardar->setToolTip(QStringLiteral("Ctrl + S"));
+    hpie->addWidget(_botonGuardar, 1);
+    alAjustar(pie, [hpie] {
+        hpie->setContentsMargins(px(20), px(12), px(20), px(16));
+        hpie->setSpacing(px(12));
+    });
+
+    auto* interior = new QWidget;
+    auto* ci = new QVBoxLayout(interior);
+    ci->setContentsMargins(0, 0, 0, 0);
+    ci->setSpacing(0);
+    ci->addWidget(cabeza);
+    ci->addWidget(desplazable, 1);
+    ci->addWidget(pie);
+    auto* panel = new Panel(interior, 0);
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->addWidget(panel);
+
+    // ---- keys, while the focus is inside the editor (repeats included)
+    auto* guardar = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(guardar, &QShortcut::activated, this, [this] { errores::proteger([this] { _guardar(); }); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (_op.alCerrar)
+            _op.alCerrar();
+    });
+
+    // ---- first drawing, signature and listeners
+    _costo->ponerAyuda(QStringLiteral("A cuánto lo compraste ") + _porUnidad());
+    _precio->ponerAyuda(QStringLiteral("A cuánto lo vendes ") + _porUnidad());
+    _redibujarGanancia();
+    _redibujarAvisoStock();
+    _redibujarFoto();
+    _redibujarError();
+    _inicial = _firma();
+    for (CampoTexto* c : {_codigo, _nombre})
+        connect(c, &CampoTexto::cambio, this, [this] { _cambio(); });
+    connect(_nombre, &CampoTexto::cambio, this, [this] { _redibujarFoto(); });
+    for (CampoPesos* c : {_costo, _precio})
+        connect(c->entrada(), &QLineEdit::textChanged, this, [this] {
+            _redibujarGanancia();
+            _cambio();
+        });
+    connect(_categoria, &CampoCategoria::cambio, this, [this] {
+        _redibujarFoto();
+        _cambio();
+    });
+    connect(_stock, &_CampoCantidad::cambio, this, [this] {
+        _redibujarAvisoStock();
+        _cambio();
+    });
+    connect(_minimo, &_CampoCantidad::cambio, this, [this] { _cambio(); });
+
+    // The focus: the code of a new product without one, else the name of a new product.
+    if (_esNuevo()) {
+        QLineEdit* foco = _op.codigoInicial ? _nombre->entrada() : _codigo->entrada();
+        QMetaObject::invokeMethod(foco, [foco] { foco->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    }
+}
+
+QString EditorProducto::_firma() const {
+    const QChar sep(0x0001);
+    return QStringList{_codigo->texto(),
+                       _nombre->texto(),
+                       _categoria->valor(),
+                       _costo->texto(),
+                       _precio->texto(),
+                       _stock->texto(),
+                       _minimo->texto(),
+                       _unidad.codigo,
+                       _activo ? QStringLiteral("true") : QStringLiteral("false"),
+                       _foto.value_or(QString())}
+        .join(sep);
+}
+
+void EditorProducto::_cambio() {
+    const bool sucio = _firma() != _inicial;
+    if (sucio == _cambios)
+        return;
+    _cambios = sucio;
+    if (_op.alCambiar)
+        _op.alCambiar(sucio);
+}
+
+QString EditorProducto::_porUnidad() const { return QStringLiteral("por ") + _unidad.nombre.toLower(); }
+
+QString EditorProducto::_mensajeCantidad() const {
+    return _unidad.decimales ? QStringLiteral("Usa un número con hasta 3 decimales (0 es válido).")
+                             : QStringLiteral("Usa un número entero (0 es válido).");
+}
+
+void EditorProducto::_redibujarGanancia() {
+    vaciar(_ganancia);
+    const qint64 c = dinero::parsearPesos(_costo->texto()).value_or(0);
+    const qint64 p = dinero::parsearPesos(_precio->texto()).value_or(0);
+    _ganancia->setProperty("texto", QString());
+    if (c < 1 || p < 1)
+        return;
+    QWidget* w = nullptr;
+    QString texto;
+    if (p - c >= 1) {
+        texto = QStringLiteral("Ganas ") + dinero::formatearPesos(p - c) + QLatin1Char(' ') + _porUnidad();
+        auto* l = new QLabel(texto);
+        l->setWordWrap(true);
+        estiloTexto(l, 16, 700, colores::okTexto);
+        w = l;
+    } else if (p == c) {
+        texto = QStringLiteral("Lo vendes al mismo precio que lo compraste: no ganas nada.");
+        w = new Aviso(texto, TipoAviso::alerta);
+    } else {
+        texto = QStringLiteral("Lo vendes más barato que lo que te costó: pierdes ") + dinero::formatearPesos(c - p) +
+                QLatin1Char(' ') + _porUnidad() + QLatin1Char('.');
+        w = new Aviso(texto, TipoAviso::alerta);
+    }
+    _ganancia->setProperty("texto", texto);
+    _ganancia->layout()->addWidget(espacio(10));
+    _ganancia->layout()->addWidget(w);
+}
+
+QString EditorProducto::textoGanancia() const { return _ganancia->property("texto").toString(); }
+
+void EditorProducto::_redibujarAvisoStock() {
+    vaciar(_avisoStock);
+    _avisoStock->setProperty("texto", QString());
+    if (!_op.producto)
+        return;
+    const std::optional<qint64> s = dinero::parsearCantidad(_stock->texto(), _unidad, true);
+    if (!s || *s == _op.producto->stockMilesimas)
+        return;
+    const QString texto = QStringLiteral("El stock cambiará de ") +
+                          dinero::formatearCantidadUnidad(_op.producto->stockMilesimas, _unidad) +
+                          QStringLiteral(" a ") + dinero::formatearCantidadUnidad(*s, _unidad) +
+                          QStringLiteral(". Quedará registrado como ajuste manual.");
+    _avisoStock->setProperty("texto", texto);
+    _avisoStock->layout()->addWidget(espacio(12));
+    _avisoStock->layout()->addWidget(new Aviso(texto, TipoAviso::info));
+}
+
+QString EditorProducto::avisoStock() const { return _avisoStock->property("texto").toString(); }
+
+std::optional<QString> EditorProducto::_fotoDisponible() const {
+    if (_foto && archivos_nativo::fotoDisponible(*_foto))
+        return _foto;
+    return std::nullopt;
+}
+
+void EditorProducto::_redibujarFoto() {
+    while (QLayoutItem* it = _filaIcono->takeAt(0)) {
+        if (QWidget* w = it->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete it;
+    }
+    const std::optional<QString> disponible = _fotoDisponible();
+    _filaIcono->addWidget(new IconoProducto(_nombre->texto(), _categoria->valor(), disponible, 64));
+    _botonFoto->setText(disponible ? QStringLiteral("Cambiar foto") : QStringLiteral("Agregar foto"));
+    _notaFoto->setVisible(!disponible);
+    _quitarFoto->setVisible(disponible.has_value());
+    _cajaFoto->layout()->invalidate();
+}
+
+void EditorProducto::_redibujarError() {
+    vaciar(_cajaError);
+    if (!_error)
+        return;
+    _cajaError->layout()->addWidget(espacio(12));
+    auto* a = new Aviso(*_error, TipoAviso::error);
+    a->setObjectName(QStringLiteral("avisoError"));
+    _cajaError->layout()->addWidget(a);
+}
+
+QString EditorProducto::errorDe(const QString& clave) const { return _errores.value(clave); }
+
+void EditorProducto::_mostrarErrores() {
+    auto e = [this](const QString& k) -> std::optional<QString> {
+        if (_errores.contains(k))
+            return _errores.value(k);
+        return std::nullopt;
+    };
+    _codigo->ponerError(e(QStringLiteral("codigo")));
+    _nombre->ponerError(e(QStringLiteral("nombre")));
+    _categoria->ponerError(e(QStringLiteral("categoria")));
+    _precio->ponerError(e(QStringLiteral("precio")));
+    _stock->ponerError(e(QStringLiteral("stock")));
+    _minimo->ponerError(e(QStringLiteral("minimo")));
+}
+
+void EditorProducto::_guardar() {
+    const std::optional<qint64> p = dinero::parsearPesos(_precio->texto());
+    const qint64 c = dinero::parsearPesos(_costo->texto()).value_or(0);
+    const std::optional<qint64> s = dinero::parsearCantidad(_stock->texto(), _unidad, true);
+    const std::optional<qint64> m = dinero::parsearCantidad(_minimo->texto(), _unidad, true);
+    _errores.clear();
+    const QString codigo = _codigo->texto().trimmed();
+    const QString nombre = _nombre->texto().trimmed();
+    const QString categoria = _categoria->valor().trimmed();
+    if (codigo.isEmpty())
+        _errores[QStringLiteral("codigo")] = QStringLiteral("Escanea el código de barras o escribe uno.");
+    if (nombre.isEmpty())
+        _errores[QStringLiteral("nombre")] = QStringLiteral("Escribe el nombre del producto.");
+    if (categoria.isEmpty())
+        _errores[QStringLiteral("categoria")] = QStringLiteral("Elige una categoría.");
+    if (!p || *p < 1)
+        _errores[QStringLiteral("precio")] = QStringLiteral("Escribe a cuánto lo vendes.");
+    if (!s)
+        _errores[QStringLiteral("stock")] =
+            _stock->texto().trimmed().startsWith(QLatin1Char('-'))
+                ? QStringLiteral("El stock quedó negativo por ventas sin existencia. Escribe lo que hay realmente.")
+                : _mensajeCantidad();
+    if (!m)
+        _errores[QStringLiteral("minimo")] = _mensajeCantidad();
+    _error.reset();
+    _mostrarErrores();
+    _redibujarError();
+    if (!_errores.isEmpty())
+        return;
+
+    Producto base;
+    if (_op.producto) {
+        base = *_op.producto;
+    } else {
+        base.id = carrito::nuevoId();
+        base.sku.clear();
+        base.nombre.clear();
+        base.categoria.clear();
+        base.unidad = _unidad;
+    }
+    CambiosProducto cambios;
+    if (!_op.producto || codigo != _codigoMostrado) {
+        cambios.sku = codigo;
+        cambios.borrarCodigoBarras = true;
+    }
+    cambios.nombre = nombre;
+    cambios.categoria = categoria;
+    cambios.unidad = _unidad;
+    cambios.precio = *p;
+    if (c == 0)
+        cambios.borrarCosto = true;
+    else
+        cambios.costo = c;
+    cambios.stockMilesimas = *s;
+    cambios.stockMinimoMilesimas = *m;
+    if (_foto)
+        cambios.fotoPath = *_foto;
+    else
+        cambios.borrarFoto = true;
+    cambios.activo = _activo;
+    const Producto producto = base.copyWith(cambios);
+
+    Producto guardado;
+    try {
+        guardado = _estado.pos().productos().guardar(producto, campo_categoria::actor(_estado));
+    } catch (const ErrorPos& e) {
+        _error = e.mensaje();
+        _redibujarError();
+        return;
+    }
+    if (_op.alGuardar)
+        _op.alGuardar(guardado);
+}
+
+QCoro::Task<void> EditorProducto::_eliminar() {
+    if (!_op.producto || !_op.alEliminar)
+        co_return;
+    const Producto producto = *_op.producto;
+    QPointer<EditorProducto> yo(this);
+    auto pregunta = comunes::confirmar(
+        this, QStringLiteral("Eliminar"),
+        QStringLiteral("Se borra del inventario y no se puede deshacer. Las ventas que ya se hicieron no cambian.\n\n"
+                       "Si solo quieres que no salga en la tarvo, mejor apaga «Disponible para la venta»."),
+        QStringLiteral("¿Eliminar «") + producto.nombre + QStringLiteral("»?"), QStringLiteral("Cancelar"), true);
+    const bool si = co_await pregunta;
+    if (!yo || !yo->isVisible() || !si)
+        co_return;
+    try {
+        _estado.pos().productos().eliminar(producto.id, campo_categoria::actor(_estado));
+    } catch (const ErrorPos& e) {
+        _error = e.mensaje();
+        _redibujarError();
+        co_return;
+    }
+    _op.alEliminar(producto);
+}
+
+namespace {
+// Reads a chosen file off the interface thread; an empty result when it cannot be read.
+QByteArray leerArchivo(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+}  // namespace
+
+QCoro::Task<void> EditorProducto::_elegirFoto() {
+    QPointer<EditorProducto> yo(this);
+    plataforma::PeticionArchivo peticion;
+    peticion.tipos = {plataforma::TipoArchivo{QStringLiteral("Imágenes"),
+                                              {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                               QStringLiteral("webp")}}};
+    peticion.textoConfirmar = QStringLiteral("Usar foto");
+    auto eleccion = plataforma::selectorArchivos()->abrir(peticion);
+    const std::optional<QString> ruta = co_await eleccion;
+    if (!ruta || !yo || !yo->isVisible())
+        co_return;
+    const QString carpeta = _estado.carpeta();
+    QString copia;
+    try {
+        auto lectura = QtConcurrent::run(leerArchivo, *ruta);
+        const QByteArray bytes = co_await lectura;
+        if (bytes.isEmpty())
+            throw std::runtime_error("archivo vacío o ilegible");
+        auto guardado = archivos_nativo::guardarFoto(*ruta, bytes, carpeta);
+        copia = co_await guardado;
+    } catch (const std::runtime_error&) {
+        if (yo)
+            comunes::mostrarMensaje(yo, QStringLiteral("No se pudo copiar la foto. Prueba con otra imagen."), true);
+        co_return;
+    }
+    if (!yo || !yo->isVisible())
+        co_return;
+    _foto = copia;
+    _redibujarFoto();
+    _cambio();
+}
+
+bool EditorProducto::focusNextPrevChild(bool siguiente) {
+    // Tab goes round the editor's own fields.
+    QList<QWidget*> enfocables;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled())
+            enfocables.append(w);
+    if (enfocables.isEmpty())
+        return QWidget::focusNextPrevChild(siguiente);
+    const int i = static_cast<int>(enfocables.indexOf(QApplication::focusWidget()));
+    const int n = static_cast<int>(enfocables.size());
+    const int j = i < 0 ? 0 : (i + (siguiente ? 1 : n - 1)) % n;
+    enfocables[j]->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+// ------------------------------------------------------------------------------------------- _FichaProducto
+_FichaProducto::_FichaProducto(EstadoApp& estado, Producto producto, std::function<void()> alCerrar, QWidget* padre)
+    : QWidget(padre), _producto(std::move(producto)) {
+    setObjectName(QStringLiteral("fichaProducto"));
+    auto* contenido = new QWidget;
+    auto* col = new QVBoxLayout(contenido);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* cabeza = new QWidget;
+    auto* h = new QHBoxLayout(cabeza);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(new IconoProducto(_producto.nombre, _producto.categoria, _producto.fotoPath, 64), 0, Qt::AlignTop);
+    auto* nombre = new QLabel(_producto.nombre);
+    nombre->setObjectName(QStringLiteral("nombreFicha"));
+    nombre->setWordWrap(true);
+    nombre->setProperty("estilo", "titulo");
+    h->addWidget(nombre, 1);
+    auto* cerrar = botonCerrar(QStringLiteral("Cerrar"));
+    connect(cerrar, &QToolButton::clicked, this, [alCerrar] {
+        if (alCerrar)
+            alCerrar();
+    });
+    h->addWidget(cerrar, 0, Qt::AlignTop);
+    alAjustar(cabeza, [h] { h->setSpacing(px(14)); });
+    col->addWidget(cabeza);
+    col->addWidget(espacio(8));
+    const Producto& p = _producto;
+    const bool bajo = p.stockMilesimas <= p.stockMinimoMilesimas;
+    const QString codigo = p.codigoBarras && !p.codigoBarras->isEmpty() ? *p.codigoBarras : p.sku;
+    auto fila = [&](const QString& etiqueta, const QString& valor, bool fuerte = false,
+                    std::optional<QColor> color = std::nullopt) {
+        auto* f = new FilaValor(etiqueta, valor, fuerte, color);
+        f->setObjectName(QStringLiteral("fila") + etiqueta);
+        col->addWidget(f);
+    };
+    fila(QStringLiteral("Código"), codigo);
+    fila(QStringLiteral("Categoría"), p.categoria);
+    fila(QStringLiteral("Unidad"), p.unidad.nombre);
+    fila(QStringLiteral("Precio"), dinero::formatearPesos(p.precio), true);
+    fila(QStringLiteral("Stock"), dinero::formatearCantidadUnidad(p.stockMilesimas, p.unidad), false,
+         bajo ? std::optional<QColor>(colores::alertaTexto) : std::nullopt);
+    fila(QStringLiteral("Stock mínimo"), dinero::formatearCantidadUnidad(p.stockMinimoMilesimas, p.unidad));
+    col->addWidget(divisor(32));
+    col->addWidget(new _Movimientos(estado, p.id, p.unidad));
+    col->addStretch(1);
+    auto* desplazable = campo_texto::desplazable(contenido);
+    auto* panel = new Panel(desplazable, 20);
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->addWidget(panel);
+}

@@ -1,0 +1,196 @@
+#pragma once
+// The product form of the inventory's side panel and of the register's new-product dialog (EditorProducto),
+// the read-only card a cashier sees instead (_FichaProducto), the last stock movements both show
+// (_Movimientos) and the quantity field of the form (_CampoCantidad).
+#include "modelos.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QStringList>
+#include <QValidator>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class EstadoApp;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QScrollArea;
+class BotonPrincipal;
+class CampoCategoria;
+class CampoPesos;
+class CampoTexto;
+class CampoUnidad;
+class FilaInterruptor;
+
+namespace inventario {
+// Thousandths as editable text: formatearCantidad without the "." of thousands (2500750 → "2500,75").
+QString _cantidadEditable(qint64 milesimas);
+}  // namespace inventario
+
+// Lets through only digits, and "." and "," when the unit is sold in parts; anything else typed or pasted is
+// dropped.
+class _FiltroCantidad : public QValidator {
+    Q_OBJECT
+public:
+    explicit _FiltroCantidad(QObject* padre = nullptr) : QValidator(padre) {}
+    void ponerDecimales(bool decimales) { _decimales = decimales; }
+    State validate(QString& texto, int& posicion) const override;
+
+private:
+    bool _decimales = false;
+};
+
+class _CampoCantidad : public QWidget {
+    Q_OBJECT
+public:
+    _CampoCantidad(const QString& etiqueta, const Unidad& unidad, std::optional<QString> ayuda = std::nullopt,
+                   QWidget* padre = nullptr);
+    QLineEdit* entrada() const { return _entrada; }
+    QString texto() const;
+    void ponerTexto(const QString& t);
+    void ponerUnidad(const Unidad& unidad);
+    void ponerError(std::optional<QString> error);
+    QString error() const;
+    QString sufijo() const;
+
+signals:
+    void cambio(const QString& texto);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void _colocarSufijo();
+    Unidad _unidad;
+    QLineEdit* _entrada;
+    QLabel* _sufijo;
+    QLabel* _error;
+    _FiltroCantidad* _filtro;
+};
+
+// The last stock movements of a product, read again at every drawing.
+class _Movimientos : public QWidget {
+    Q_OBJECT
+public:
+    _Movimientos(EstadoApp& estado, QString productoId, Unidad unidad, QWidget* padre = nullptr);
+    // One text per row: "origin | date time | change | remaining" (for tests), or the empty line.
+    QStringList filas() const;
+    void refrescar();
+
+private:
+    EstadoApp& _estado;
+    QString _productoId;
+    Unidad _unidad;
+    QVBoxLayout* _lista;
+    QStringList _filas;
+};
+
+// What the host gives the editor when it creates it.
+struct OpcionesEditor {
+    std::optional<Producto> producto;  // none: a new product
+    std::optional<QString> codigoInicial;
+    std::optional<QString> nombreInicial;
+    std::optional<QString> aviso;
+    QStringList categorias;
+    std::function<void(const Producto&)> alGuardar;
+    std::function<void(const Producto&)> alEliminar;  // empty: no deletion offered
+    std::function<void()> alCerrar;
+    std::function<void(bool)> alCambiar;  // the unsaved-changes state flipped
+};
+
+class EditorProducto : public QWidget {
+    Q_OBJECT
+public:
+    EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidget* padre = nullptr);
+
+    bool _esNuevo() const { return !_op.producto.has_value(); }
+    bool cambios() const { return _cambios; }
+    // Shown errors: of a field ("codigo", "nombre", "categoria", "precio", "stock", "minimo"), or the
+    // repository's notice.
+    QString errorDe(const QString& clave) const;
+    std::optional<QString> errorGeneral() const { return _error; }
+    // The profit line or notice now shown ("" when none), and the stock-change notice.
+    QString textoGanancia() const;
+    QString avisoStock() const;
+    const Unidad& unidad() const { return _unidad; }
+    std::optional<QString> foto() const { return _foto; }
+
+    CampoTexto* campoCodigo() const { return _codigo; }
+    CampoTexto* campoNombre() const { return _nombre; }
+    CampoPesos* campoCosto() const { return _costo; }
+    CampoPesos* campoPrecio() const { return _precio; }
+    CampoCategoria* campoCategoria() const { return _categoria; }
+    CampoUnidad* campoUnidad() const { return _campoUnidad; }
+    _CampoCantidad* campoStock() const { return _stock; }
+    _CampoCantidad* campoMinimo() const { return _minimo; }
+    FilaInterruptor* filaActivo() const { return _filaActivo; }
+    QPushButton* botonFoto() const { return _botonFoto; }
+    QPushButton* botonQuitarFoto() const { return _quitarFoto; }
+    QLabel* notaFoto() const { return _notaFoto; }
+    QPushButton* botonEliminar() const { return _botonEliminar; }
+    BotonPrincipal* botonGuardar() const { return _botonGuardar; }
+
+    void _guardar();
+    QCoro::Task<void> _eliminar();
+    QCoro::Task<void> _elegirFoto();
+    void _cambio();
+    QString _firma() const;
+    QString _porUnidad() const;
+    QString _mensajeCantidad() const;
+
+protected:
+    bool focusNextPrevChild(bool siguiente) override;
+
+private:
+    void _redibujarGanancia();
+    void _redibujarAvisoStock();
+    void _redibujarFoto();
+    void _redibujarError();
+    std::optional<QString> _fotoDisponible() const;
+    void _mostrarErrores();
+
+    EstadoApp& _estado;
+    OpcionesEditor _op;
+    Unidad _unidad;
+    bool _activo = true;
+    std::optional<QString> _foto;
+    QMap<QString, QString> _errores;
+    std::optional<QString> _error;
+    QString _inicial;
+    bool _cambios = false;
+    QString _codigoMostrado;
+
+    CampoTexto* _codigo;
+    CampoTexto* _nombre;
+    CampoPesos* _costo;
+    CampoPesos* _precio;
+    CampoCategoria* _categoria;
+    CampoUnidad* _campoUnidad;
+    _CampoCantidad* _stock;
+    _CampoCantidad* _minimo;
+    FilaInterruptor* _filaActivo;
+    QWidget* _ganancia;
+    QWidget* _avisoStock;
+    QWidget* _cajaFoto;
+    QVBoxLayout* _filaIcono;
+    QPushButton* _botonFoto;
+    QPushButton* _quitarFoto;
+    QLabel* _notaFoto;
+    QWidget* _cajaError;
+    QPushButton* _botonEliminar = nullptr;
+    BotonPrincipal* _botonGuardar;
+};
+
+// What a cashier sees in the side panel: the product without its purchase price, and its movements.
+class _FichaProducto : public QWidget {
+    Q_OBJECT
+public:
+    _FichaProducto(EstadoApp& estado, Producto producto, std::function<void()> alCerrar, QWidget* padre = nullptr);
+    const Producto& producto() const { return _producto; }
+
+private:
+    Producto _producto;
+};

@@ -1,0 +1,460 @@
+// The product editor and card: first values and focus, validation of every field at once, what a save stores
+// (code and barcode, purchase price, stock), the profit line, the stock-change notice, quantities for the unit,
+// the unsaved-changes state, the photo, deletion and keys; the cashier's card and the movements list.
+#include "apoyo_inventario.h"
+#include "dinero.h"
+#include "pantallas/editor_producto.h"
+#include "plataforma/complementos.h"
+#include "widgets/campo_categoria.h"
+#include "widgets/campo_texto.h"
+#include "widgets/campo_unidad.h"
+#include "widgets/interruptor.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+
+using prueba_inventario::Banco;
+
+namespace {
+// The editor in the window, recording what it tells its host.
+struct ConEditor {
+    Banco& b;
+    EditorProducto* editor = nullptr;
+    QList<Producto> guardados, eliminados;
+    QList<bool> cambios;
+    int cierres = 0;
+    ConEditor(Banco& banco, OpcionesEditor o, bool conEliminar = false) : b(banco) {
+        o.alGuardar = [this](const Producto& p) { guardados << p; };
+        if (conEliminar)
+            o.alEliminar = [this](const Producto& p) { eliminados << p; };
+        o.alCerrar = [this] { ++cierres; };
+        o.alCambiar = [this](bool v) { cambios << v; };
+        editor = new EditorProducto(*b.estado, std::move(o), b.ventana.get());
+        editor->setGeometry(0, 0, 480, 760);
+        editor->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+bool esperarFoco(QWidget* w) {
+    return prueba_widgets::esperarQue([w] { return w->window()->focusWidget() == w; });
+}
+
+void poner(QLineEdit* e, const QString& texto) {
+    e->selectAll();
+    e->insert(texto);
+}
+
+OpcionesEditor de(const Producto& p) {
+    OpcionesEditor o;
+    o.producto = p;
+    o.categorias = {p.categoria};
+    return o;
+}
+
+class SelectorFijo : public plataforma::SelectorArchivos {
+public:
+    explicit SelectorFijo(std::optional<QString> ruta) : _ruta(std::move(ruta)) {}
+    QCoro::Task<std::optional<QString>> guardar(plataforma::PeticionArchivo) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> abrir(plataforma::PeticionArchivo p) override {
+        peticion = p;
+        co_return _ruta;
+    }
+    plataforma::PeticionArchivo peticion;
+
+private:
+    std::optional<QString> _ruta;
+};
+}  // namespace
+
+TEST(EditorProducto, FocoYValoresDeUnProductoNuevo) {
+    Banco b;
+    {
+        OpcionesEditor o;
+        o.codigoInicial = "7801234567890";
+        ConEditor t(b, o);
+        EXPECT_EQ(t.editor->campoCodigo()->texto(), "7801234567890");
+        EXPECT_TRUE(esperarFoco(t.editor->campoNombre()->entrada()));
+        EXPECT_EQ(t.editor->campoStock()->texto(), "0");
+        EXPECT_EQ(t.editor->campoMinimo()->texto(), "0");
+        EXPECT_EQ(t.editor->unidad(), Unidad::unid());
+        EXPECT_TRUE(t.editor->filaActivo()->valor());
+        EXPECT_EQ(t.editor->botonGuardar()->texto(), "Crear producto");
+        EXPECT_EQ(t.editor->botonEliminar(), nullptr);
+        delete t.editor;
+    }
+    OpcionesEditor o;
+    ConEditor t(b, o);
+    EXPECT_TRUE(esperarFoco(t.editor->campoCodigo()->entrada()));
+}
+
+TEST(EditorProducto, ErroresDeTodosLosCamposALaVez) {
+    Banco b;
+    OpcionesEditor o;
+    ConEditor t(b, o);
+    poner(t.editor->campoStock()->entrada(), "");
+    poner(t.editor->campoMinimo()->entrada(), "");
+    t.editor->_guardar();
+    const struct {
+        QString clave, mensaje;
+    } casos[] = {
+        {"codigo", "Escanea el código de barras o escribe uno."},
+        {"nombre", "Escribe el nombre del producto."},
+        {"categoria", "Elige una categoría."},
+        {"precio", "Escribe a cuánto lo vendes."},
+        {"stock", "Usa un número entero (0 es válido)."},
+        {"minimo", "Usa un número entero (0 es válido)."},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(t.editor->errorDe(c.clave), c.mensaje) << c.clave.toStdString();
+    EXPECT_EQ(t.editor->campoCodigo()->error(), "Escanea el código de barras o escribe uno.");
+    EXPECT_EQ(t.editor->campoCategoria()->error(), "Elige una categoría.");
+    EXPECT_EQ(t.editor->campoPrecio()->error(), "Escribe a cuánto lo vendes.");
+    EXPECT_EQ(t.editor->campoMinimo()->error(), "Usa un número entero (0 es válido).");
+    EXPECT_TRUE(t.guardados.isEmpty());
+    EXPECT_EQ(b.pos().productos().contar(), 0);
+
+    // Filled in, the errors go and the product is stored.
+    poner(t.editor->campoCodigo()->entrada(), "  A-12 ");
+    poner(t.editor->campoNombre()->entrada(), " Pan amasado ");
+    t.editor->campoCategoria()->ponerValor("Panadería");
+    poner(t.editor->campoPrecio()->entrada(), "1990");
+    poner(t.editor->campoStock()->entrada(), "12");
+    poner(t.editor->campoMinimo()->entrada(), "3");
+    t.editor->_guardar();
+    EXPECT_EQ(t.editor->errorDe("codigo"), "");
+    EXPECT_EQ(t.editor->campoCodigo()->error(), "");
+    ASSERT_EQ(t.guardados.size(), 1);
+    const Producto p = t.guardados[0];
+    EXPECT_EQ(p.sku, "A-12");
+    EXPECT_EQ(p.nombre, "Pan amasado");
+    EXPECT_EQ(p.categoria, "Panadería");
+    EXPECT_EQ(p.precio, 1990);
+    EXPECT_EQ(p.costo, std::nullopt);
+    EXPECT_EQ(p.stockMilesimas, 12000);
+    EXPECT_EQ(p.stockMinimoMilesimas, 3000);
+    EXPECT_TRUE(p.activo);
+    EXPECT_EQ(b.pos().productos().porId(p.id), p);
+}
+
+TEST(EditorProducto, ElCodigoMostradoSinCambiosConservaCodigoYBarras) {
+    Banco b;
+    Producto p = b.producto("Bebida cola", "Bebidas");
+    p.codigoBarras = "7801111111111";
+    p = b.pos().productos().guardar(p, b.admin());
+    {
+        ConEditor t(b, de(p));
+        EXPECT_EQ(t.editor->campoCodigo()->texto(), "7801111111111");
+        poner(t.editor->campoNombre()->entrada(), "Bebida cola 2 L");
+        t.editor->_guardar();
+        ASSERT_EQ(t.guardados.size(), 1);
+        EXPECT_EQ(t.guardados[0].sku, p.sku);
+        EXPECT_EQ(t.guardados[0].codigoBarras, std::optional<QString>("7801111111111"));
+        delete t.editor;
+    }
+    p = *b.pos().productos().porId(p.id);
+    ConEditor t(b, de(p));
+    poner(t.editor->campoCodigo()->entrada(), "COLA2");
+    t.editor->_guardar();
+    ASSERT_EQ(t.guardados.size(), 1);
+    EXPECT_EQ(t.guardados[0].sku, "COLA2");
+    EXPECT_EQ(t.guardados[0].codigoBarras, std::nullopt);
+}
+
+TEST(EditorProducto, PrecioDeCompraVacioOCeroNoSeGuarda) {
+    Banco b;
+    Producto p = b.producto("Harina", "Almacén");
+    p.costo = 4500;
+    p = b.pos().productos().guardar(p, b.admin());
+    for (const QString& texto : {QString(), QStringLiteral("0")}) {
+        b.pos().productos().guardar(p, b.admin());
+        ConEditor t(b, de(*b.pos().productos().porId(p.id)));
+        EXPECT_EQ(t.editor->campoCosto()->texto(), "4.500");
+        poner(t.editor->campoCosto()->entrada(), texto);
+        t.editor->_guardar();
+        ASSERT_EQ(t.guardados.size(), 1) << texto.toStdString();
+        EXPECT_EQ(b.pos().productos().porId(p.id)->costo, std::nullopt) << texto.toStdString();
+        delete t.editor;
+    }
+}
+
+TEST(EditorProducto, LineaDeGanancia) {
+    Banco b;
+    const Producto p = b.producto("Queso", "Fiambrería", Unidad::kilo(), 1000);
+    ConEditor t(b, de(p));
+    const struct {
+        QString costo, precio, texto;
+    } casos[] = {
+        {"1.000", "1.500", "Ganas $500 por kilo"},
+        {"1.000", "1.000", "Lo vendes al mismo precio que lo compraste: no ganas nada."},
+        {"1.000", "800", "Lo vendes más barato que lo que te costó: pierdes $200 por kilo."},
+        {"", "800", ""},
+        {"0", "800", ""},
+    };
+    for (const auto& c : casos) {
+        poner(t.editor->campoCosto()->entrada(), c.costo);
+        poner(t.editor->campoPrecio()->entrada(), c.precio);
+        EXPECT_EQ(t.editor->textoGanancia(), c.texto) << c.costo.toStdString() << " " << c.precio.toStdString();
+    }
+}
+
+TEST(EditorProducto, CantidadesSegunLaUnidad) {
+    Banco b;
+    OpcionesEditor o;
+    ConEditor t(b, o);
+    QLineEdit* stock = t.editor->campoStock()->entrada();
+    stock->clear();
+    QTest::keyClicks(stock, "2,5");
+    EXPECT_EQ(stock->text(), "25");  // whole units: the comma is dropped as typed
+    EXPECT_EQ(t.editor->campoStock()->sufijo(), "un");
+
+    // Sold in parts: "2,5" stays; back to whole units it stays too, and the save refuses it.
+    pruebas::esperar(t.editor->campoUnidad()->_elegir(t.editor->campoUnidad()->desplegable()->findData("kilo")));
+    EXPECT_EQ(t.editor->unidad(), Unidad::kilo());
+    EXPECT_EQ(t.editor->campoStock()->sufijo(), "kg");
+    stock->clear();
+    QTest::keyClicks(stock, "2,5x");
+    EXPECT_EQ(stock->text(), "2,5");
+    pruebas::esperar(t.editor->campoUnidad()->_elegir(t.editor->campoUnidad()->desplegable()->findData("unidad")));
+    EXPECT_EQ(stock->text(), "2,5");
+    t.editor->_guardar();
+    EXPECT_EQ(t.editor->errorDe("stock"), "Usa un número entero (0 es válido).");
+    pruebas::esperar(t.editor->campoUnidad()->_elegir(t.editor->campoUnidad()->desplegable()->findData("metro")));
+    t.editor->_guardar();
+    EXPECT_EQ(t.editor->errorDe("stock"), "");
+    EXPECT_EQ(t.editor->errorDe("minimo"), "");
+}
+
+TEST(EditorProducto, StockNegativoYAvisoDeCambio) {
+    Banco b;
+    Producto p = b.producto("Clavos", "Ferretería", Unidad(), 100, 10000);
+    {
+        ConEditor t(b, de(p));
+        EXPECT_EQ(t.editor->avisoStock(), "");
+        poner(t.editor->campoStock()->entrada(), "4");
+        EXPECT_EQ(t.editor->avisoStock(),
+                  "El stock cambiará de 10 un a 4 un. Quedará registrado como ajuste manual.");
+        poner(t.editor->campoStock()->entrada(), "10");
+        EXPECT_EQ(t.editor->avisoStock(), "");
+        delete t.editor;
+    }
+    // A stock below zero after sales without stock shows as "-3" and cannot be saved unchanged.
+    p.stockMilesimas = -3000;
+    ConEditor t(b, de(p));
+    EXPECT_EQ(t.editor->campoStock()->texto(), "-3");
+    t.editor->_guardar();
+    EXPECT_EQ(t.editor->errorDe("stock"),
+              "El stock quedó negativo por ventas sin existencia. Escribe lo que hay realmente.");
+    EXPECT_TRUE(t.guardados.isEmpty());
+    EXPECT_EQ(inventario::_cantidadEditable(2500750), "2500,75");
+    EXPECT_EQ(inventario::_cantidadEditable(12000), "12");
+}
+
+TEST(EditorProducto, CambiosSinGuardarSiguenLaFirma) {
+    Banco b;
+    const Producto p = b.producto("Té", "Almacén");
+    ConEditor t(b, de(p));
+    QLineEdit* nombre = t.editor->campoNombre()->entrada();
+    nombre->setFocus();
+    nombre->end(false);
+    QTest::keyClick(nombre, Qt::Key_A);
+    QTest::keyClick(nombre, Qt::Key_B);
+    QTest::keyClick(nombre, Qt::Key_Backspace);
+    QTest::keyClick(nombre, Qt::Key_Backspace);
+    EXPECT_EQ(t.cambios, (QList<bool>{true, false}));
+    // The switch and the unit count too, and going back counts as unchanged.
+    t.editor->filaActivo()->interruptor()->click();
+    t.editor->filaActivo()->interruptor()->click();
+    pruebas::esperar(t.editor->campoUnidad()->_elegir(t.editor->campoUnidad()->desplegable()->findData("kilo")));
+    EXPECT_EQ(t.cambios, (QList<bool>{true, false, true, false, true}));
+    EXPECT_TRUE(t.editor->cambios());
+}
+
+TEST(EditorProducto, ElRepositorioRechazaYElAvisoQuedaAbajo) {
+    Banco b;
+    b.producto("Pan", "Panadería");
+    const QString usado = b.pos().productos().buscar(5, "Pan").at(0).sku;
+    OpcionesEditor o;
+    o.codigoInicial = usado;
+    o.nombreInicial = "Pan integral";
+    ConEditor t(b, o);
+    t.editor->campoCategoria()->ponerValor("Panadería");
+    poner(t.editor->campoPrecio()->entrada(), "500");
+    t.editor->_guardar();
+    ASSERT_TRUE(t.editor->errorGeneral());
+    EXPECT_EQ(*t.editor->errorGeneral(),
+              "El código " + usado + " ya está guardado en «Pan». No se guardó: usa otro código.");
+    auto* aviso = t.editor->findChild<Aviso*>("avisoError");
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_EQ(aviso->texto(), *t.editor->errorGeneral());
+    EXPECT_TRUE(t.guardados.isEmpty());
+    EXPECT_EQ(t.editor->campoNombre()->texto(), "Pan integral");
+}
+
+TEST(EditorProducto, UnCajeroNoGuardaNiElimina) {
+    Banco b(false);
+    const Producto p = b.producto("Té", "Almacén");
+    ConEditor t(b, de(p), true);
+    poner(t.editor->campoNombre()->entrada(), "Té verde");
+    t.editor->_guardar();
+    EXPECT_TRUE(t.editor->errorGeneral().value_or("").startsWith("Solo un administrador puede"));
+    EXPECT_EQ(b.pos().productos().porId(p.id)->nombre, "Té");
+}
+
+TEST(EditorProducto, EliminarPreguntaYAvisaAlAnfitrion) {
+    Banco b;
+    const Producto p = b.producto("Té", "Almacén");
+    ConEditor t(b, de(p), true);
+    ASSERT_NE(t.editor->botonEliminar(), nullptr);
+    auto tarea = t.editor->_eliminar();
+    Dialogo* pregunta = b.dialogo<Dialogo>();
+    ASSERT_NE(pregunta, nullptr);
+    EXPECT_EQ(pregunta->titulo(), "¿Eliminar «Té»?");
+    pregunta->cerrar(0);
+    pruebas::esperar(std::move(tarea));
+    EXPECT_TRUE(b.pos().productos().porId(p.id));
+    EXPECT_TRUE(t.eliminados.isEmpty());
+
+    auto tarea2 = t.editor->_eliminar();
+    b.dialogo<Dialogo>()->cerrar(1);
+    pruebas::esperar(std::move(tarea2));
+    EXPECT_FALSE(b.pos().productos().porId(p.id));
+    ASSERT_EQ(t.eliminados.size(), 1);
+    EXPECT_EQ(t.eliminados[0].id, p.id);
+}
+
+TEST(EditorProducto, TeclasGuardarYCerrar) {
+    Banco b;
+    const Producto p = b.producto("Té", "Almacén");
+    ConEditor t(b, de(p));
+    QApplication::setActiveWindow(b.ventana.get());
+    QLineEdit* nombre = t.editor->campoNombre()->entrada();
+    nombre->setFocus();
+    ASSERT_TRUE(esperarFoco(nombre));
+    poner(nombre, "Té rojo");
+    QTest::keyClick(nombre, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(t.guardados.size(), 1);
+    EXPECT_EQ(t.guardados[0].nombre, "Té rojo");
+    QTest::keyClick(nombre, Qt::Key_Escape);
+    EXPECT_EQ(t.cierres, 1);
+}
+
+TEST(EditorProducto, FotoFaltanteEligeYQuita) {
+    Banco b;
+    Producto p = b.producto("Té", "Almacén");
+    p.fotoPath = b.dir.filePath("no_esta.jpg");
+    p = b.pos().productos().guardar(p, b.admin());
+    ConEditor t(b, de(p));
+    EXPECT_EQ(t.editor->botonFoto()->text(), "Agregar foto");
+    EXPECT_TRUE(t.editor->notaFoto()->isVisible());
+    EXPECT_FALSE(t.editor->botonQuitarFoto()->isVisible());
+    // Saved without touching the photo: the path stays as it was.
+    t.editor->_guardar();
+    ASSERT_EQ(t.guardados.size(), 1);
+    EXPECT_EQ(t.guardados[0].fotoPath, p.fotoPath);
+
+    const QString imagen = b.dir.filePath("elegida.png");
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(imagen));
+    auto selector = std::make_shared<SelectorFijo>(imagen);
+    plataforma::registrarSelectorArchivos(selector);
+    pruebas::esperar(t.editor->_elegirFoto());
+    EXPECT_EQ(selector->peticion.textoConfirmar, "Usar foto");
+    ASSERT_EQ(selector->peticion.tipos.size(), 1);
+    EXPECT_EQ(selector->peticion.tipos[0].etiqueta, "Imágenes");
+    EXPECT_EQ(selector->peticion.tipos[0].extensiones, (QStringList{"jpg", "jpeg", "png", "webp"}));
+    ASSERT_TRUE(t.editor->foto());
+    EXPECT_TRUE(t.editor->foto()->startsWith(QDir(b.dir.path()).filePath("fotos/")));
+    EXPECT_TRUE(QFileInfo::exists(*t.editor->foto()));
+    EXPECT_EQ(t.editor->botonFoto()->text(), "Cambiar foto");
+    EXPECT_TRUE(t.editor->botonQuitarFoto()->isVisible());
+    EXPECT_FALSE(t.editor->notaFoto()->isVisible());
+    const QString copia = *t.editor->foto();
+    t.editor->botonQuitarFoto()->click();
+    EXPECT_FALSE(t.editor->foto());
+    EXPECT_TRUE(QFileInfo::exists(copia));  // photo files are never deleted
+
+    // A file that cannot be read is told, and the photo stays as it was.
+    plataforma::registrarSelectorArchivos(std::make_shared<SelectorFijo>(b.dir.filePath("no_hay.png")));
+    pruebas::esperar(t.editor->_elegirFoto());
+    EXPECT_FALSE(t.editor->foto());
+    EXPECT_EQ(AreaMensajes::de(b.ventana.get())->textoActual(), "No se pudo copiar la foto. Prueba con otra imagen.");
+}
+
+TEST(FichaProducto, ValoresYColorDelStock) {
+    Banco b(false);
+    const struct {
+        qint64 stock;
+        bool alerta;
+    } casos[] = {{5000, true}, {6000, false}};
+    for (const auto& c : casos) {
+        Producto p = b.producto("Queso", "Fiambrería", Unidad::kilo(), 8990, c.stock);
+        p.stockMinimoMilesimas = 5000;
+        p.costo = 5000;
+        p = b.pos().productos().guardar(p, b.admin());
+        int cierres = 0;
+        _FichaProducto f(*b.estado, p, [&cierres] { ++cierres; });
+        auto valor = [&f](const QString& k) { return f.findChild<FilaValor*>("fila" + k)->valor(); };
+        EXPECT_EQ(valor("Código")->texto(), p.sku);
+        EXPECT_EQ(valor("Categoría")->texto(), "Fiambrería");
+        EXPECT_EQ(valor("Unidad")->texto(), "Kilo");
+        EXPECT_EQ(valor("Precio")->texto(), "$8.990");
+        EXPECT_EQ(valor("Stock")->texto(), dinero::formatearCantidadUnidad(c.stock, Unidad::kilo()));
+        EXPECT_EQ(valor("Stock")->color() == QColor(0xFF8A5100u), c.alerta) << c.stock;
+        EXPECT_EQ(valor("Stock mínimo")->texto(), "5 kg");
+        // The purchase price is not shown to a cashier.
+        for (auto* fv : f.findChildren<FilaValor*>())
+            EXPECT_FALSE(fv->valor()->texto().contains("5.000"));
+        f.findChild<QToolButton*>("botonCerrar")->click();
+        EXPECT_EQ(cierres, 1);
+    }
+}
+
+TEST(Movimientos, FilasConSignoYSinMovimientos) {
+    Banco b;
+    Producto p = b.producto("Queso", "Fiambrería", Unidad::kilo(), 8990, 2000);
+    {
+        _Movimientos vacio(*b.estado, "otro", Unidad::kilo());
+        EXPECT_EQ(vacio.filas(), QStringList{"Sin movimientos registrados."});
+    }
+    p.stockMilesimas = 1500;
+    b.pos().productos().guardar(p, b.admin());
+    b.pos().productos().registrarMovimiento("Conteo", p.id, 1500, 1500, "ajuste", b.admin().id);
+    _Movimientos m(*b.estado, p.id, Unidad::kilo());
+    const QStringList filas = m.filas();
+    ASSERT_EQ(filas.size(), 3);
+    const QStringList partes0 = filas[0].split(" | ");
+    const QStringList partes1 = filas[1].split(" | ");
+    const QStringList partes2 = filas[2].split(" | ");
+    QStringList cambios{partes0[2], partes1[2], partes2[2]};
+    cambios.sort();
+    EXPECT_EQ(cambios, (QStringList{"+2 kg", "0 kg", QString(QChar(0x2212)) + "0,5 kg"}));
+    for (const QString& f : filas)
+        EXPECT_TRUE(QRegularExpression("^.* \\| [0-9]{2}-[0-9]{2}-[0-9]{4} [0-9]{2}:[0-9]{2} \\| .*$").match(f).hasMatch())
+            << f.toStdString();
+    EXPECT_TRUE(filas.join("\n").contains("queda 1,5 kg"));
+    EXPECT_TRUE(filas.join("\n").contains("Edición manual"));
+}
+
+TEST(EditorProducto, UnAvisoLargoSeMuestraEntero) {
+    Banco b;
+    OpcionesEditor o;
+    o.aviso = "No hay ningún producto con «7809999000011». Completa los datos y presiona «Crear producto»: quedará "
+              "en el inventario y en esta venta.";
+    ConEditor t(b, o);
+    t.editor->setGeometry(0, 0, 300, 700);
+    prueba_widgets::esperarQue([] { return false; }, 50);
+    auto* aviso = t.editor->findChild<Aviso*>("avisoEditor");
+    ASSERT_NE(aviso, nullptr);
+    auto* texto = aviso->findChild<QLabel*>();
+    ASSERT_NE(texto, nullptr);
+    EXPECT_GE(texto->height(), texto->heightForWidth(texto->width()));
+}
