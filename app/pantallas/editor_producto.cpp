@@ -104,6 +104,7 @@ QToolButton* botonCerrar(const QString& ayuda) {
 }
 }  // namespace
 
+namespace inventario {
 // ------------------------------------------------------------------------------------------ _CampoCantidad
 QValidator::State _FiltroCantidad::validate(QString& texto, int& posicion) const {
     QString limpio;
@@ -200,6 +201,7 @@ void _CampoCantidad::ponerError(std::optional<QString> error) {
 }
 
 QString _CampoCantidad::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
+}  // namespace inventario
 
 // --------------------------------------------------------------------------------------------- _Movimientos
 _Movimientos::_Movimientos(EstadoApp& estado, QString productoId, Unidad unidad, QWidget* padre)
@@ -395,9 +397,9 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
     auto* cantidades = new QWidget;
     auto* hq = new QHBoxLayout(cantidades);
     hq->setContentsMargins(0, 0, 0, 0);
-    _stock = new _CampoCantidad(QStringLiteral("Stock *"), _unidad);
+    _stock = new inventario::_CampoCantidad(QStringLiteral("Stock *"), _unidad);
     _stock->setObjectName(QStringLiteral("campoStock"));
-    _minimo = new _CampoCantidad(QStringLiteral("Stock mínimo"), _unidad, QStringLiteral("Avisa al llegar a este número"));
+    _minimo = new inventario::_CampoCantidad(QStringLiteral("Stock mínimo"), _unidad, QStringLiteral("Avisa al llegar a este número"));
     _minimo->setObjectName(QStringLiteral("campoMinimo"));
     _stock->ponerTexto(prod ? inventario::_cantidadEditable(prod->stockMilesimas) : QStringLiteral("0"));
     _minimo->ponerTexto(prod ? inventario::_cantidadEditable(prod->stockMinimoMilesimas) : QStringLiteral("0"));
@@ -535,11 +537,11 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
         _redibujarFoto();
         _cambio();
     });
-    connect(_stock, &_CampoCantidad::cambio, this, [this] {
+    connect(_stock, &inventario::_CampoCantidad::cambio, this, [this] {
         _redibujarAvisoStock();
         _cambio();
     });
-    connect(_minimo, &_CampoCantidad::cambio, this, [this] { _cambio(); });
+    connect(_minimo, &inventario::_CampoCantidad::cambio, this, [this] { _cambio(); });
 
     // The focus: the code of a new product without one, else the name of a new product.
     if (_esNuevo()) {

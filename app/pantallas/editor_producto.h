@@ -30,6 +30,7 @@ namespace inventario {
 QString _cantidadEditable(qint64 milesimas);
 }  // namespace inventario
 
+namespace inventario {
 // Lets through only digits, and "." and "," when the unit is sold in parts; anything else typed or pasted is
 // dropped.
 class _FiltroCantidad : public QValidator {
@@ -70,6 +71,7 @@ private:
     QLabel* _error;
     _FiltroCantidad* _filtro;
 };
+}  // namespace inventario
 
 // The last stock movements of a product, read again at every drawing.
 class _Movimientos : public QWidget {
@@ -124,8 +126,8 @@ public:
     CampoPesos* campoPrecio() const { return _precio; }
     CampoCategoria* campoCategoria() const { return _categoria; }
     CampoUnidad* campoUnidad() const { return _campoUnidad; }
-    _CampoCantidad* campoStock() const { return _stock; }
-    _CampoCantidad* campoMinimo() const { return _minimo; }
+    inventario::_CampoCantidad* campoStock() const { return _stock; }
+    inventario::_CampoCantidad* campoMinimo() const { return _minimo; }
     FilaInterruptor* filaActivo() const { return _filaActivo; }
     QPushButton* botonFoto() const { return _botonFoto; }
     QPushButton* botonQuitarFoto() const { return _quitarFoto; }
@@ -169,8 +171,8 @@ private:
     CampoPesos* _precio;
     CampoCategoria* _categoria;
     CampoUnidad* _campoUnidad;
-    _CampoCantidad* _stock;
-    _CampoCantidad* _minimo;
+    inventario::_CampoCantidad* _stock;
+    inventario::_CampoCantidad* _minimo;
     FilaInterruptor* _filaActivo;
     QWidget* _ganancia;
     QWidget* _avisoStock;
