@@ -1,0 +1,66 @@
+// The register's new-product dialog on its own: code or name from the unmatched text, closing with and without
+// typed data, and the stored product handed back.
+#include "apoyo_inventario.h"
+#include "pantallas/editor_producto.h"
+#include "pantallas/producto_nuevo.h"
+#include "widgets/campo_categoria.h"
+#include "widgets/campo_texto.h"
+
+#include <QLineEdit>
+
+using prueba_inventario::Banco;
+
+TEST(ProductoNuevo, CodigoONombreSegunElTexto) {
+    Banco b;
+    const QString siguiente = b.pos().productos().codigoNuevo();
+    const struct {
+        QString texto, codigo;
+        std::optional<QString> nombre;
+    } casos[] = {
+        {"pan amasado", siguiente, QString("Pan amasado")},
+        {"ABC", siguiente, QString("ABC")},
+        {"A-12", "A-12", std::nullopt},
+        {"7801234567890", "7801234567890", std::nullopt},
+    };
+    for (const auto& c : casos) {
+        _DialogoProductoNuevo d(b.ventana.get(), *b.estado, c.texto);
+        EXPECT_EQ(d.codigo(), c.codigo) << c.texto.toStdString();
+        EXPECT_EQ(d.nombre(), c.nombre) << c.texto.toStdString();
+        EXPECT_EQ(d.editor()->campoCodigo()->texto(), c.codigo);
+    }
+}
+
+TEST(ProductoNuevo, CerrarPreguntaSoloConCambiosYGuardarDevuelveElProducto) {
+    Banco b;
+    b.pos().productos().crearCategoria("Panadería", b.admin());
+    // Without changes it closes at once.
+    auto t1 = _DialogoProductoNuevo::abrir(b.ventana.get(), *b.estado, "pan amasado");
+    auto* d = b.dialogo<_DialogoProductoNuevo>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->categorias(), QStringList{"Panadería"});
+    pruebas::esperar(d->_cerrar());
+    EXPECT_EQ(pruebas::esperar(std::move(t1)), std::nullopt);
+
+    // With changes it asks; declining keeps it open, confirming closes it without a product.
+    auto t2 = _DialogoProductoNuevo::abrir(b.ventana.get(), *b.estado, "pan amasado");
+    d = b.dialogo<_DialogoProductoNuevo>();
+    ASSERT_NE(d, nullptr);
+    d->editor()->campoNombre()->entrada()->insert(" grande");
+    EXPECT_TRUE(d->cambios());
+    auto cierre = d->_cerrar();
+    Dialogo* pregunta = b.dialogo<Dialogo>();
+    ASSERT_NE(pregunta, nullptr);
+    EXPECT_EQ(pregunta->titulo(), "¿Descartar el producto nuevo?");
+    pregunta->cerrar(0);
+    pruebas::esperar(std::move(cierre));
+    ASSERT_EQ(b.dialogo<_DialogoProductoNuevo>(), d);
+
+    // Saving hands back the stored product.
+    d->editor()->campoCategoria()->ponerValor("Panadería");
+    d->editor()->campoPrecio()->entrada()->insert("1500");
+    d->editor()->_guardar();
+    const std::optional<Producto> p = pruebas::esperar(std::move(t2));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->nombre, "Pan amasado grande");
+    EXPECT_EQ(b.pos().productos().porId(p->id)->precio, 1500);
+}
