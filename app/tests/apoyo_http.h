@@ -11,6 +11,8 @@ public:
         int estado = 200;
         QByteArray cuerpo;
         QByteArray crudo;  // when set, sent as it is instead (a broken or cut-short answer)
+        Respuesta() = default;
+        Respuesta(int e, QByteArray c, QByteArray cr = {}) : estado(e), cuerpo(std::move(c)), crudo(std::move(cr)) {}
     };
     QHash<QString, Respuesta> rutas;
     QStringList pedidos;

@@ -98,14 +98,20 @@ QStringList NubePrueba::pedidos() {
     return r;
 }
 
-QStringList NubePrueba::lineas(const QString& prefijo) {
-    if (_http)
-        _salidaHttp += _http->readAllStandardOutput();
-    QStringList r;
-    for (const auto& l : QString::fromUtf8(_salidaHttp).split(QLatin1Char('\n')))
-        if (l.startsWith(prefijo))
-            r << l;
-    return r;
+QStringList NubePrueba::lineas(const QString& prefijo, int almenos) {
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        if (_http)
+            _salidaHttp += _http->readAllStandardOutput();
+        QStringList r;
+        for (const auto& l : QString::fromUtf8(_salidaHttp).split(QLatin1Char('\n')))
+            if (l.startsWith(prefijo))
+                r << l;
+        if (r.size() >= almenos || !_http || reloj.elapsed() > 5000)
+            return r;
+        _http->waitForReadyRead(100);
+    }
 }
 
 QStringList NubePrueba::correr(const QStringList& args) {

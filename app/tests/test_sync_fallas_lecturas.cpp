@@ -58,7 +58,7 @@ TEST_F(FallasRed, UnCatalogoLeidoEntreFallasLlegaEnteroONoLlega) {
                 ++fallidas;
                 EXPECT_FALSE(e.rechazado()) << e.mensaje().toStdString();
             }
-            EXPECT_EQ(nube->lineas(QStringLiteral("FALLA ")).size(), 1);
+            EXPECT_EQ(nube->lineas(QStringLiteral("FALLA "), 1).size(), 1);
         }
     }
     EXPECT_GT(fallidas, 0);

@@ -94,7 +94,7 @@ TEST_F(FallasRed, CadaOperacionLlegaUnaVezYLaCajaSigueVendiendo) {
         ASSERT_EQ(cola.pendientes(), 0) << motor.ultimoError().value_or(QString()).toStdString() << nube->lineas(QString()).join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(motor.info().estado, EstadoSync::sincronizado);
         EXPECT_TRUE(fallo);
-        const int servidas = nube->lineas(QStringLiteral("FALLA ")).size();
+        const int servidas = nube->lineas(QStringLiteral("FALLA "), kVeces).size();
         EXPECT_EQ(servidas, kVeces);
         fallasServidas += servidas;
     }
@@ -215,7 +215,7 @@ TEST_F(FallasRed, UnaRenovacionDeSesionPerdidaNoDejaLaCajaSinSesion) {
             pruebas::esperar(motor.sincronizar());
         }
         EXPECT_EQ(cola.pendientes(), 0) << motor.ultimoError().value_or(QString()).toStdString();
-        EXPECT_EQ(nube->lineas(QStringLiteral("FALLA ")).size(), 3);
+        EXPECT_EQ(nube->lineas(QStringLiteral("FALLA "), 3).size(), 3);
         // One live refresh token on the server, and it is the one the till keeps.
         const auto guardada = *supabase::Sesion::desdeJson(almacen->datos.begin().value().toUtf8());
         EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from auth.refresh_tokens where not revocado")), 1);
