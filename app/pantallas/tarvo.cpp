@@ -7,6 +7,7 @@
 #include "escala.h"
 #include "pantallas/estilo_texto.h"
 #include "pantallas/marco.h"
+#include "pantallas/producto_nuevo.h"
 #include "pos.h"
 #include "tema.h"
 #include "widgets/comunes.h"
@@ -539,7 +540,23 @@ void PantallaTarvo::_ponerModo(_Modo m) {
 }
 
 QCoro::Task<void> PantallaTarvo::_noEncontrado(QString texto) {
-    // Only the message path lives here; an administrator's new-product dialog hooks into this function.
+    // An administrator creates the product on the spot; anybody else is told to ask for it.
+    if (_est().usuario() && _est().usuario()->esAdmin()) {
+        QPointer<PantallaTarvo> yo(this);
+        auto dialogo = _DialogoProductoNuevo::abrir(this, _est(), texto);
+        const std::optional<Producto> producto = co_await dialogo;
+        if (!yo || !yo->isVisible())
+            co_return;
+        if (!producto) {
+            _enfocarBuscar();
+            co_return;
+        }
+        _est().huboCambios();
+        _agregar(*producto);
+        comunes::mostrarMensaje(this, QStringLiteral("«") + producto->nombre +
+                                          QStringLiteral("» quedó guardado en el inventario y agregado a la venta."));
+        co_return;
+    }
     comunes::mostrarMensaje(this,
                             QStringLiteral("No se encontró «") + texto +
                                 QStringLiteral("». Revisa el código o pide a un administrador que lo agregue."),

@@ -1,6 +1,7 @@
 // The register's new-product dialog on its own: code or name from the unmatched text, closing with and without
 // typed data, and the stored product handed back.
 #include "apoyo_inventario.h"
+#include "apoyo_tarvo.h"
 #include "pantallas/editor_producto.h"
 #include "pantallas/producto_nuevo.h"
 #include "widgets/campo_categoria.h"
@@ -63,4 +64,31 @@ TEST(ProductoNuevo, CerrarPreguntaSoloConCambiosYGuardarDevuelveElProducto) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->nombre, "Pan amasado grande");
     EXPECT_EQ(b.pos().productos().porId(p->id)->precio, 1500);
+}
+
+TEST(ProductoNuevo, LaCajaLoAbreParaUnAdministradorYAgregaElCreado) {
+    prueba_tarvo::ConTarvo t;
+    ASSERT_NE(t.t, nullptr);
+    auto tarea = t.t->_noEncontrado("pan amasado");
+    auto* d = prueba_widgets::esperarQue([&] { return !Dialogo::abiertos(t.t).isEmpty(); })
+                  ? qobject_cast<_DialogoProductoNuevo*>(Dialogo::abiertos(t.t).last())
+                  : nullptr;
+    ASSERT_NE(d, nullptr);
+    d->editor()->campoCategoria()->ponerValor("Panadería");
+    d->editor()->campoPrecio()->entrada()->insert("1500");
+    d->editor()->_guardar();
+    pruebas::esperar(std::move(tarea));
+    ASSERT_EQ(t.carrito().lineas.size(), 1);
+    EXPECT_EQ(t.carrito().lineas[0].nombre, "Pan amasado");
+    EXPECT_EQ(AreaMensajes::de(t.t)->textoActual(),
+              "«Pan amasado» quedó guardado en el inventario y agregado a la venta.");
+}
+
+TEST(ProductoNuevo, UnCajeroRecibeElMensaje) {
+    prueba_tarvo::ConTarvo t({1920, 1080}, false);
+    ASSERT_NE(t.t, nullptr);
+    pruebas::esperar(t.t->_noEncontrado("7801234567890"));
+    EXPECT_TRUE(Dialogo::abiertos(t.t).isEmpty());
+    EXPECT_EQ(AreaMensajes::de(t.t)->textoActual(),
+              "No se encontró «7801234567890». Revisa el código o pide a un administrador que lo agregue.");
 }
