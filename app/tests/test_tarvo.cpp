@@ -40,7 +40,7 @@ void ponerPrecio(ConTarvo& s, const QString& sku, qint64 precio) {
 }  // namespace
 
 TEST(Tarvo, EscanerBusquedaYEnterAgreganProductos) {
-    ConTarvo s;
+    ConTarvo s({1920, 1080}, false);  // a cashier: an unknown code is only reported
     ASSERT_NE(s.t, nullptr);
     // A scan with the focus in the search field adds the product and takes its Enter.
     s.escanear(barras(kMartillo));
@@ -343,7 +343,7 @@ TEST(Tarvo, VueltoGrandePreguntaOSeRechaza) {
 }
 
 TEST(Tarvo, EscanerDuranteElCobroYLosDialogos) {
-    ConTarvo s;
+    ConTarvo s({1920, 1080}, false);  // a cashier: an unknown code is only reported
     ASSERT_NE(s.t, nullptr);
     s.t->_agregar(s.producto(kMartillo));
     alCobro(s);
