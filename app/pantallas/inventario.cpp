@@ -7,6 +7,8 @@
 #include "escala.h"
 #include "excel/exportar.h"
 #include "pantallas/vista_catalogo.h"
+#include "pantallas/dialogo_categorias.h"
+#include "pantallas/editor_producto.h"
 #include "pantallas/estilo_texto.h"
 #include "pantallas/importacion.h"
 #include "pantallas/marco.h"
@@ -990,6 +992,18 @@ void PantallaInventario::actualizarPanel(bool admin) {
     if (!mostrar)
         return;
     QWidget* panel = nullptr;
+    if (admin) {
+        OpcionesEditor o;
+        o.producto = producto;
+        o.categorias = _categorias;
+        o.alGuardar = [this](const Producto& p) { _guardado(p); };
+        o.alEliminar = [this](const Producto& p) { _eliminado(p); };
+        o.alCerrar = [this] { errores::lanzar(_cerrarPanel()); };
+        o.alCambiar = [this](bool c) { _cambios = c; };
+        panel = new EditorProducto(_estado, std::move(o));
+    } else if (producto) {
+        panel = new _FichaProducto(_estado, *producto, [this] { errores::lanzar(_cerrarPanel()); });
+    }
     if (!panel)
         return;
     panel->setObjectName(QStringLiteral("panelLateral"));
@@ -1175,7 +1189,12 @@ QCoro::Task<void> PantallaInventario::_abrirCatalogo() {
     refrescar();
 }
 
-QCoro::Task<void> PantallaInventario::_abrirCategorias() { co_return; }
+QCoro::Task<void> PantallaInventario::_abrirCategorias() {
+    auto abrir = _abrirLista([](QWidget* contexto, EstadoApp& estado) -> QWidget* {
+        return estado.usuario() ? new _DialogoCategorias(contexto, estado.pos(), *estado.usuario()) : nullptr;
+    });
+    co_await abrir;
+}
 
 QCoro::Task<void> PantallaInventario::_abrirUnidades() {
     auto abrir = _abrirLista([](QWidget* contexto, EstadoApp& estado) -> QWidget* {

@@ -6,6 +6,8 @@
 #include "excel/exportar.h"
 #include "pantallas/marco.h"
 #include "widgets/lista_larga.h"
+#include "errores.h"
+#include <QTest>
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +62,16 @@ TEST(CapturasInventario, SeccionEnLosDosTamanos) {
         PantallaInventario* p = v.esperar<PantallaInventario>();
         ASSERT_NE(p, nullptr);
         guardar(v.w.get(), "lista" + sufijo);
+        // The side panel with the editor of the first product.
+        {
+            const Producto primero = e.pos().productos().buscar(1).value(0);
+            errores::lanzar(p->_seleccionar(primero.id));
+            ASSERT_TRUE(esperarQue([&] { return p->panelLateral() != nullptr; }));
+            QTest::qWait(50);
+            guardar(v.w.get(), "editor" + sufijo);
+            errores::lanzar(p->_cerrarPanel());
+            ASSERT_TRUE(esperarQue([&] { return !p->panelLateral() || !p->panelLateral()->isVisible(); }));
+        }
 
         // Import preview of a workbook with an error row.
         QList<Producto> filas;

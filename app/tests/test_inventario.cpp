@@ -1,6 +1,9 @@
 // Inventory screen: query, filters, order, empty states, table layout, side-panel guard, samples notice,
 // spreadsheet downloads and the import from a real workbook, driven through the real widgets.
 #include "apoyo_pantalla_inventario.h"
+#include "errores.h"
+#include "pantallas/dialogo_categorias.h"
+#include "pantallas/editor_producto.h"
 #include "db/sqlite.h"
 #include "excel/exportar.h"
 #include "widgets/campo_unidad.h"
@@ -227,6 +230,7 @@ TEST(Inventario, CajeroSoloConsulta) {
     tocar(filas(p).first());
     EXPECT_TRUE(esperarQue([&] { return p->seleccionado().has_value(); }));
     EXPECT_FALSE(p->creando());
+    EXPECT_TRUE(esperarQue([&] { return qobject_cast<_FichaProducto*>(p->panelLateral()) != nullptr; }));
 }
 
 TEST(Inventario, TablaCompactaBajoMilCien) {
@@ -516,16 +520,35 @@ TEST(Inventario, CargarExcelConCambiosPreguntaPrimeroYUnArchivoIlegibleLoDice) {
     EXPECT_FALSE(p->vistaImportacion()->botonAplicar()->isEnabled());
 }
 
-TEST(Inventario, DialogoDeUnidadesRecargaLaListaAlCerrarse) {
+TEST(Inventario, DialogosDeUnidadesYCategoriasRecarganLaListaAlCerrarse) {
     Tienda t;
     t.guardar(producto("A1", "Arroz", 1000, 5));
     PantallaInventario* p = t.abrir();
-    const int antes = p->consultas();
-    tocar(p->findChild<QPushButton*>("botonUnidades"));
-    Dialogo* d = t.dialogo();
-    ASSERT_NE(d, nullptr);
-    EXPECT_NE(qobject_cast<DialogoUnidades*>(d), nullptr);
-    d->cerrar(0);
-    ASSERT_TRUE(esperarQue([&] { return p->consultas() > antes; }));
-    EXPECT_EQ(p->claveConsulta()->section('|', 1, 1), "1");
+    int recargas = 0;
+    for (const char* boton : {"botonUnidades", "botonCategorias"}) {
+        SCOPED_TRACE(boton);
+        const int antes = p->consultas();
+        tocar(p->findChild<QPushButton*>(boton));
+        Dialogo* d = t.dialogo();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(qobject_cast<DialogoUnidades*>(d) != nullptr, QString(boton) == "botonUnidades");
+        EXPECT_EQ(qobject_cast<_DialogoCategorias*>(d) != nullptr, QString(boton) == "botonCategorias");
+        d->cerrar(0);
+        ASSERT_TRUE(esperarQue([&] { return p->consultas() > antes; }));
+        EXPECT_EQ(p->claveConsulta()->section('|', 1, 1), QString::number(++recargas));
+    }
+}
+
+TEST(Inventario, PanelDelAdministradorEsElEditor) {
+    Tienda t;
+    t.guardar(producto("A1", "Arroz", 1000, 5));
+    PantallaInventario* p = t.abrir();
+    ASSERT_FALSE(filas(p).isEmpty());
+    tocar(filas(p).first());
+    ASSERT_TRUE(esperarQue([&] { return qobject_cast<EditorProducto*>(p->panelLateral()) != nullptr; }));
+    QWidget* editorDelArroz = p->panelLateral();
+    // A new product gets a fresh editor in place of the other one.
+    errores::lanzar(p->_nuevo());
+    ASSERT_TRUE(esperarQue([&] { return p->creando() && p->panelLateral() != editorDelArroz; }));
+    EXPECT_NE(qobject_cast<EditorProducto*>(p->panelLateral()), nullptr);
 }
