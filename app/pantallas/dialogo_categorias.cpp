@@ -19,18 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QToolButton* botonIcono(Icono icono, const QString& ayuda, QColor color) {
-    auto* b = new QToolButton;
-    b->setToolTip(ayuda);
-    b->setAccessibleName(ayuda);
-    b->setFocusPolicy(Qt::TabFocus);
-    b->setCursor(Qt::PointingHandCursor);
-    alAjustar(b, [b, icono, color] {
-        b->setIcon(iconos::qicon(icono, px(22), color));
-        b->setIconSize(QSize(px(22), px(22)));
-    });
-    return b;
-}
 
 QString textoCuenta(qint64 n) {
     if (n == 0)
@@ -166,12 +154,12 @@ void _DialogoCategorias::_redibujar() {
         textos->addWidget(titulo);
         textos->addWidget(cuenta);
         h->addLayout(textos, 1);
-        auto* lapiz = botonIcono(iconos::lapiz, QStringLiteral("Cambiar nombre"), colores::secundario);
+        auto* lapiz = iconos::boton(iconos::lapiz, colores::secundario, QStringLiteral("Cambiar nombre"));
         lapiz->setObjectName(QStringLiteral("renombrarCategoria"));
         connect(lapiz, &QToolButton::clicked, this, [this, nombre] { errores::lanzar(_renombrar(nombre)); });
         h->addWidget(lapiz);
         if (n == 0) {
-            auto* bin = botonIcono(iconos::papelero, QStringLiteral("Quitar categoría"), colores::peligro);
+            auto* bin = iconos::boton(iconos::papelero, colores::peligro, QStringLiteral("Quitar categoría"));
             bin->setObjectName(QStringLiteral("quitarCategoria"));
             connect(bin, &QToolButton::clicked, this, [this, nombre] { errores::lanzar(_quitar(nombre)); });
             h->addWidget(bin);

@@ -58,16 +58,8 @@ QString precioEditable(qint64 pesos) {
 QString n(qsizetype v) { return QString::number(v); }
 
 QToolButton* botonIcono(Icono icono, QColor color, const QString& ayuda, const QString& nombre) {
-    auto* b = new QToolButton;
+    QToolButton* b = iconos::boton(icono, color, ayuda);
     b->setObjectName(nombre);
-    b->setToolTip(ayuda);
-    b->setAccessibleName(ayuda);
-    b->setFocusPolicy(Qt::TabFocus);
-    b->setCursor(Qt::PointingHandCursor);
-    alAjustar(b, [b, icono, color] {
-        b->setIcon(iconos::qicon(icono, px(22), color));
-        b->setIconSize(QSize(px(22), px(22)));
-    });
     return b;
 }
 }  // namespace

@@ -40,18 +40,6 @@ QString textoUso(qint64 n) {
 }  // namespace campo_unidad
 
 namespace {
-QToolButton* botonIcono(Icono icono, const QString& ayuda, QColor color, QWidget* padre) {
-    auto* b = new QToolButton(padre);
-    b->setToolTip(ayuda);
-    b->setAccessibleName(ayuda);
-    b->setFocusPolicy(Qt::TabFocus);
-    b->setCursor(Qt::PointingHandCursor);
-    alAjustar(b, [b, icono, color] {
-        b->setIcon(iconos::qicon(icono, px(22), color));
-        b->setIconSize(QSize(px(22), px(22)));
-    });
-    return b;
-}
 
 QPushButton* botonTexto(const QString& texto, QWidget* padre = nullptr) {
     auto* b = new QPushButton(texto, padre);
@@ -77,7 +65,7 @@ CampoUnidad::CampoUnidad(EstadoApp& estado, Unidad unidad, QString etiqueta, QWi
     _desplegable->setAccessibleName(etiqueta);
     l->setBuddy(_desplegable);
     fila->addWidget(_desplegable, 1);
-    _lapiz = botonIcono(iconos::lapiz, QStringLiteral("Corregir nombre de la unidad"), colores::secundario, this);
+    _lapiz = iconos::boton(iconos::lapiz, colores::secundario, QStringLiteral("Corregir nombre de la unidad"), this);
     _lapiz->setObjectName(QStringLiteral("lapizUnidad"));
     fila->addWidget(_lapiz, 0, Qt::AlignTop);
     col->addLayout(fila);
@@ -374,12 +362,12 @@ void DialogoUnidades::_reconstruir() {
                 [this, u](bool on) { errores::proteger([this, u, on] { _mostrar(u, on); }); });
         h->addWidget(sw);
         if (!u.integrada()) {
-            auto* lapiz = botonIcono(iconos::lapiz, QStringLiteral("Cambiar nombre"), colores::secundario, fila);
+            auto* lapiz = iconos::boton(iconos::lapiz, colores::secundario, QStringLiteral("Cambiar nombre"), fila);
             lapiz->setObjectName(QStringLiteral("lapizUnidad"));
             connect(lapiz, &QToolButton::clicked, this, [this, u] { errores::lanzar(_corregir(u)); });
             h->addWidget(lapiz);
             if (n == 0) {
-                auto* bin = botonIcono(iconos::papelero, QStringLiteral("Quitar unidad"), colores::peligro, fila);
+                auto* bin = iconos::boton(iconos::papelero, colores::peligro, QStringLiteral("Quitar unidad"), fila);
                 bin->setObjectName(QStringLiteral("quitarUnidad"));
                 connect(bin, &QToolButton::clicked, this, [this, u] { errores::lanzar(_quitar(u)); });
                 h->addWidget(bin);

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QToolButton>
 
 namespace iconos {
 QFont fuente(double lado) {
@@ -41,6 +42,19 @@ QIcon qicon(Icono icono, int lado, const QColor& color) {
     i.addPixmap(pixmap(icono, lado, color), QIcon::Normal);
     i.addPixmap(pixmap(icono, lado, colores::conOpacidad(color, 0.35)), QIcon::Disabled);
     return i;
+}
+
+QToolButton* boton(Icono icono, const QColor& color, const QString& ayuda, QWidget* padre) {
+    auto* b = new QToolButton(padre);
+    b->setToolTip(ayuda);
+    b->setAccessibleName(ayuda);
+    b->setFocusPolicy(Qt::TabFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    alAjustar(b, [b, icono, color] {
+        b->setIcon(qicon(icono, px(22), color));
+        b->setIconSize(QSize(px(22), px(22)));
+    });
+    return b;
 }
 }  // namespace iconos
 

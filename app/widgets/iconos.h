@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QPainter;
+class QToolButton;
 
 struct Icono {
     char16_t codigo = 0;
@@ -191,6 +192,9 @@ void dibujar(QPainter& p, const QRectF& r, Icono icono, const QColor& color);
 QPixmap pixmap(Icono icono, int lado, const QColor& color, qreal proporcion = 0);
 // An icon for buttons: the glyph in color, and at 35 % opacity when disabled.
 QIcon qicon(Icono icono, int lado, const QColor& color);
+// A flat button showing only the glyph at 22 px, named for screen readers and the tooltip by `ayuda`; it takes
+// focus from the keyboard only.
+QToolButton* boton(Icono icono, const QColor& color, const QString& ayuda, QWidget* padre = nullptr);
 }  // namespace iconos
 
 // A glyph of the icon set as a widget, tamano logical pixels square.
