@@ -389,6 +389,20 @@ void Panel::resizeEvent(QResizeEvent* e) {
 }
 
 // -------------------------------------------------------------------------------------------- Encabezado
+namespace {
+// A wrapping label that asks for the width of its text on one line, so a flowing row gives it the room there
+// is and it wraps only when the row is narrower than that (a plain wrapping label asks for a narrow column).
+class _TextoEnUnaLinea : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        const int ancho = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2 * margin() + 1;
+        return QSize(ancho, heightForWidth(ancho));
+    }
+};
+}  // namespace
+
 Encabezado::Encabezado(const QString& titulo, const QString& subtitulo, const QList<QWidget*>& acciones,
                        QWidget* padre)
     : QWidget(padre) {
@@ -398,7 +412,7 @@ Encabezado::Encabezado(const QString& titulo, const QString& subtitulo, const QL
     columna->setContentsMargins(0, 0, 0, 0);
     _titulo = new QLabel(titulo, bloque);
     _titulo->setObjectName(QStringLiteral("tituloEncabezado"));
-    _subtitulo = new QLabel(subtitulo, bloque);
+    _subtitulo = new _TextoEnUnaLinea(subtitulo, bloque);
     _subtitulo->setObjectName(QStringLiteral("subtituloEncabezado"));
     _subtitulo->setWordWrap(true);
     columna->addWidget(_titulo);
