@@ -50,6 +50,21 @@ QPushButton* botonContorno(const QString& texto, QWidget* padre) {
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
+
+// "Cancelar" and the dialog's own action (its default button), which runs `aceptar` under the error guard.
+void ponerAcciones(Dialogo* d, const QString& accion, std::function<void()> aceptar) {
+    auto* cancelar = botonContorno(QStringLiteral("Cancelar"), d->tarjeta());
+    cancelar->setObjectName(QStringLiteral("botonCancelar"));
+    QObject::connect(cancelar, &QPushButton::clicked, d, [d] { d->cerrar(0); });
+    d->acciones()->addWidget(cancelar);
+    auto* boton = new QPushButton(accion, d->tarjeta());
+    boton->setObjectName(QStringLiteral("botonAccion"));
+    boton->setProperty("tipo", "principal");
+    boton->setFocusPolicy(Qt::TabFocus);
+    QObject::connect(boton, &QPushButton::clicked, d, [aceptar] { errores::proteger(aceptar); });
+    d->acciones()->addWidget(boton);
+    d->ponerPredeterminado(boton);
+}
 }  // namespace
 
 // -------------------------------------------------------------------------------------------- _DialogoPersona
@@ -85,17 +100,7 @@ _DialogoPersona::_DialogoPersona(QWidget* contexto) : Dialogo(contexto, QStringL
     _repetir->setObjectName(QStringLiteral("pinRepetidoPersona"));
     _repetir->alEnviar = [this] { errores::proteger([this] { _aceptar(); }); };
     cuerpo()->addWidget(_repetir);
-    auto* cancelar = botonContorno(QStringLiteral("Cancelar"), tarjeta());
-    cancelar->setObjectName(QStringLiteral("botonCancelar"));
-    connect(cancelar, &QPushButton::clicked, this, [this] { cerrar(0); });
-    acciones()->addWidget(cancelar);
-    auto* agregar = new QPushButton(QStringLiteral("Agregar"), tarjeta());
-    agregar->setObjectName(QStringLiteral("botonAccion"));
-    agregar->setProperty("tipo", "principal");
-    agregar->setFocusPolicy(Qt::TabFocus);
-    connect(agregar, &QPushButton::clicked, this, [this] { errores::proteger([this] { _aceptar(); }); });
-    acciones()->addWidget(agregar);
-    ponerPredeterminado(agregar);
+    ponerAcciones(this, QStringLiteral("Agregar"), [this] { _aceptar(); });
     alAjustar(_rol, [this] { _rol->setMinimumHeight(px(44)); });
 }
 
@@ -130,17 +135,7 @@ _DialogoPin::_DialogoPin(QWidget* contexto, const QString& titulo) : Dialogo(con
     _repetir->setObjectName(QStringLiteral("pinRepetido"));
     _repetir->alEnviar = [this] { errores::proteger([this] { _aceptar(); }); };
     cuerpo()->addWidget(_repetir);
-    auto* cancelar = botonContorno(QStringLiteral("Cancelar"), tarjeta());
-    cancelar->setObjectName(QStringLiteral("botonCancelar"));
-    connect(cancelar, &QPushButton::clicked, this, [this] { cerrar(0); });
-    acciones()->addWidget(cancelar);
-    auto* guardar = new QPushButton(QStringLiteral("Guardar PIN"), tarjeta());
-    guardar->setObjectName(QStringLiteral("botonAccion"));
-    guardar->setProperty("tipo", "principal");
-    guardar->setFocusPolicy(Qt::TabFocus);
-    connect(guardar, &QPushButton::clicked, this, [this] { errores::proteger([this] { _aceptar(); }); });
-    acciones()->addWidget(guardar);
-    ponerPredeterminado(guardar);
+    ponerAcciones(this, QStringLiteral("Guardar PIN"), [this] { _aceptar(); });
 }
 
 void _DialogoPin::_aceptar() {
