@@ -14,9 +14,21 @@
 #include <QUrlQuery>
 #include <qt6keychain/keychain.h>
 
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
+#endif
+
 namespace {
 const char* const kFaltaSesion = "Falta iniciar sesión de sincronización en Configuración.";
 const char* const kDestinoCerrado = "La conexión de sincronización se cerró.";
+// The code with which pos_sync refuses what a cashier account may not do (nube/esquema.sql).
+const char* const kProhibidoAlCajero = "42T01";
+const char* const kClaveAjena = "La clave pública no corresponde a este proyecto. Cópiala de nuevo desde Supabase › "
+                                "Project Settings › API.";
+
+QString falloDelServidor(int estado) {
+    return QStringLiteral("El servidor de la nube tuvo una falla (HTTP %1). Se reintentará automáticamente.").arg(estado);
+}
 
 QString desdeUtf8(const std::string& s) { return QString::fromStdString(s); }
 
@@ -25,11 +37,46 @@ struct BorrarLuego {
 };
 
 // ------------------------------------------------------------------------------------------------ keychain
+// A store failure whose text says the store lost our session with it: the next job must open a new one.
+bool sesionPerdida(const QString& texto) {
+    return texto.contains(QLatin1String("session"), Qt::CaseInsensitive) &&
+           (texto.contains(QLatin1String("not exist"), Qt::CaseInsensitive) ||
+            texto.contains(QLatin1String("NoSession"), Qt::CaseInsensitive));
+}
+
+// The Secret Service client library keeps one shared connection with the store for the whole process; after the
+// store restarted, that connection names a session the store no longer has. Dropping it makes the next job
+// open a new one. (Only when the library is already loaded: nothing is loaded here.)
+void reabrirAlmacen() {
+#ifdef Q_OS_LINUX
+    if (void* lib = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_NOLOAD)) {
+        if (auto* desconectar = reinterpret_cast<void (*)()>(dlsym(lib, "secret_service_disconnect")))
+            desconectar();
+        dlclose(lib);
+    }
+#endif
+}
+
 ErrorServidor errorAlmacen(const QKeychain::Job& job) {
-    if (job.error() == QKeychain::NoBackendAvailable || job.error() == QKeychain::NotImplemented)
-        return ErrorServidor(secretos::sinAlmacen(), false);
-    return ErrorServidor(QStringLiteral("No se pudo usar el almacén de credenciales del sistema: ") + job.errorString(),
-                         false);
+    const QString texto = job.errorString();
+    qWarning().noquote() << "Almacén de credenciales:" << job.error() << texto;
+    return ErrorServidor(secretos::mensajeFalla(job.error(), texto), false);
+}
+
+// Runs a job, and once more with a new connection when the store had lost our session with it.
+template <class Hacer>
+QCoro::Task<std::unique_ptr<QKeychain::Job, BorrarLuego>> correrTrabajo(Hacer hacer) {
+    for (int intento = 0;; ++intento) {
+        std::unique_ptr<QKeychain::Job, BorrarLuego> job(hacer());
+        job->setAutoDelete(false);
+        job->setInsecureFallback(false);
+        job->start();  // finishes in a later event
+        co_await qCoro(job.get(), &QKeychain::Job::finished);
+        if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound || intento > 0 ||
+            !sesionPerdida(job->errorString()))
+            co_return job;
+        reabrirAlmacen();
+    }
 }
 }  // namespace
 
@@ -38,39 +85,64 @@ QString secretos::sinAlmacen() {
                           "sincronización. Sin él no se puede conectar con la nube.");
 }
 
+QString secretos::mensajeFalla(int codigo, const QString& texto) {
+    if (codigo == QKeychain::NoBackendAvailable || codigo == QKeychain::NotImplemented)
+        return sinAlmacen();
+#ifdef Q_OS_LINUX
+    // Without a Secret Service or KWallet on the session bus (or without a session bus) the library answers only
+    // this.
+    if (codigo == QKeychain::OtherError && texto.trimmed() == QLatin1String("Unknown error"))
+        return sinAlmacen();
+#endif
+    if (sesionPerdida(texto))
+        return QStringLiteral("Se perdió la conexión con el almacén de credenciales del sistema. Vuelve a intentarlo; "
+                              "si sigue fallando, cierra y abre la tarvo.");
+    if (texto.contains(QLatin1String("/collection/"), Qt::CaseInsensitive) ||
+        texto.contains(QLatin1String("No such object"), Qt::CaseInsensitive))
+        return QStringLiteral("El almacén de credenciales del sistema no tiene un llavero abierto donde guardar la "
+                              "sesión. Abre o crea el llavero de inicio de sesión (en Linux, con «Contraseñas y "
+                              "claves») y vuelve a conectar.");
+    if (codigo == QKeychain::AccessDenied || codigo == QKeychain::AccessDeniedByUser ||
+        texto.contains(QLatin1String("locked"), Qt::CaseInsensitive))
+        return QStringLiteral("El almacén de credenciales del sistema no dio acceso a la sesión de sincronización. "
+                              "Desbloquéalo (o acepta el permiso que pide) y vuelve a intentarlo.");
+    return QStringLiteral("No se pudo usar el almacén de credenciales del sistema. Revisa que esté funcionando y "
+                          "desbloqueado, y vuelve a intentarlo.");
+}
+
 QCoro::Task<std::optional<QString>> AlmacenKeychain::leer(QString clave) {
-    std::unique_ptr<QKeychain::ReadPasswordJob, BorrarLuego> job(new QKeychain::ReadPasswordJob(_servicio));
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(clave);
-    job->start();  // finishes in a later event
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    const QString servicio = _servicio;
+    auto job = co_await correrTrabajo([&] {
+        auto* j = new QKeychain::ReadPasswordJob(servicio);
+        j->setKey(clave);
+        return j;
+    });
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
         throw errorAlmacen(*job);
-    co_return job->textData();
+    co_return static_cast<QKeychain::ReadPasswordJob*>(job.get())->textData();
 }
 
 QCoro::Task<void> AlmacenKeychain::guardar(QString clave, QString valor) {
-    std::unique_ptr<QKeychain::WritePasswordJob, BorrarLuego> job(new QKeychain::WritePasswordJob(_servicio));
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(clave);
-    job->setTextData(valor);
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    const QString servicio = _servicio;
+    auto job = co_await correrTrabajo([&] {
+        auto* j = new QKeychain::WritePasswordJob(servicio);
+        j->setKey(clave);
+        j->setTextData(valor);
+        return j;
+    });
     if (job->error() != QKeychain::NoError)
         throw errorAlmacen(*job);
 }
 
 QCoro::Task<void> AlmacenKeychain::borrar(QString clave) {
-    std::unique_ptr<QKeychain::DeletePasswordJob, BorrarLuego> job(new QKeychain::DeletePasswordJob(_servicio));
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(clave);
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    const QString servicio = _servicio;
+    auto job = co_await correrTrabajo([&] {
+        auto* j = new QKeychain::DeletePasswordJob(servicio);
+        j->setKey(clave);
+        return j;
+    });
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw errorAlmacen(*job);
 }
@@ -235,9 +307,22 @@ std::exception_ptr DestinoSupabase::_traducir(std::exception_ptr falla, bool ini
         if (e.codigo == QLatin1String("42501"))
             return std::make_exception_ptr(
                 ErrorServidor(QStringLiteral("Permiso denegado en el servidor: ") + e.mensaje(), false));
-        // A gateway that answers for an unreachable project is no answer from the data interface.
-        if (e.codigo.isEmpty() && (e.estado == 502 || e.estado == 503 || e.estado == 504))
-            return std::make_exception_ptr(ErrorRed());
+        // What the project forbids to a cashier account: set aside like a refused datum, so that the rest goes on.
+        if (e.codigo == QLatin1String(kProhibidoAlCajero))
+            return std::make_exception_ptr(
+                ErrorServidor(QStringLiteral("Permiso denegado en el servidor: ") + e.mensaje(), true));
+        if (e.codigo.isEmpty()) {
+            // A gateway that answers for an unreachable project is no answer from the data interface.
+            if (e.estado == 502 || e.estado == 503 || e.estado == 504)
+                return std::make_exception_ptr(ErrorRed());
+            // Nor is a "200" whose body is none of its answers: a captive portal's page, a proxy's empty body.
+            if (e.estado >= 200 && e.estado < 300)
+                return std::make_exception_ptr(ErrorRed());
+            if (e.estado >= 500)
+                return std::make_exception_ptr(ErrorServidor(falloDelServidor(e.estado), false));
+            if (e.estado == 401 && e.mensaje() == QLatin1String("Invalid API key"))
+                return std::make_exception_ptr(ErrorServidor(QString::fromUtf8(kClaveAjena), false));
+        }
         static const QRegularExpression datos(QStringLiteral("^2[23]"));
         return std::make_exception_ptr(ErrorServidor(QStringLiteral("El servidor rechazó el cambio: ") + e.mensaje(),
                                                      datos.match(e.codigo).hasMatch()));
@@ -251,6 +336,22 @@ std::exception_ptr DestinoSupabase::_traducir(std::exception_ptr falla, bool ini
                                    e.mensaje() == QLatin1String("Invalid login credentials"));
         if (inicioSesion && credenciales)
             return std::make_exception_ptr(ErrorServidor(QStringLiteral("Correo o contraseña incorrectos."), false));
+        if (e.codigo == QLatin1String("email_not_confirmed"))
+            return std::make_exception_ptr(ErrorServidor(
+                QStringLiteral("La cuenta de la tarvo aún no tiene su correo confirmado. Confírmalo con el mensaje que "
+                               "envió Supabase, o márcala como confirmada en Authentication › Users, y vuelve a "
+                               "conectar."),
+                false));
+        if (e.estado == 429 || e.codigo == QLatin1String("over_request_rate_limit") ||
+            e.codigo == QLatin1String("over_email_send_rate_limit"))
+            return std::make_exception_ptr(ErrorServidor(
+                QStringLiteral("El servidor recibió demasiados intentos seguidos. Espera unos minutos y vuelve a "
+                               "intentarlo."),
+                false));
+        if (e.estado >= 500)
+            return std::make_exception_ptr(ErrorServidor(falloDelServidor(e.estado), false));
+        if (e.estado == 401 && e.codigo.isEmpty() && e.mensaje() == QLatin1String("Invalid API key"))
+            return std::make_exception_ptr(ErrorServidor(QString::fromUtf8(kClaveAjena), false));
         return std::make_exception_ptr(ErrorServidor(QStringLiteral("Sesión de sincronización no válida: ") + e.mensaje() +
                                                          QStringLiteral(". Vuelve a iniciar sesión en Configuración."),
                                                      false));
@@ -362,17 +463,50 @@ QCoro::Task<Json> DestinoSupabase::_rpc(QString funcion, QByteArray cuerpo) {
 }
 
 QCoro::Task<void> DestinoSupabase::enviar(QString payload) {
+    QString opId;
+    const Json sobre = Json::parse(payload.toStdString(), nullptr, false);
+    if (sobre.is_object() && sobre.contains("op_id") && sobre["op_id"].is_string())
+        opId = desdeUtf8(sobre["op_id"].get<std::string>());
     // The envelope goes out exactly as it was stored.
     QByteArray cuerpo = QByteArrayLiteral("{\"op\":") + payload.toUtf8() + '}';
-    co_await _rpc(QStringLiteral("pos_sync"), std::move(cuerpo));
+    const Json recibo = co_await _rpc(QStringLiteral("pos_sync"), std::move(cuerpo));
+    // Delivered only when the server names the operation back: a proxy's or a portal's "200" with anything else
+    // may never have reached it. Sent again later, the operation is applied once all the same.
+    if (!supabase::esRecibo(recibo, opId))
+        throw ErrorRed();
 }
+
+namespace {
+// Ends a session on the auth server, which serves the sign-out only with a valid access token: an expired one is
+// renewed first (so the refresh token does not stay usable). Failures are logged: the till forgets the session
+// anyway.
+QCoro::Task<void> cerrarSesionRemota(std::shared_ptr<supabase::Cliente> cliente, supabase::Sesion sesion) {
+    bool renovada = false;
+    try {
+        for (int intento = 0;; ++intento) {
+            if (!renovada && (intento > 0 || sesion.vencida(HoraChile::ahoraMs()))) {
+                sesion = co_await cliente->refrescar(sesion.refreshToken, DestinoSupabase::kLimiteAuthMs);
+                renovada = true;
+            }
+            try {
+                co_await cliente->cerrarSesion(sesion.accessToken, DestinoSupabase::kLimiteAuthMs);
+                co_return;
+            } catch (const supabase::ErrorAuth& e) {
+                // Our clock may be behind the server's: the token it refuses is renewed once.
+                if (renovada || intento > 0 || (e.estado != 401 && e.codigo != QLatin1String("bad_jwt")))
+                    throw;
+            }
+        }
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "No se pudo cerrar la sesión en el servidor:" << e.what();
+    }
+}
+}  // namespace
 
 QCoro::Task<QString> DestinoSupabase::conectar(QString url, QString clave, QString correo, QString contrasena) {
     auto vivo = _vivo;
     auto secretos = _secretos;
     url = url.trimmed();
-    while (url.endsWith(QLatin1Char('/')))
-        url.chop(1);
     clave = clave.trimmed();
     correo = correo.trimmed();
     // Only a web address: the network layer would also read local files or other schemes.
@@ -382,6 +516,17 @@ QCoro::Task<QString> DestinoSupabase::conectar(QString url, QString clave, QStri
         throw ErrorServidor(QStringLiteral("La URL del proyecto no es válida. Cópiala desde Supabase, por ejemplo "
                                            "https://abcdefgh.supabase.co."),
                             false);
+    // The project is its origin: a pasted API address ("…/rest/v1") would otherwise sit in front of every path.
+    url = direccion
+              .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo |
+                        QUrl::StripTrailingSlash)
+              .toString(QUrl::FullyEncoded);
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    // The account connected until now, signed out on the server once the new one is in.
+    const auto urlAntes = this->url(), claveAntes = claveAnon(), correoAntes = correoSesion();
+    auto clienteAntes = _cliente;
+    auto sesionAntes = _sesion;
 
     auto cliente = std::make_shared<supabase::Cliente>(url, clave);
     supabase::Sesion sesion;
@@ -407,13 +552,23 @@ QCoro::Task<QString> DestinoSupabase::conectar(QString url, QString clave, QStri
             throw ErrorServidor(
                 QStringLiteral("El usuario no tiene un rol asignado (cajero o admin) en la tabla perfiles."), false);
         rol = r.is_string() ? desdeUtf8(r.get<std::string>()) : BaseLocal::aTexto(r);
+        if (urlAntes && correoAntes && claveSecreto(*urlAntes, *correoAntes) != claveNueva)
+            claveAnterior = claveSecreto(*urlAntes, *correoAntes);
+        if (!sesionAntes && urlAntes && correoAntes) {
+            // Read before the new session may take its place in the store (the same account again).
+            try {
+                if (auto t = co_await secretos->leer(claveSecreto(*urlAntes, *correoAntes)))
+                    sesionAntes = supabase::Sesion::desdeJson(t->toUtf8());
+            } catch (const std::exception& e) {
+                qWarning().noquote() << "No se pudo leer la sesión anterior:" << e.what();
+            }
+            if (!*vivo)
+                throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
+        }
         co_await secretos->guardar(claveNueva, sesion.aJson());
         secretoGuardado = true;
         if (!*vivo)
             throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
-        const auto urlAntes = this->url(), correoAntes = correoSesion();
-        if (urlAntes && correoAntes && claveSecreto(*urlAntes, *correoAntes) != claveNueva)
-            claveAnterior = claveSecreto(*urlAntes, *correoAntes);
         _base.transaccion([&] {
             _base.guardarConfig(QStringLiteral("supabase_url"), url);
             _base.guardarConfig(QStringLiteral("supabase_anon_key"), clave);
@@ -443,6 +598,12 @@ QCoro::Task<QString> DestinoSupabase::conectar(QString url, QString clave, QStri
     _cliente = cliente;
     _sesion = sesion;
     ++_generacion;
+    if (sesionAntes && sesionAntes->refreshToken != sesion.refreshToken) {
+        if (!clienteAntes && urlAntes && claveAntes)
+            clienteAntes = std::make_shared<supabase::Cliente>(*urlAntes, *claveAntes);
+        if (clienteAntes)
+            co_await cerrarSesionRemota(clienteAntes, *sesionAntes);
+    }
     if (claveAnterior) {
         // The previous account's session is of no use any more.
         try {
@@ -474,11 +635,7 @@ QCoro::Task<void> DestinoSupabase::desconectar() {
     if (sesion && (cliente || (u && k))) {
         if (!cliente)
             cliente = std::make_shared<supabase::Cliente>(*u, *k);
-        try {
-            co_await cliente->cerrarSesion(sesion->accessToken, kLimiteAuthMs);
-        } catch (...) {
-            // signing out is a courtesy to the server; the session is forgotten here anyway
-        }
+        co_await cerrarSesionRemota(cliente, *sesion);
     }
     if (clave) {
         try {

@@ -48,6 +48,9 @@ public:
 namespace secretos {
 // The message when the computer has no credential store.
 QString sinAlmacen();
+// The Spanish sentence for a failure of the store (a QKeychain::Error and the library's own text, which is never
+// shown: it is in English and names the store's internals).
+QString mensajeFalla(int codigo, const QString& texto);
 }  // namespace secretos
 
 // ----------------------------------------------------------------------------------------------------------

@@ -36,9 +36,9 @@ std::optional<qint64> segundos(const Json& v) {
     return std::nullopt;
 }
 
-QString mensajeCrudo(const Respuesta& r) {
-    return r.cuerpo.isEmpty() ? QStringLiteral("HTTP %1").arg(r.estado) : QString::fromUtf8(r.cuerpo.left(300));
-}
+// An answer that is not the service's JSON (a proxy's or a gateway's page): only its status is worth telling, never
+// its markup.
+QString mensajeCrudo(const Respuesta& r) { return QStringLiteral("HTTP %1").arg(r.estado); }
 
 ErrorDatos respuestaNoValida(const Respuesta& r) {
     return ErrorDatos(r.estado, QString(), QStringLiteral("respuesta no válida del servidor"));
@@ -134,6 +134,14 @@ Json leerRpc(const Respuesta& r) {
     if (j.is_discarded())
         throw respuestaNoValida(r);
     return j;
+}
+
+bool esRecibo(const Json& r, const QString& opId) {
+    if (!r.is_object() || opId.isEmpty())
+        return false;
+    auto it = r.find("op_id");
+    return it != r.end() && it->is_string() &&
+           QString::fromStdString(it->get<std::string>()).compare(opId, Qt::CaseInsensitive) == 0;
 }
 
 std::vector<Json> leerPagina(const Respuesta& r) {

@@ -67,6 +67,9 @@ Sesion leerSesion(const Respuesta& r);
 void leerCierre(const Respuesta& r);
 // An RPC answer: its JSON result (null for an empty body), or ErrorDatos.
 Json leerRpc(const Respuesta& r);
+// pos_sync's receipt: an object whose "op_id" names the operation sent. Nothing else (an empty body, a portal's
+// page, another operation's receipt) proves that the server has it.
+bool esRecibo(const Json& r, const QString& opId);
 // A page of a table read: an array of rows (objects), or ErrorDatos.
 std::vector<Json> leerPagina(const Respuesta& r);
 }  // namespace supabase

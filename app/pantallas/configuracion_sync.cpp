@@ -268,14 +268,31 @@ QCoro::Task<void> _SeccionSincronizacion::_conectarCon(QString url, QString clav
             co_return;
         _contrasena->clear();
         _error.reset();
+        std::optional<QString> fallaDescarga;
         if (rol == QStringLiteral("admin") && _estado.pos().productos().contar() == 0) {
-            co_await _ofrecerTraer();
+            // The account is connected by now and the form is hidden: a failed download is told at the bottom
+            // of the window, where it is seen.
+            try {
+                co_await _ofrecerTraer();
+            } catch (const ErrorRed& e) {
+                fallaDescarga = e.mensaje() + QStringLiteral(". Revisa internet y la URL.");
+            } catch (const ErrorServidor& e) {
+                fallaDescarga = e.mensaje();
+            } catch (const ErrorPos& e) {
+                fallaDescarga = e.mensaje();
+            }
             if (!yo || !estado || estado->desechado())
                 co_return;
         }
         _estado.huboCambios();
-        comunes::mostrarMensaje(this, QStringLiteral("Conectado con rol ") + rol +
-                                          QStringLiteral(". Enviando datos pendientes…"));
+        if (fallaDescarga)
+            comunes::mostrarMensaje(this, QStringLiteral("Conectado con rol ") + rol +
+                                              QStringLiteral(", pero no se pudieron traer los productos: ") +
+                                              *fallaDescarga,
+                                    true);
+        else
+            comunes::mostrarMensaje(this, QStringLiteral("Conectado con rol ") + rol +
+                                              QStringLiteral(". Enviando datos pendientes…"));
     } catch (const ErrorRed& e) {
         if (yo)
             _error = e.mensaje() + QStringLiteral(". Revisa internet y la URL.");

@@ -26,8 +26,9 @@ constexpr EstadoSync kError = EstadoSync::error;
 inline const Modo kModos[] = {
     {"corte_pedido", kRed},   {"corte_antes", kRed},    {"500_html", kError},  {"502_html", kRed},
     {"503_vacio", kRed},      {"504_html", kRed},       {"500_pg", kError},    {"503_pgrst", kError},
-    {"504_pgrst", kError},    {"200_html", kError},     {"lenta", kRed},       {"perdida", kRed},
-    {"cortada", kRed},        {"502_tras", kRed},       {"504_pgrst_tras", kError}, {"tarde", kRed},
+    {"504_pgrst", kError},    {"200_html", kRed},       {"200_vacio", kRed},   {"200_otro", kRed},
+    {"lenta", kRed},          {"perdida", kRed},        {"cortada", kRed},     {"502_tras", kRed},
+    {"200_vacio_tras", kRed}, {"504_pgrst_tras", kError}, {"tarde", kRed},
 };
 // Each fault hits this many pos_sync calls in a row. Qt may resend a request whose connection broke (up to
 // three sends each); with five, the first batch of two always ends with a failure the till sees.

@@ -122,11 +122,13 @@ QStringList NubePrueba::correr(const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QString NubePrueba::crearUsuario(const QString& correo, const QString& clave, const QString& rol) {
+QString NubePrueba::crearUsuario(const QString& correo, const QString& clave, const QString& rol, bool confirmado) {
     QStringList args{QStringLiteral("usuario"), QStringLiteral("--socket"), _socket, QStringLiteral("--correo"), correo,
                      QStringLiteral("--clave"), clave};
     if (!rol.isEmpty())
         args << QStringLiteral("--rol") << rol;
+    if (!confirmado)
+        args << QStringLiteral("--sin-confirmar");
     return correr(args).value(0).trimmed();
 }
 

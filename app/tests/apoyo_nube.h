@@ -28,7 +28,7 @@ public:
 
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(_puerto); }
     int puerto() const { return _puerto; }
-    QString crearUsuario(const QString& correo, const QString& clave, const QString& rol);
+    QString crearUsuario(const QString& correo, const QString& clave, const QString& rol, bool confirmado = true);
     // One statement as the owner; the rows as JSON arrays.
     Json sql(const QString& sentencia);
     qint64 numero(const QString& sentencia);  // first column of the first row

@@ -80,9 +80,34 @@ TEST(RespuestasNube, PaginasYResultadosQueNoSonDelServidorSeRechazan) {
                   leerRpc(Respuesta{409, R"({"code":"23505","details":null,"hint":null,"message":"duplicate key"})"});
               }),
               QStringLiteral("409 23505 duplicate key"));
+    // A page that is not the service's JSON gives its status only, never its markup.
     EXPECT_EQ(fallaDatos([] { leerPagina(Respuesta{502, "<html>502 Bad Gateway</html>"}); }),
-              QStringLiteral("502  <html>502 Bad Gateway</html>"));
+              QStringLiteral("502  HTTP 502"));
+    EXPECT_EQ(fallaDatos([] { leerRpc(Respuesta{500, "<html><body>Internal Server Error</body></html>"}); }),
+              QStringLiteral("500  HTTP 500"));
     EXPECT_EQ(fallaDatos([] { leerRpc(Respuesta{503, {}}); }), QStringLiteral("503  HTTP 503"));
+}
+
+TEST(RespuestasNube, SoloUnReciboQueNombraLaOperacionEsUnaEntrega) {
+    const QString id = QStringLiteral("1b4e28ba-2fa1-41d2-883f-0016d3cca427");
+    const struct {
+        const char* recibo;
+        bool entrega;
+    } casos[] = {
+        {R"({"op_id":"1b4e28ba-2fa1-41d2-883f-0016d3cca427","ya_aplicada":false})", true},
+        {R"({"op_id":"1B4E28BA-2FA1-41D2-883F-0016D3CCA427","ya_aplicada":true})", true},
+        {R"({"op_id":"00000000-0000-4000-8000-000000000000"})", false},
+        {R"({"op_id":null})", false},
+        {R"({"aplicada":true})", false},
+        {R"(["1b4e28ba-2fa1-41d2-883f-0016d3cca427"])", false},
+        {R"("1b4e28ba-2fa1-41d2-883f-0016d3cca427")", false},
+        {"null", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(esRecibo(Json::parse(c.recibo), id), c.entrega) << c.recibo;
+    EXPECT_FALSE(esRecibo(Json::parse(casos[0].recibo), QString()));
+    // An empty "200" reads as no result at all.
+    EXPECT_FALSE(esRecibo(leerRpc(Respuesta{200, {}}), id));
 }
 
 TEST(RespuestasNube, CatalogoUneCostosYLeeElFolioSinDesbordar) {

@@ -14,10 +14,12 @@ namespace {
 const QString kAdmin = QStringLiteral("admin@tienda.cl");
 const QString kCajero = QStringLiteral("cajero@tienda.cl");
 const QString kSinRol = QStringLiteral("sinrol@tienda.cl");
+const QString kSinConfirmar = QStringLiteral("nueva@tienda.cl");
 const QString kClave = QStringLiteral("clave \"con\" comillas ñ");
 
 std::unique_ptr<NubePrueba> gNube;
 QString gPorque;
+QString gIdAdmin;
 
 QString mensajeDe(const std::function<void()>& f) {
     try {
@@ -36,9 +38,10 @@ protected:
         gNube = NubePrueba::iniciar(&gPorque);
         if (!gNube)
             return;
-        gNube->crearUsuario(kAdmin, kClave, QStringLiteral("admin"));
+        gIdAdmin = gNube->crearUsuario(kAdmin, kClave, QStringLiteral("admin"));
         gNube->crearUsuario(kCajero, kClave, QStringLiteral("cajero"));
         gNube->crearUsuario(kSinRol, kClave, QString());
+        gNube->crearUsuario(kSinConfirmar, kClave, QStringLiteral("admin"), false);
     }
     static void TearDownTestSuite() { gNube.reset(); }
 
@@ -58,14 +61,15 @@ protected:
     QString conectar(const QString& correo = kAdmin) {
         return pruebas::esperar(destino->conectar(gNube->url(), NubePrueba::kClaveAnon, correo, kClave));
     }
-    static Json sobre(const QString& tipo, const Json& datos, QString opId = QString()) {
+    static Json sobre(const QString& tipo, const Json& datos, QString opId = QString(),
+                      const char* creadoEn = "2025-01-05T14:03:09.123Z") {
         if (opId.isEmpty())
             opId = QStringLiteral("1b4e28ba-2fa1-41d2-883f-%1").arg(qulonglong(QRandomGenerator::global()->generate64() % 1000000000000ULL), 12, 10, QLatin1Char('0'));
         Json j;
         j["op_id"] = opId.toStdString();
         j["tipo"] = tipo.toStdString();
         j["tarvo_id"] = "0a4e28ba-2fa1-41d2-883f-0016d3cca420";
-        j["creado_en"] = "2025-01-05T14:03:09.123Z";
+        j["creado_en"] = creadoEn;
         j["datos"] = datos;
         return j;
     }
@@ -78,6 +82,61 @@ protected:
                 {"movimiento", nullptr}};
     }
     void enviar(const Json& s) { pruebas::esperar(destino->enviar(BaseLocal::aTexto(s))); }
+
+    static Json movimiento(const std::string& id, const std::string& producto, qint64 antes, qint64 despues,
+                           const std::string& tipo = "venta", const char* en = "2025-01-05T14:03:09.123Z") {
+        return {{"id", id}, {"producto_id", producto}, {"tipo", tipo}, {"delta_milesimas", despues - antes},
+                {"stock_anterior_milesimas", antes}, {"stock_nuevo_milesimas", despues}, {"origen", "prueba"},
+                {"referencia_id", nullptr}, {"creado_en", en}};
+    }
+    // A sale of one line (cantidad of producto) with the given stock movements.
+    static Json venta(const std::string& id, const std::string& producto, qint64 cantidad, Json movimientos,
+                      const char* en = "2025-01-05T14:03:09.123Z") {
+        return {{"venta",
+                 {{"id", id}, {"folio", 1}, {"turno_id", "t"}, {"usuario_nombre", "Ana"}, {"confirmada_en", en},
+                  {"subtotal", 1990}, {"ajuste_redondeo", 0}, {"total", 1990}, {"cliente_id", nullptr},
+                  {"cliente_nombre", nullptr}}},
+                {"items",
+                 {{{"id", "l-" + id}, {"venta_id", id}, {"orden", 0}, {"producto_id", producto}, {"sku", "P"},
+                   {"nombre", "Pan"}, {"unidad", "kilo"}, {"precio_unitario", 1990}, {"cantidad_milesimas", cantidad},
+                   {"total_linea", 1990}}}},
+                {"pago", {{"id", "pago-" + id}, {"medio", "tarjeta"}, {"monto", 1990}, {"recibido", nullptr}, {"vuelto", nullptr}}},
+                {"movimientos", std::move(movimientos)}};
+    }
+    static Json turno(const std::string& id, bool cerrado, qint64 contado = 15000) {
+        return {{"turno",
+                 {{"id", id}, {"numero", 1}, {"estado", cerrado ? "cerrado" : "abierto"},
+                  {"abierto_en", "2025-01-05T12:00:00.000Z"}, {"abierto_por", "Ana"}, {"fondo_inicial", 10000},
+                  {"cerrado_en", cerrado ? Json("2025-01-05T20:00:00.000Z") : Json()},
+                  {"cerrado_por", cerrado ? Json("Ana") : Json()}, {"efectivo_contado", cerrado ? Json(contado) : Json()},
+                  {"ventas_efectivo", nullptr}, {"ventas_tarjeta", nullptr}, {"ventas_transferencia", nullptr},
+                  {"numero_ventas", nullptr}, {"efectivo_esperado", nullptr}, {"diferencia", nullptr}}},
+                {"ventas_pendientes", 0}};
+    }
+    // Everything the cloud holds, as text: a refused operation must leave it as it was.
+    static QString foto() {
+        QStringList r;
+        for (const char* t : {"productos", "productos_costos", "clientes", "turnos", "ventas", "venta_items", "pagos",
+                              "movimientos_stock", "operaciones"})
+            r << QString::fromStdString(
+                gNube->sql(QStringLiteral("select coalesce(string_agg(x::text, '|' order by x::text), '') from %1 x")
+                               .arg(QLatin1String(t)))
+                    .dump());
+        return r.join(QLatin1Char('\n'));
+    }
+    // The failure of sending s: "RED …" for a lost connection, else the message and whether it is set aside.
+    QString rechazo(const Json& s, bool* apartable = nullptr) {
+        try {
+            enviar(s);
+        } catch (const ErrorServidor& e) {
+            if (apartable)
+                *apartable = e.rechazado();
+            return e.mensaje();
+        } catch (const ErrorRed& e) {
+            return QStringLiteral("RED ") + e.mensaje();
+        }
+        return QStringLiteral("sin error");
+    }
 };
 }  // namespace
 
@@ -102,8 +161,17 @@ TEST_F(SupabaseTest, ConectarGuardaLaConexionLimpiaYLaSesionSoloEnElAlmacen) {
            QStringLiteral("%") + sesion->refreshToken + QStringLiteral("%"));
     s.paso();
     EXPECT_EQ(s.entero(0), 0);
-    EXPECT_EQ(pruebas::esperar(destino->conectar(gNube->url(), NubePrueba::kClaveAnon, kCajero, kClave)), "cajero");
+    // Another account, with the project's address pasted as its API address: the address is cut to the project,
+    // and the previous account is signed out on the server as well as forgotten here.
+    EXPECT_EQ(pruebas::esperar(destino->conectar(gNube->url() + QStringLiteral("/rest/v1?x=1#y"), NubePrueba::kClaveAnon,
+                                                 kCajero, kClave)),
+              "cajero");
+    EXPECT_EQ(destino->url(), gNube->url());
     EXPECT_EQ(almacen->datos.size(), 1) << "the previous account's session is forgotten";
+    EXPECT_EQ(gNube->numero(QStringLiteral("select count(*) from auth.sesiones where cerrada and access_token = '%1'")
+                                .arg(sesion->accessToken)),
+              1);
+    EXPECT_FALSE(gNube->pedidos().join(QLatin1Char(' ')).contains(QStringLiteral("/rest/v1/rest/")));
 }
 
 TEST_F(SupabaseTest, UnaConexionFallidaNoDejaNadaGuardadoNiSesionAbierta) {
@@ -338,6 +406,20 @@ TEST(TraduccionSupabase, CadaFallaDaSuMensajeYSuMarcaDeRechazo) {
         {std::make_exception_ptr(ErrorDatos(403, "42501", "sin permiso")), false, "Permiso denegado en el servidor: sin permiso", false},
         {std::make_exception_ptr(ErrorDatos(404, "PGRST202", "no function")), false, "El servidor rechazó el cambio: no function", false},
         {std::make_exception_ptr(ErrorDatos(503, "", "HTTP 503")), false, "RED No hay conexión con el servidor", false},
+        {std::make_exception_ptr(ErrorDatos(400, "42T01", "Solo un administrador puede eliminar ventas.")), false,
+         "Permiso denegado en el servidor: Solo un administrador puede eliminar ventas.", true},
+        {std::make_exception_ptr(ErrorDatos(200, "", "respuesta no válida del servidor")), false,
+         "RED No hay conexión con el servidor", false},
+        {std::make_exception_ptr(ErrorDatos(500, "", "HTTP 500")), false,
+         "El servidor de la nube tuvo una falla (HTTP 500). Se reintentará automáticamente.", false},
+        {std::make_exception_ptr(ErrorDatos(401, "", "Invalid API key")), false,
+         "La clave pública no corresponde a este proyecto. Cópiala de nuevo desde Supabase › Project Settings › API.", false},
+        {std::make_exception_ptr(ErrorAuth(401, "", "Invalid API key")), true,
+         "La clave pública no corresponde a este proyecto. Cópiala de nuevo desde Supabase › Project Settings › API.", false},
+        {std::make_exception_ptr(ErrorAuth(500, "", "HTTP 500")), true,
+         "El servidor de la nube tuvo una falla (HTTP 500). Se reintentará automáticamente.", false},
+        {std::make_exception_ptr(ErrorAuth(429, "over_email_send_rate_limit", "Email rate limit exceeded")), true,
+         "El servidor recibió demasiados intentos seguidos. Espera unos minutos y vuelve a intentarlo.", false},
         {std::make_exception_ptr(ErrorAuth(400, "invalid_credentials", "Invalid login credentials")), true,
          "Correo o contraseña incorrectos.", false},
         // The same code outside a password sign-in, and any other 400, is a session problem.
@@ -361,5 +443,239 @@ TEST(TraduccionSupabase, CadaFallaDaSuMensajeYSuMarcaDeRechazo) {
             EXPECT_EQ(e.mensaje(), c.mensaje);
             EXPECT_EQ(e.rechazado(), c.rechazado);
         }
+    }
+}
+
+TEST_F(SupabaseTest, UnaCuentaCajeroSoloAgregaVentasYAbreYCierraSusTurnos) {
+    // What the owner's account already sent: two products, a closed shift and an open one of another till, a sale.
+    conectar(kAdmin);
+    enviar(sobre(QStringLiteral("producto"), producto("a", 5000)));
+    enviar(sobre(QStringLiteral("producto"), producto("b", 7000)));
+    enviar(sobre(QStringLiteral("turno"), turno("t-cerrado", true)));
+    enviar(sobre(QStringLiteral("turno"), turno("t-ajeno", false)));
+    enviar(sobre(QStringLiteral("venta"), venta("v-otra", "a", 1000, {movimiento("m-otra", "a", 5000, 4000)})));
+    conectar(kCajero);
+
+    const QString prohibido = QStringLiteral("Permiso denegado en el servidor: ");
+    const QString lineas = prohibido + QStringLiteral(
+        "Con rol cajero cada movimiento de stock de una venta debe descontar lo de una de sus líneas.");
+    const struct {
+        const char* que;
+        QString tipo;
+        Json datos;
+        QString mensaje;
+    } casos[] = {
+        {"eliminar una venta", "venta",
+         {{"venta", {{"id", "v-otra"}, {"folio", 1}}}, {"eliminada", true}, {"movimientos", {movimiento("m1", "a", 4000, 5000, "ajuste")}}},
+         prohibido + "Solo un administrador puede eliminar ventas."},
+        {"subir el stock de otro producto", "venta",
+         venta("v1", "a", 1000, {movimiento("m2", "a", 4000, 3000), movimiento("m3", "b", 7000, 999999000)}), lineas},
+        {"un movimiento que no es de venta", "venta",
+         venta("v2", "a", 1000, {movimiento("m4", "a", 4000, 3000, "ajuste")}),
+         prohibido + "Con rol cajero solo se aceptan movimientos de stock de tipo venta."},
+        {"un delta distinto de la línea", "venta", venta("v3", "a", 1000, {movimiento("m5", "a", 4000, 999999000)}), lineas},
+        {"dos movimientos por una línea", "venta",
+         venta("v4", "a", 1000, {movimiento("m6", "a", 4000, 3000), movimiento("m7", "a", 3000, 2000)}), lineas},
+        {"reescribir un turno cerrado", "turno", turno("t-cerrado", true, 0),
+         prohibido + "Con rol cajero no se puede cambiar un turno cerrado."},
+        {"cerrar el turno de otra cuenta", "turno", turno("t-ajeno", true, 0),
+         prohibido + "Con rol cajero solo se pueden abrir y cerrar los turnos propios."},
+    };
+    const QString antes = foto();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        bool apartable = false;
+        EXPECT_EQ(rechazo(sobre(c.tipo, c.datos), &apartable), c.mensaje);
+        // Set aside by the queue after its attempts, so that the rest goes on; nothing changed in the cloud.
+        EXPECT_TRUE(apartable);
+        EXPECT_EQ(foto(), antes);
+    }
+
+    // What it may do: open and close its own shift, and add a sale that takes its lines from the stock. The
+    // stock moves by the line only, whatever absolute values the movement carries.
+    EXPECT_EQ(rechazo(sobre(QStringLiteral("turno"), turno("t-propio", false))), "sin error");
+    EXPECT_EQ(rechazo(sobre(QStringLiteral("venta"),
+                            venta("v5", "a", 1500, {movimiento("m8", "a", 999999000 + 1500, 999999000)}))),
+              "sin error");
+    EXPECT_EQ(rechazo(sobre(QStringLiteral("turno"), turno("t-propio", true))), "sin error");
+    EXPECT_EQ(gNube->numero(QStringLiteral("select stock_milesimas from productos where id = 'a'")), 2500);
+    EXPECT_EQ(gNube->numero(QStringLiteral("select stock_milesimas from productos where id = 'b'")), 7000);
+    EXPECT_EQ(gNube->numero(QStringLiteral("select count(*) from venta_items where venta_id = 'v5'")), 1);
+    EXPECT_EQ(gNube->numero(QStringLiteral("select efectivo_contado from turnos where id = 't-propio' and estado = 'cerrado'")),
+              15000);
+    EXPECT_EQ(gNube->numero(QStringLiteral("select efectivo_contado from turnos where id = 't-cerrado'")), 15000);
+}
+
+TEST_F(SupabaseTest, UnStockAntiguoQueLlegaTardeNoHaceRetrocederLaNube) {
+    conectar();
+    // 10:00 the product with 10 000; 11:00 a sale takes 1 000 (its operation set aside on the till); 12:00 the
+    // stock is counted again at 10 000 and that change reaches the cloud first.
+    enviar(sobre(QStringLiteral("producto"), producto("a", 10000), QString(), "2025-01-05T10:00:00.000Z"));
+    const Json tarde = sobre(QStringLiteral("venta"),
+                             venta("v1", "a", 1000, {movimiento("m1", "a", 10000, 9000, "venta", "2025-01-05T11:00:00.000Z")},
+                                   "2025-01-05T11:00:00.000Z"),
+                             QString(), "2025-01-05T11:00:00.000Z");
+    Json conteo = producto("a", 10000);
+    conteo["movimiento"] = movimiento("m2", "a", 9000, 10000, "ajuste", "2025-01-05T12:00:00.000Z");
+    enviar(sobre(QStringLiteral("producto"), conteo, QString(), "2025-01-05T12:00:00.000Z"));
+    enviar(tarde);
+    EXPECT_EQ(gNube->numero(QStringLiteral("select stock_milesimas from productos where id = 'a'")), 10000);
+    EXPECT_EQ(gNube->numero(QStringLiteral("select count(*) from movimientos_stock where producto_id = 'a'")), 2);
+    EXPECT_EQ(gNube->numero(QStringLiteral("select count(*) from ventas where id = 'v1'")), 1);
+
+    // A newer sale moves it; an older product row still brings its price, but not its stock.
+    enviar(sobre(QStringLiteral("venta"),
+                 venta("v2", "a", 500, {movimiento("m3", "a", 10000, 9500, "venta", "2025-01-05T13:00:00.000Z")},
+                       "2025-01-05T13:00:00.000Z"),
+                 QString(), "2025-01-05T13:00:00.000Z"));
+    Json viejo = producto("a", 10000);
+    viejo["producto"]["precio"] = 2500;
+    enviar(sobre(QStringLiteral("producto"), viejo, QString(), "2025-01-05T12:30:00.000Z"));
+    EXPECT_EQ(gNube->numero(QStringLiteral("select stock_milesimas from productos where id = 'a'")), 9500);
+    EXPECT_EQ(gNube->numero(QStringLiteral("select precio from productos where id = 'a'")), 2500);
+}
+
+TEST_F(SupabaseTest, SoloElReciboDeLaOperacionCuentaComoEntrega) {
+    conectar();
+    // A proxy or a portal answering "200" with nothing, with its page or with another operation's receipt:
+    // before the server saw the operation, or after.
+    for (const char* falla : {"200_vacio", "200_html", "200_otro", "200_vacio_tras"}) {
+        SCOPED_TRACE(falla);
+        gNube->iniciarHttp(gNube->puerto(), {QStringLiteral("--fallas"), QString::fromLatin1(falla)});
+        const Json s = sobre(QStringLiteral("producto"), producto("a", 1000));
+        bool apartable = true;
+        EXPECT_EQ(rechazo(s, &apartable), QStringLiteral("RED No hay conexión con el servidor"));
+        // Sent again, it is delivered, and applied once.
+        EXPECT_EQ(rechazo(s), QStringLiteral("sin error"));
+        EXPECT_EQ(gNube->numero(QStringLiteral("select count(*) from operaciones where op_id = '%1'")
+                                    .arg(QString::fromStdString(s["op_id"].get<std::string>()))),
+                  1);
+    }
+    // The receipt names the operation, also when it had been applied before.
+    const auto sesion = *supabase::Sesion::desdeJson(almacen->datos.begin().value().toUtf8());
+    const supabase::Cliente cliente(gNube->url(), NubePrueba::kClaveAnon);
+    const Json s = sobre(QStringLiteral("producto"), producto("b", 1000), QStringLiteral("1b4e28ba-2fa1-41d2-883f-0016d3cca427"));
+    const QByteArray cuerpo = QByteArray::fromStdString(Json{{"op", s}}.dump());
+    for (const bool antes : {false, true}) {
+        const Json r = pruebas::esperar(cliente.rpc(QStringLiteral("pos_sync"), cuerpo, sesion.accessToken, 20000));
+        EXPECT_EQ(r, (Json{{"op_id", "1b4e28ba-2fa1-41d2-883f-0016d3cca427"}, {"ya_aplicada", antes}}));
+    }
+}
+
+TEST_F(SupabaseTest, UnaOperacionDemasiadoGrandeSeRechazaComoDatoMalo) {
+    conectar(kCajero);
+    Json larga = venta("v1", "a", 1000, Json::array());
+    for (int i = 1; i <= 2000; ++i) {
+        Json l = larga["items"][0];
+        l["id"] = "l" + std::to_string(i);
+        larga["items"].push_back(l);
+    }
+    Json pesada = venta("v2", "a", 1000, Json::array());
+    pesada["venta"]["cliente_nombre"] = std::string(2100000, 'x');
+    const struct {
+        const char* que;
+        Json datos;
+        QString mensaje;
+    } casos[] = {
+        {"2001 líneas", larga,
+         "El servidor rechazó el cambio: El campo «items» trae 2001 elementos; la nube acepta hasta 2000 por operación."},
+        {"más de 2 MB", pesada, "El servidor rechazó el cambio: La operación ocupa 2100"},
+    };
+    const QString antes = foto();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        bool apartable = false;
+        EXPECT_TRUE(rechazo(sobre(QStringLiteral("venta"), c.datos), &apartable).startsWith(c.mensaje));
+        EXPECT_TRUE(apartable);
+        EXPECT_EQ(foto(), antes);
+    }
+}
+
+TEST_F(SupabaseTest, LaSeguridadPorFilaPreguntaElRolUnaVezPorConsulta) {
+    // A few hundred rows in every table the owner reads.
+    for (const char* sql : {
+             "insert into productos (id, sku, nombre, categoria, unidad, precio) select 'p'||g, 's'||g, 'n', 'c', 'u', g "
+             "from generate_series(1, 300) g",
+             "insert into productos_costos (producto_id, costo) select 'p'||g, g from generate_series(1, 300) g",
+             "insert into clientes (id, nombre) select 'c'||g, 'Ana' from generate_series(1, 300) g",
+             "insert into turnos (id, numero, estado, abierto_en, fondo_inicial) select 't'||g, g, 'cerrado', now(), 0 "
+             "from generate_series(1, 300) g",
+             "insert into ventas (id, folio, confirmada_en, subtotal, total) select 'v'||g, g, now(), g, g "
+             "from generate_series(1, 300) g",
+             "insert into venta_items (id, venta_id, orden, producto_id, sku, nombre, unidad, precio_unitario, "
+             "cantidad_milesimas, total_linea) select 'l'||g, 'v'||g, 0, 'p'||g, 's', 'n', 'u', 1, 1000, 1 "
+             "from generate_series(1, 300) g",
+             "insert into pagos (id, venta_id, medio, monto) select 'g'||g, 'v'||g, 'tarjeta', g from generate_series(1, 300) g",
+             "insert into movimientos_stock (id, producto_id, tipo, delta_milesimas, stock_anterior_milesimas, "
+             "stock_nuevo_milesimas, origen, creado_en) select 'm'||g, 'p'||g, 'venta', -1, 1, 0, 'o', now() "
+             "from generate_series(1, 300) g",
+             "insert into operaciones (op_id, tipo, tarvo_id, creado_en, payload) select gen_random_uuid(), 'venta', "
+             "gen_random_uuid(), now(), '{}' from generate_series(1, 300) g"})
+        gNube->sql(QString::fromLatin1(sql));
+    for (const char* tabla : {"perfiles", "productos", "productos_costos", "clientes", "turnos", "ventas", "venta_items",
+                              "pagos", "movimientos_stock", "operaciones"}) {
+        SCOPED_TRACE(tabla);
+        // As the owner's account: every row is visible, and the role was asked once for the whole query.
+        const Json r = gNube->sql(
+            QStringLiteral("begin; set track_functions = 'all'; set local role authenticated; "
+                           "select set_config('request.jwt.claims', '{\"sub\":\"%1\",\"role\":\"authenticated\"}', true); "
+                           "select set_config('prueba.filas', (select count(*) from %2)::text, true); reset role; "
+                           "select current_setting('prueba.filas')::bigint, (select count(*) from %2), "
+                           "coalesce((select sum(calls) from pg_stat_xact_user_functions where funcname = 'mi_rol'), 0)")
+                .arg(gIdAdmin, QLatin1String(tabla)));
+        const auto n = [&](int i) { return r[0][i].is_string() ? std::stoll(r[0][i].get<std::string>()) : r[0][i].get<qint64>(); };
+        EXPECT_GE(n(1), 3);
+        EXPECT_EQ(n(0), n(1));
+        EXPECT_EQ(n(2), 1);
+    }
+}
+
+TEST_F(SupabaseTest, DesconectarConLaSesionVencidaLaCierraEnElServidor) {
+    conectar();
+    const auto s = *supabase::Sesion::desdeJson(almacen->datos.begin().value().toUtf8());
+    // The access token ran out on both clocks: the auth server no longer takes it for signing out.
+    gNube->sql(QStringLiteral("update auth.sesiones set expira_en = now() - interval '1 minute' where access_token = '%1'")
+                   .arg(s.accessToken));
+    HoraChile::reloj = [&] { return QDateTime::fromSecsSinceEpoch(s.expiraEn + 10); };
+    pruebas::esperar(destino->desconectar());
+    EXPECT_TRUE(almacen->datos.isEmpty());
+    EXPECT_EQ(gNube->numero(QStringLiteral("select count(*) from auth.sesiones s join auth.refresh_tokens r on "
+                                           "r.sesion_id = s.id where r.token = '%1' and s.cerrada")
+                                .arg(s.refreshToken)),
+              1);
+    // Its refresh token opens nothing any more.
+    const supabase::Cliente cliente(gNube->url(), NubePrueba::kClaveAnon);
+    EXPECT_THROW(pruebas::esperar(cliente.refrescar(s.refreshToken, 20000)), supabase::ErrorAuth);
+}
+
+TEST_F(SupabaseTest, LosIngresosRechazadosYLasFallasDelServidorTienenSuTexto) {
+    const struct {
+        const char* que;
+        QStringList opciones;
+        QString correo;
+        QString mensaje;
+    } casos[] = {
+        {"correo sin confirmar", {}, kSinConfirmar,
+         "La cuenta de la tarvo aún no tiene su correo confirmado. Confírmalo con el mensaje que envió Supabase, o "
+         "márcala como confirmada en Authentication › Users, y vuelve a conectar."},
+        {"demasiados intentos", {QStringLiteral("--limitar-ingresos")}, kAdmin,
+         "El servidor recibió demasiados intentos seguidos. Espera unos minutos y vuelve a intentarlo."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        gNube->iniciarHttp(gNube->puerto(), c.opciones);
+        EXPECT_EQ(mensajeDe([&] { conectar(c.correo); }), c.mensaje);
+        EXPECT_FALSE(destino->configurado());
+    }
+    gNube->iniciarHttp(gNube->puerto());
+    conectar();
+    // A server's own page is never shown: neither its markup nor its words.
+    for (const char* falla : {"500_html", "500_vacio"}) {
+        SCOPED_TRACE(falla);
+        gNube->iniciarHttp(gNube->puerto(), {QStringLiteral("--fallas"), QString::fromLatin1(falla)});
+        bool apartable = true;
+        EXPECT_EQ(rechazo(sobre(QStringLiteral("producto"), producto("a", 1)), &apartable),
+                  QStringLiteral("El servidor de la nube tuvo una falla (HTTP 500). Se reintentará automáticamente."));
+        EXPECT_FALSE(apartable);
     }
 }

@@ -13,6 +13,7 @@ create table auth.users (
   id uuid primary key default gen_random_uuid(),
   email text not null unique,
   clave_hash text not null,
+  confirmado boolean not null default true,
   creado_en timestamptz not null default now()
 );
 

@@ -14,8 +14,8 @@ speaks Supabase's auth and PostgREST wire format by running the real SQL of nube
       --fallas gives the successive pos_sync calls one network fault each, in arrival order (see FALLAS;
       "ninguna" serves one call normally); the calls after the list are served normally. Every fault served
       prints "FALLA <name>". --fallas-en lecturas gives them to the table reads instead, --fallas-en refresco
-      to the session refreshes.
-  servidor_nube.py usuario --socket DIR --correo C --clave K [--rol admin|cajero]
+      to the session refreshes. --limitar-ingresos answers every password sign-in as over the rate limit.
+  servidor_nube.py usuario --socket DIR --correo C --clave K [--rol admin|cajero] [--sin-confirmar]
   servidor_nube.py sql --socket DIR "SQL"        one statement as the owner; prints the rows as JSON
 
 Runs with Debian's /usr/bin/python3 and python3-psycopg2.
@@ -156,8 +156,8 @@ def clave_correcta(clave, guardada):
 def cmd_usuario(a):
     con = conectar(a.socket)
     with con, con.cursor() as c:
-        c.execute("insert into auth.users (email, clave_hash) values (%s, %s) returning id",
-                  (a.correo.lower(), hash_clave(a.clave)))
+        c.execute("insert into auth.users (email, clave_hash, confirmado) values (%s, %s, %s) returning id",
+                  (a.correo.lower(), hash_clave(a.clave), not a.sin_confirmar))
         uid = c.fetchone()[0]
         if a.rol:
             c.execute("insert into public.perfiles (user_id, rol) values (%s, %s)", (uid, a.rol))
@@ -197,6 +197,7 @@ FALLAS = {
     "corte_pedido": ("pedido", "cortar", None, None),           # reset while the request body is on the wire
     "corte_antes": ("antes", "cortar", None, None),              # reset before the server applies it
     "500_html": ("antes", 500, "<html><body>Internal Server Error</body></html>", "text/html"),
+    "500_vacio": ("antes", 500, "", None),
     "502_html": ("antes", 502, HTML_502, "text/html"),
     "503_vacio": ("antes", 503, "", None),
     "504_html": ("antes", 504, "<html><body>504 Gateway Time-out</body></html>", "text/html"),
@@ -208,10 +209,13 @@ FALLAS = {
     "504_pgrst": ("antes", 504, {"code": "PGRST003", "details": None, "hint": None,
                                  "message": "Timed out acquiring connection from connection pool."}, None),
     "200_html": ("antes", 200, "<html><body>Inicia sesión en la red Wi-Fi</body></html>", "text/html"),
+    "200_vacio": ("antes", 200, "", None),                       # a proxy's empty "200": never reached the server
+    "200_otro": ("antes", 200, {"op_id": "00000000-0000-4000-8000-000000000000", "ya_aplicada": False}, None),
     "lenta": ("antes", "tarde", None, None),                     # applied only after the till gave up waiting
     "perdida": ("despues", "cortar", None, None),                # applied, the answer lost
     "cortada": ("despues", "cortada", None, None),               # applied, the answer cut short
     "502_tras": ("despues", 502, HTML_502, "text/html"),         # applied, a gateway answers for it
+    "200_vacio_tras": ("despues", 200, "", None),                # applied, the receipt replaced by nothing
     "504_pgrst_tras": ("despues", 504, {"code": "PGRST003", "details": None, "hint": None,
                                        "message": "Timed out acquiring connection from connection pool."}, None),
     "tarde": ("despues", "tarde", None, None),                   # applied, answered after the till's time-out
@@ -367,10 +371,14 @@ class Manejador(http.server.BaseHTTPRequestHandler):
                     correo, clave = cuerpo.get("email"), cuerpo.get("password")
                     if not isinstance(correo, str) or not isinstance(clave, str) or not correo or not clave:
                         return self.error_auth(400, "validation_failed", "missing email or phone")
-                    c.execute("select id, clave_hash from auth.users where email = %s", (correo.lower(),))
+                    if self.cfg.limitar_ingresos:
+                        return self.error_auth(429, "over_request_rate_limit", "Request rate limit reached")
+                    c.execute("select id, clave_hash, confirmado from auth.users where email = %s", (correo.lower(),))
                     fila = c.fetchone()
                     if not fila or not clave_correcta(clave, fila[1]):
                         return self.error_auth(400, "invalid_credentials", "Invalid login credentials")
+                    if not fila[2]:
+                        return self.error_auth(400, "email_not_confirmed", "Email not confirmed")
                     return self.responder(200, self.nueva_sesion(c, fila[0]))
                 if tipo == "refresh_token":
                     token = cuerpo.get("refresh_token")
@@ -413,6 +421,12 @@ class Manejador(http.server.BaseHTTPRequestHandler):
         con = self.cfg.tomar()
         try:
             with con, con.cursor() as c:
+                # As the auth server does: signing out needs a valid access token; an expired one is refused
+                # and the session (its refresh token) stays alive.
+                c.execute("select 1 from auth.sesiones where access_token = %s and expira_en < now()", (token or "",))
+                if c.fetchone():
+                    return self.error_auth(403, "bad_jwt", "invalid JWT: unable to parse or verify signature, "
+                                                           "token has invalid claims: token is expired")
                 c.execute("update auth.sesiones set cerrada = true where access_token = %s and not cerrada "
                           "returning id", (token or "",))
                 if not c.fetchone():
@@ -578,6 +592,7 @@ class Config:
         self.retraso_ms = a.retraso_ms
         self.registro = a.registro
         self.espera_falla_ms = a.espera_falla_ms
+        self.limitar_ingresos = a.limitar_ingresos
         self.fallas_en = a.fallas_en
         self._fallas = [f for f in (a.fallas or "").split(",") if f]
         for f in self._fallas:
@@ -651,11 +666,13 @@ def main():
     h.add_argument("--fallas-en", choices=["rpc", "lecturas", "refresco"], default="rpc")
     h.add_argument("--espera-falla-ms", type=int, default=3000)
     h.add_argument("--registro", action="store_true", help='print "PEDIDO <method> <path> <status>" per answer')
+    h.add_argument("--limitar-ingresos", action="store_true", help="every password sign-in is over the rate limit")
     u = sub.add_parser("usuario")
     u.add_argument("--socket", required=True)
     u.add_argument("--correo", required=True)
     u.add_argument("--clave", required=True)
     u.add_argument("--rol", choices=["admin", "cajero"])
+    u.add_argument("--sin-confirmar", action="store_true", help="the e-mail is not confirmed yet")
     s = sub.add_parser("sql")
     s.add_argument("--socket", required=True)
     s.add_argument("sentencia")
