@@ -27,7 +27,7 @@ const char* const kClaveAjena = "La clave pública no corresponde a este proyect
                                 "Project Settings › API.";
 
 QString falloDelServidor(int estado) {
-    return QStringLiteral("El servidor de la nube tuvo una falla (HTTP %1). Se reintentará automáticamente.").arg(estado);
+    return QStringLiteral("El servidor de la nube tuvo una falla (HTTP %1).").arg(estado);
 }
 
 QString desdeUtf8(const std::string& s) { return QString::fromStdString(s); }

@@ -1,3 +1,4 @@
+// The cloud rows of the benchmarks, against the local stand-in of the shop's Supabase project.
 // A sync pass of 1 000 product operations into the local stand-in of the shop's Supabase project
 // (app/tests/nube/servidor_nube.py: PostgreSQL 15 running nube/esquema.sql behind Supabase's wire format).
 //   ours:  MotorSync::sincronizar with DestinoSupabase draining 1 000 queued operations from the till's outbox
@@ -38,6 +39,8 @@ struct Nube {
     std::unique_ptr<NubePrueba> nube;
     QString porque;
     QString token;  // the bare client's session
+    QString idDueno;  // the account's user id, for the owner's reading
+    bool ventasCargadas = false;
 };
 std::unique_ptr<Nube> g_nube;
 
@@ -47,7 +50,7 @@ Nube& nube() {
         try {
             g_nube->nube = NubePrueba::iniciar(&g_nube->porque);
             if (g_nube->nube) {
-                g_nube->nube->crearUsuario(kCorreo, kClave, QStringLiteral("admin"));
+                g_nube->idDueno = g_nube->nube->crearUsuario(kCorreo, kClave, QStringLiteral("admin"));
                 g_nube->nube->iniciarHttp();
                 const supabase::Cliente cliente(g_nube->nube->url(), NubePrueba::kClaveAnon);
                 g_nube->token = pruebas::esperar(cliente.iniciarSesion(kCorreo, kClave, 20000)).accessToken;
@@ -155,12 +158,47 @@ void syncPiso(benchmark::State& st) {
     }
 }
 
+// The owner's reading of two years of sales: the sum of 200 000 sales.
+//   ours:  as the owner's account (role authenticated with its claims), through the row security of
+//          nube/esquema.sql, which asks the account's role once per query;
+//   floor: the same query as the tables' owner, to which row security does not apply.
+// The time is PostgreSQL's own execution time (EXPLAIN ANALYZE): starting the helper process that sends the
+// statement is not part of it.
+void lecturaDueno(benchmark::State& st, bool conSeguridad) {
+    Nube& n = nube();
+    if (!n.nube) {
+        st.SkipWithError(("sin servidor de prueba: " + n.porque).toStdString().c_str());
+        return;
+    }
+    if (!n.ventasCargadas) {
+        n.nube->sql(QStringLiteral("insert into ventas (id, folio, confirmada_en, subtotal, total) select 'banco-' || g, g, "
+                                   "now() - g * interval '5 minutes', 1000 + g % 9000, 1000 + g % 9000 "
+                                   "from generate_series(1, 200000) g on conflict do nothing"));
+        n.ventasCargadas = true;
+    }
+    const QString consulta = QStringLiteral("explain (analyze, format json) select sum(total) from ventas");
+    const QString sql = conSeguridad
+                            ? QStringLiteral("begin; set local role authenticated; select set_config('request.jwt.claims', "
+                                             "'{\"sub\":\"%1\",\"role\":\"authenticated\"}', true); ")
+                                      .arg(n.idDueno) +
+                                  consulta
+                            : consulta;
+    for (auto _ : st) {
+        const Json r = n.nube->sql(sql);
+        st.SetIterationTime(r.at(0).at(0).at(0).at("Execution Time").get<double>() / 1000.0);
+    }
+}
+
 }  // namespace
 
 void registrarSync(std::function<Pos&()> pos) {
     g_pos = std::move(pos);
     benchmark::RegisterBenchmark("sync_1000_productos/nuestro", syncNuestro)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("sync_1000_productos/piso", syncPiso)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("nube_suma_200000_ventas/nuestro", [](benchmark::State& st) { lecturaDueno(st, true); })
+        ->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+    benchmark::RegisterBenchmark("nube_suma_200000_ventas/piso", [](benchmark::State& st) { lecturaDueno(st, false); })
+        ->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
 void cerrarSync() { g_nube.reset(); }

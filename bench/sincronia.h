@@ -6,7 +6,7 @@
 class Pos;
 
 namespace banco {
-// Registers "sync_1000_productos/nuestro" and "/piso". The stand-in (PostgreSQL 15 and its HTTP server) starts
+// Registers "sync_1000_productos/nuestro" and "/piso", and "nube_suma_200000_ventas/nuestro" and "/piso". The stand-in (PostgreSQL 15 and its HTTP server) starts
 // at the first of them and lives until cerrarSync.
 void registrarSync(std::function<Pos&()> pos);
 void cerrarSync();

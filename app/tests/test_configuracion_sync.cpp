@@ -234,3 +234,24 @@ TEST_F(ConNube, AdministradorConUnProductoInactivoNoRecibeOferta) {
     EXPECT_EQ(t.dialogo(), nullptr);
     EXPECT_EQ(t.pos().productos().contar(), 1);
 }
+
+TEST_F(ConNube, UnaDescargaFallidaTrasConectarSeVeAbajoDeLaVentana) {
+    productoEnLaNube("1b4e28ba-2fa1-41d2-883f-0016d3cca427");
+    // The first read of the catalogue meets a failing server.
+    gNube->iniciarHttp(gNube->puerto(), {QStringLiteral("--fallas-en"), QStringLiteral("lecturas"),
+                                         QStringLiteral("--fallas"), QStringLiteral("500_html")});
+    Tarvo t;
+    t.entrar(true);
+    auto* s = t.poner(new _SeccionSincronizacion(t.e()));
+    conectar(t, s, kAdmin);
+    // The account is connected (the form, where connection errors go, is hidden), so the failure is told at the
+    // bottom of the window, as an error.
+    ASSERT_TRUE(t.esperarMensaje("Conectado con rol admin, pero no se pudieron traer los productos: El servidor de la "
+                                 "nube tuvo una falla (HTTP 500)."));
+    EXPECT_TRUE(t.mensajeEsError());
+    ASSERT_TRUE(esperarQue([&] { return !s->ocupado(); }));
+    EXPECT_TRUE(t.e().destino().configurado());
+    EXPECT_TRUE(s->vistaConectada()->isVisible());
+    EXPECT_EQ(t.pos().productos().contar(), 0);
+    EXPECT_FALSE(t.e().motor().enPausa());
+}

@@ -4,6 +4,7 @@
 #include "esperar.h"
 #include "sync/motor.h"
 #include "sync_supabase.h"
+#include "tiempo.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -19,7 +20,7 @@ Json movimiento(const std::string& producto, qint64 antes, qint64 despues, const
             {"delta_milesimas", despues - antes}, {"stock_anterior_milesimas", antes},
             {"stock_nuevo_milesimas", despues}, {"origen", "prueba"},
             {"referencia_id", referencia.empty() ? Json() : Json(referencia)},
-            {"creado_en", "2025-01-05T14:03:09.123Z"}};
+            {"creado_en", HoraChile::isoUtc(HoraChile::ahoraMs()).toStdString()}};  // as the till stamps it
 }
 
 Json turno(const std::string& id, bool cerrado) {

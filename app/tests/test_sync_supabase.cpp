@@ -411,13 +411,13 @@ TEST(TraduccionSupabase, CadaFallaDaSuMensajeYSuMarcaDeRechazo) {
         {std::make_exception_ptr(ErrorDatos(200, "", "respuesta no válida del servidor")), false,
          "RED No hay conexión con el servidor", false},
         {std::make_exception_ptr(ErrorDatos(500, "", "HTTP 500")), false,
-         "El servidor de la nube tuvo una falla (HTTP 500). Se reintentará automáticamente.", false},
+         "El servidor de la nube tuvo una falla (HTTP 500).", false},
         {std::make_exception_ptr(ErrorDatos(401, "", "Invalid API key")), false,
          "La clave pública no corresponde a este proyecto. Cópiala de nuevo desde Supabase › Project Settings › API.", false},
         {std::make_exception_ptr(ErrorAuth(401, "", "Invalid API key")), true,
          "La clave pública no corresponde a este proyecto. Cópiala de nuevo desde Supabase › Project Settings › API.", false},
         {std::make_exception_ptr(ErrorAuth(500, "", "HTTP 500")), true,
-         "El servidor de la nube tuvo una falla (HTTP 500). Se reintentará automáticamente.", false},
+         "El servidor de la nube tuvo una falla (HTTP 500).", false},
         {std::make_exception_ptr(ErrorAuth(429, "over_email_send_rate_limit", "Email rate limit exceeded")), true,
          "El servidor recibió demasiados intentos seguidos. Espera unos minutos y vuelve a intentarlo.", false},
         {std::make_exception_ptr(ErrorAuth(400, "invalid_credentials", "Invalid login credentials")), true,
@@ -675,7 +675,7 @@ TEST_F(SupabaseTest, LosIngresosRechazadosYLasFallasDelServidorTienenSuTexto) {
         gNube->iniciarHttp(gNube->puerto(), {QStringLiteral("--fallas"), QString::fromLatin1(falla)});
         bool apartable = true;
         EXPECT_EQ(rechazo(sobre(QStringLiteral("producto"), producto("a", 1)), &apartable),
-                  QStringLiteral("El servidor de la nube tuvo una falla (HTTP 500). Se reintentará automáticamente."));
+                  QStringLiteral("El servidor de la nube tuvo una falla (HTTP 500)."));
         EXPECT_FALSE(apartable);
     }
 }
