@@ -16,6 +16,13 @@
 
 #ifdef Q_OS_LINUX
 #include <dlfcn.h>
+#if __has_include(<QDBusConnection>)
+#define TARVO_ALMACEN_EN_DBUS 1
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#endif
 #endif
 
 namespace {
@@ -57,10 +64,40 @@ void reabrirAlmacen() {
 #endif
 }
 
-ErrorServidor errorAlmacen(const QKeychain::Job& job) {
+// Whether a credential store answers on the session bus: a Secret Service or KWallet, running or startable on
+// demand. (QtKeychain tells a missing one only as "Unknown error", or as whatever libsecret says.)
+QCoro::Task<bool> hayAlmacenEnElBus() {
+#ifdef TARVO_ALMACEN_EN_DBUS
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return false;
+    QStringList nombres;
+    for (const char* metodo : {"ListNames", "ListActivatableNames"}) {
+        const QDBusMessage m = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QString::fromLatin1(metodo));
+        std::unique_ptr<QDBusPendingCallWatcher, BorrarLuego> w(new QDBusPendingCallWatcher(bus.asyncCall(m, 5000)));
+        if (!w->isFinished())
+            co_await qCoro(w.get(), &QDBusPendingCallWatcher::finished);
+        const QDBusPendingReply<QStringList> r = *w;
+        if (r.isValid())
+            nombres += r.value();
+    }
+    for (const char* servicio : {"org.freedesktop.secrets", "org.kde.kwalletd6", "org.kde.kwalletd5", "org.kde.kwalletd"})
+        if (nombres.contains(QLatin1String(servicio)))
+            co_return true;
+    co_return false;
+#else
+    co_return true;  // Windows' Credential Manager is always there
+#endif
+}
+
+QCoro::Task<ErrorServidor> errorAlmacen(const QKeychain::Job& job) {
+    const int codigo = job.error();
     const QString texto = job.errorString();
-    qWarning().noquote() << "Almacén de credenciales:" << job.error() << texto;
-    return ErrorServidor(secretos::mensajeFalla(job.error(), texto), false);
+    qWarning().noquote() << "Almacén de credenciales:" << codigo << texto;
+    const bool hay = co_await hayAlmacenEnElBus();
+    co_return ErrorServidor(secretos::mensajeFalla(codigo, texto, hay), false);
 }
 
 // Runs a job, and once more with a new connection when the store had lost our session with it.
@@ -85,15 +122,9 @@ QString secretos::sinAlmacen() {
                           "sincronización. Sin él no se puede conectar con la nube.");
 }
 
-QString secretos::mensajeFalla(int codigo, const QString& texto) {
-    if (codigo == QKeychain::NoBackendAvailable || codigo == QKeychain::NotImplemented)
+QString secretos::mensajeFalla(int codigo, const QString& texto, bool hayAlmacen) {
+    if (!hayAlmacen || codigo == QKeychain::NoBackendAvailable || codigo == QKeychain::NotImplemented)
         return sinAlmacen();
-#ifdef Q_OS_LINUX
-    // Without a Secret Service or KWallet on the session bus (or without a session bus) the library answers only
-    // this.
-    if (codigo == QKeychain::OtherError && texto.trimmed() == QLatin1String("Unknown error"))
-        return sinAlmacen();
-#endif
     if (sesionPerdida(texto))
         return QStringLiteral("Se perdió la conexión con el almacén de credenciales del sistema. Vuelve a intentarlo; "
                               "si sigue fallando, cierra y abre la tarvo.");
@@ -119,8 +150,11 @@ QCoro::Task<std::optional<QString>> AlmacenKeychain::leer(QString clave) {
     });
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
-    if (job->error() != QKeychain::NoError)
-        throw errorAlmacen(*job);
+    if (job->error() != QKeychain::NoError) {
+        // Awaited apart: GCC 12 frees the operand of "throw co_await …" twice.
+        const ErrorServidor e = co_await errorAlmacen(*job);
+        throw e;
+    }
     co_return static_cast<QKeychain::ReadPasswordJob*>(job.get())->textData();
 }
 
@@ -132,8 +166,11 @@ QCoro::Task<void> AlmacenKeychain::guardar(QString clave, QString valor) {
         j->setTextData(valor);
         return j;
     });
-    if (job->error() != QKeychain::NoError)
-        throw errorAlmacen(*job);
+    if (job->error() != QKeychain::NoError) {
+        // Awaited apart: GCC 12 frees the operand of "throw co_await …" twice.
+        const ErrorServidor e = co_await errorAlmacen(*job);
+        throw e;
+    }
 }
 
 QCoro::Task<void> AlmacenKeychain::borrar(QString clave) {
@@ -143,8 +180,11 @@ QCoro::Task<void> AlmacenKeychain::borrar(QString clave) {
         j->setKey(clave);
         return j;
     });
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        throw errorAlmacen(*job);
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
+        // Awaited apart: GCC 12 frees the operand of "throw co_await …" twice.
+        const ErrorServidor e = co_await errorAlmacen(*job);
+        throw e;
+    }
 }
 
 QCoro::Task<std::optional<QString>> AlmacenMemoria::leer(QString clave) {

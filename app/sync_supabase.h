@@ -49,8 +49,8 @@ namespace secretos {
 // The message when the computer has no credential store.
 QString sinAlmacen();
 // The Spanish sentence for a failure of the store (a QKeychain::Error and the library's own text, which is never
-// shown: it is in English and names the store's internals).
-QString mensajeFalla(int codigo, const QString& texto);
+// shown: it is in English and names the store's internals); hayAlmacen: a store answers on this computer.
+QString mensajeFalla(int codigo, const QString& texto, bool hayAlmacen);
 }  // namespace secretos
 
 // ----------------------------------------------------------------------------------------------------------

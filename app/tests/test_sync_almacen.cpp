@@ -40,21 +40,27 @@ TEST(AlmacenCredenciales, CadaFallaDelAlmacenTieneSuFraseYNuncaElTextoDeLaBiblio
     const struct {
         int codigo;
         QString texto;
+        bool hayAlmacen;
         QString mensaje;
     } casos[] = {
-        {QKeychain::OtherError, "Unknown error", secretos::sinAlmacen()},
-        {QKeychain::NoBackendAvailable, "No keychain service available", secretos::sinAlmacen()},
-        {QKeychain::NotImplemented, "Not implemented", secretos::sinAlmacen()},
-        {QKeychain::OtherError, "Object does not exist at path “/org/freedesktop/secrets/collection/login”", llavero},
-        {QKeychain::OtherError, "The session wrapping the secret does not exist", perdida},
-        {QKeychain::AccessDeniedByUser, "Prompt dismissed", acceso},
-        {QKeychain::AccessDenied, "Cannot unlock collection", acceso},
-        {QKeychain::OtherError, "org.freedesktop.DBus.Error.NoReply: Did not receive a reply", otra},
-        {QKeychain::CouldNotDeleteEntry, "Could not delete entry", otra},
+        // Nothing offers a store on the session bus (or there is no bus): whatever the library says.
+        {QKeychain::OtherError, "Unknown error", false, secretos::sinAlmacen()},
+        {QKeychain::OtherError, "The name org.freedesktop.secrets was not provided by any .service files", false,
+         secretos::sinAlmacen()},
+        {QKeychain::NoBackendAvailable, "No keychain service available", true, secretos::sinAlmacen()},
+        {QKeychain::NotImplemented, "Not implemented", true, secretos::sinAlmacen()},
+        // A store is there, and fails.
+        {QKeychain::OtherError, "Object does not exist at path “/org/freedesktop/secrets/collection/login”", true, llavero},
+        {QKeychain::OtherError, "The session wrapping the secret does not exist", true, perdida},
+        {QKeychain::AccessDeniedByUser, "Prompt dismissed", true, acceso},
+        {QKeychain::AccessDenied, "Cannot unlock collection", true, acceso},
+        {QKeychain::OtherError, "Unknown error", true, otra},
+        {QKeychain::OtherError, "org.freedesktop.DBus.Error.NoReply: Did not receive a reply", true, otra},
+        {QKeychain::CouldNotDeleteEntry, "Could not delete entry", true, otra},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto.toStdString());
-        const QString m = secretos::mensajeFalla(c.codigo, c.texto);
+        const QString m = secretos::mensajeFalla(c.codigo, c.texto, c.hayAlmacen);
         EXPECT_EQ(m, c.mensaje);
         EXPECT_FALSE(m.contains(c.texto));
     }
