@@ -1,4 +1,5 @@
 #include "apoyo_nube.h"
+#include "esperar.h"
 
 #include <QElapsedTimer>
 #include <stdexcept>
@@ -43,13 +44,13 @@ std::unique_ptr<NubePrueba> NubePrueba::iniciar(QString* porque) {
     n->_cluster->start(kPython, {guion(), QStringLiteral("cluster"), QStringLiteral("--auth"),
                                  QStringLiteral(TARVO_FUENTES "/app/tests/nube/auth_prueba.sql"),
                                  QStringLiteral("--esquema"), QStringLiteral(TARVO_FUENTES "/nube/esquema.sql")});
-    if (!n->_cluster->waitForStarted(10000)) {
+    if (!n->_cluster->waitForStarted(pruebas::limiteEsperaMs)) {
         *porque = QStringLiteral("no se pudo ejecutar ") + kPython;
         return nullptr;
     }
     const QString linea = esperarLinea(*n->_cluster, {QStringLiteral("LISTO "), QStringLiteral("NO_DISPONIBLE"),
                                                       QStringLiteral("ERROR")},
-                                       180000);
+                                       2 * pruebas::limiteEsperaMs);  // creating the cluster is the slowest step
     if (linea.startsWith(QLatin1String("NO_DISPONIBLE"))) {
         *porque = linea;
         return nullptr;
@@ -64,7 +65,7 @@ NubePrueba::~NubePrueba() {
     matarHttp();
     if (_cluster) {
         _cluster->closeWriteChannel();  // the guardian removes the cluster when its input closes
-        if (!_cluster->waitForFinished(60000))
+        if (!_cluster->waitForFinished(pruebas::limiteEsperaMs))
             _cluster->kill();
     }
 }
@@ -76,9 +77,9 @@ void NubePrueba::iniciarHttp(int puerto, const QStringList& opciones) {
     QStringList args{guion(), QStringLiteral("http"), QStringLiteral("--socket"), _socket, QStringLiteral("--clave-anon"),
                      kClaveAnon, QStringLiteral("--puerto"), QString::number(puerto), QStringLiteral("--registro")};
     _http->start(kPython, args + opciones);
-    if (!_http->waitForStarted(10000))
+    if (!_http->waitForStarted(pruebas::limiteEsperaMs))
         throw std::runtime_error("no partió el servidor http de prueba");
-    const QString linea = esperarLinea(*_http, {QStringLiteral("PUERTO ")}, 30000);
+    const QString linea = esperarLinea(*_http, {QStringLiteral("PUERTO ")}, pruebas::limiteEsperaMs);
     _puerto = linea.mid(7).toInt();
 }
 
@@ -86,7 +87,7 @@ void NubePrueba::matarHttp() {
     if (!_http)
         return;
     _http->kill();
-    _http->waitForFinished(10000);
+    _http->waitForFinished(pruebas::limiteEsperaMs);
     _salidaHttp += _http->readAllStandardOutput();
     _http.reset();
 }
@@ -108,7 +109,7 @@ QStringList NubePrueba::lineas(const QString& prefijo, int almenos) {
         for (const auto& l : QString::fromUtf8(_salidaHttp).split(QLatin1Char('\n')))
             if (l.startsWith(prefijo))
                 r << l;
-        if (r.size() >= almenos || !_http || reloj.elapsed() > 5000)
+        if (r.size() >= almenos || !_http || reloj.elapsed() > pruebas::limiteEsperaMs)
             return r;
         _http->waitForReadyRead(100);
     }
@@ -117,7 +118,7 @@ QStringList NubePrueba::lineas(const QString& prefijo, int almenos) {
 QStringList NubePrueba::correr(const QStringList& args) {
     QProcess p;
     p.start(kPython, QStringList{guion()} + args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(pruebas::limiteEsperaMs) || p.exitCode() != 0)
         throw std::runtime_error(("falló " + args.join(' ') + ": " + p.readAllStandardError()).toStdString());
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

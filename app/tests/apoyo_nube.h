@@ -23,7 +23,7 @@ public:
     // Lines "PEDIDO <method> <path> <status>" printed so far (with the option --registro).
     QStringList pedidos();
     // Every output line of the stand-in so far that starts with the prefix (e.g. "FALLA "). With `almenos`, waits
-    // up to five seconds for that many: a line printed just before the answer can still be in the pipe.
+    // (up to the tests' one ceiling) for that many: a line printed just before the answer can still be in the pipe.
     QStringList lineas(const QString& prefijo, int almenos = 0);
 
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(_puerto); }

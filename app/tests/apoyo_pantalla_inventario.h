@@ -101,8 +101,10 @@ struct Tienda {
         QCoreApplication::processEvents();
         return pantalla;
     }
-    QString mensaje() { return AreaMensajes::de(ventana.get())->textoActual(); }
-    bool mensajeEsError() { return AreaMensajes::de(ventana.get())->esError(); }
+    // The messages the window showed (see prueba_widgets::Mensajes).
+    prueba_widgets::Mensajes mensajes{[this] { return static_cast<QWidget*>(ventana.get()); }};
+    QString mensaje() { return mensajes.texto(); }
+    bool mensajeEsError() { return mensajes.esError(); }
     Dialogo* dialogo() {
         Dialogo* d = nullptr;
         prueba_widgets::esperarQue([&] {

@@ -52,7 +52,7 @@ struct Tarvo {
         ventana.reset();
         // A pass still waiting on the network would be left suspended forever.
         if (estado && !estado->desechado())
-            prueba_widgets::esperarQue([this] { return !estado->motor().ocupado(); }, 30000);
+            prueba_widgets::esperarQue([this] { return !estado->motor().ocupado(); });
         if (estado)
             estado->dispose();
     }
@@ -108,13 +108,10 @@ struct Tarvo {
         auto* l = d ? d->findChild<QLabel*>(QStringLiteral("textoDialogo")) : nullptr;
         return l ? l->text() : QString();
     }
-    QString mensaje() {
-        auto* a = AreaMensajes::de(ventana.get());
-        return a ? a->textoActual() : QString();
-    }
-    bool mensajeEsError() { return AreaMensajes::de(ventana.get())->esError(); }
-    bool esperarMensaje(const QString& texto) {
-        return prueba_widgets::esperarQue([&] { return mensaje() == texto; });
-    }
+    // The messages the window showed (see prueba_widgets::Mensajes).
+    prueba_widgets::Mensajes mensajes{[this] { return ventana.get(); }};
+    QString mensaje() { return mensajes.texto(); }
+    bool mensajeEsError() { return mensajes.esError(); }
+    bool esperarMensaje(const QString& texto) { return mensajes.esperar(texto); }
 };
 }  // namespace prueba_pantallas

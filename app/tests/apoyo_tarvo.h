@@ -81,10 +81,9 @@ struct ConTarvo {
         tecla(Qt::Key_Escape, QStringLiteral("\x1b"), ms);
         asentar();
     }
-    QString mensaje() {
-        AreaMensajes* a = AreaMensajes::de(t);
-        return a ? a->textoActual() : QString();
-    }
+    // The messages the register's window showed (see prueba_widgets::Mensajes).
+    prueba_widgets::Mensajes mensajes{[this] { return static_cast<QWidget*>(t); }};
+    QString mensaje() { return mensajes.texto(); }
     template <typename T> T* hijo(const QString& nombre) {
         for (T* w : t->findChildren<T*>(nombre))
             if (w->isVisible())

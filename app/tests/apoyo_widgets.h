@@ -1,12 +1,14 @@
 #pragma once
 // Shared pieces of the widget tests: the theme installed once, a window to put widgets in, key events with
-// explicit time stamps, and a fixed clock.
+// explicit time stamps, a fixed clock, waits, and the messages a window showed.
 #include "escala.h"
+#include "esperar.h"
 #include "tema.h"
 #include "tiempo.h"
+#include "widgets/comunes.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QPointer>
 #include <functional>
 #include <QKeyEvent>
 #include <QTimeZone>
@@ -33,15 +35,76 @@ inline std::unique_ptr<QKeyEvent> tecla(int key, const QString& texto, ulong ms,
     return e;
 }
 
-// Runs the event loop until cond holds or limiteMs pass; says whether it holds (animations end on their own
-// timers, so tests wait for the end state instead of sleeping a fixed time).
-inline bool esperarQue(const std::function<bool()>& cond, int limiteMs = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < limiteMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return cond();
-}
+// Animations and workers end on their own time, so tests wait for the end state (see esperar.h).
+using pruebas::asentar;
+using pruebas::esperarQue;
+using pruebas::ventanaSinCambios;
+
+// The messages the bar of a window showed since a mark. The bar hides a message after a few seconds, which a
+// busy machine can let pass between an action and the check, so tests read what was shown, not what shows now.
+class Mensajes {
+public:
+    explicit Mensajes(std::function<QWidget*()> ventana) : _ventana(std::move(ventana)) {}
+    // From now on: what was shown before no longer counts.
+    void marcar() {
+        AreaMensajes* a = area();
+        _desde = _leidos = a ? a->cuenta() : 0;
+    }
+    // The newest message shown since the mark, when one was.
+    std::optional<AreaMensajes::Mostrado> ultimo() {
+        AreaMensajes* a = area();
+        if (!a || a->cuenta() <= _desde)
+            return std::nullopt;
+        return a->mostrado(a->cuenta() - 1);
+    }
+    QString texto() {
+        const auto m = ultimo();
+        return m ? m->texto : QString();
+    }
+    bool esError() {
+        const auto m = ultimo();
+        return m && m->error;
+    }
+    // Waits until a message with texto was shown since the mark and after the one the previous wait found, so
+    // waiting twice for the same text needs it shown twice.
+    bool esperar(const QString& texto) {
+        return esperarQue([&] {
+            AreaMensajes* a = area();
+            for (qint64 n = _leidos; a && n < a->cuenta(); ++n)
+                if (const auto m = a->mostrado(n); m && m->texto == texto) {
+                    _leidos = n + 1;
+                    return true;
+                }
+            return false;
+        });
+    }
+    // Waits until some message was shown since the mark and after the one the previous wait found (the newest
+    // is then ultimo()).
+    bool esperarAlguno() {
+        return esperarQue([&] {
+            AreaMensajes* a = area();
+            if (!a || a->cuenta() <= _leidos)
+                return false;
+            _leidos = a->cuenta();
+            return true;
+        });
+    }
+
+private:
+    AreaMensajes* area() {
+        QWidget* v = _ventana();
+        AreaMensajes* a = v ? AreaMensajes::de(v) : nullptr;
+        if (a != _area) {  // another window: count from its start
+            _area = a;
+            _desde = _leidos = 0;
+        }
+        return a;
+    }
+    std::function<QWidget*()> _ventana;
+    QPointer<AreaMensajes> _area;
+    qint64 _desde = 0;   // the mark
+    qint64 _leidos = 0;  // past the message the last wait found
+};
 
 struct RelojFijoGui {
     explicit RelojFijoGui(qint64 ms) {

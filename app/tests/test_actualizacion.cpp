@@ -151,8 +151,7 @@ TEST_F(Actualizar, PaqueteCambiadoSeRechazaYElBuenoIniciaElInstalador) {
     pruebas::esperar(actualizar_nativo::instalarActualizacion(a, [&] { cerrado = true; }, [&](double p) { ultimo = p; }));
     EXPECT_EQ(iniciado, QStringList({"InstalarTarvo.exe", "/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART",
                                      "/CLOSEAPPLICATIONS"}));
-    for (int i = 0; i < 500 && !QFile::exists(registro); ++i)
-        QThread::msleep(20);
+    ASSERT_TRUE(pruebas::esperarQue([&] { return QFile::exists(registro); }));
     QFile r(registro);
     ASSERT_TRUE(r.open(QIODevice::ReadOnly));
     EXPECT_EQ(r.readAll().trimmed(), "/SILENT /SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS");

@@ -1,5 +1,6 @@
 // Receipt buttons on a real till: what the print service and the save dialog get, the notice over the window
 // and the messages after each outcome.
+#include "esperar.h"
 #include "apoyo_shell.h"
 #include "db/base_local.h"
 #include "errores.h"
@@ -22,6 +23,8 @@
 
 using namespace prueba_shell;
 using prueba_widgets::esperarQue;
+using prueba_widgets::Mensajes;
+using prueba_widgets::ventanaSinCambios;
 
 namespace {
 class ImpresionFalsa : public plataforma::Impresion {
@@ -68,7 +71,7 @@ QString textoPdf(const QByteArray& pdf) {
     f.close();
     QProcess p;
     p.start("pdftotext", {"-layout", f.fileName(), "-"});
-    p.waitForFinished(30000);
+    p.waitForFinished(pruebas::limiteEsperaMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -108,7 +111,8 @@ struct ConVenta {
     }
     ~ConVenta() { archivos_nativo::abrirArchivo() = archivos_nativo::_abrirConSistema; }
     static QCoro::Task<void> listo() { co_return; }
-    QString mensaje() { return AreaMensajes::de(v.w.get())->textoActual(); }
+    Mensajes mensajes{[this] { return v.w.get(); }};
+    QString mensaje() { return mensajes.texto(); }
     bool avisoAbierto() {
         for (Dialogo* d : Dialogo::abiertos(v.w.get()))
             if (qobject_cast<_AvisoGuardar*>(d))
@@ -172,9 +176,9 @@ TEST(Boleta, ImpresoraQueFallaDaElMensajeYNadaSubeALaPantalla) {
     ConVenta t;
     t.impresion->fallar = true;
     t.botones->imprimir()->click();
-    ASSERT_TRUE(esperarQue([&] { return !t.mensaje().isEmpty(); }));
+    ASSERT_TRUE(t.mensajes.esperarAlguno());
     EXPECT_EQ(t.mensaje(), boleta::kErrorImprimir);
-    EXPECT_TRUE(AreaMensajes::de(t.v.w.get())->esError());
+    EXPECT_TRUE(t.mensajes.esError());
 }
 
 TEST(Boleta, GuardarPdfConAvisoMientrasSePregunta) {
@@ -206,18 +210,18 @@ TEST(Boleta, GuardarPdfConAvisoMientrasSePregunta) {
         EXPECT_EQ(t.selector->sugerido, QStringLiteral("boleta_folio_%1.pdf").arg(*t.venta.folio));
         EXPECT_EQ(t.selector->dialogosAlPreguntar, QStringList({"¿Dónde guardo la boleta?"})) << c.nombre;
         if (c.respuesta == 1) {
-            ASSERT_TRUE(esperarQue([&] { return !t.mensaje().isEmpty(); }));
+            ASSERT_TRUE(t.mensajes.esperarAlguno());
             EXPECT_EQ(t.mensaje(), c.mensaje + ruta);
             QFile f(ruta);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             EXPECT_TRUE(f.readAll().startsWith("%PDF"));
             EXPECT_EQ(t.abiertos, QStringList({ruta}));
         } else if (c.error) {
-            ASSERT_TRUE(esperarQue([&] { return !t.mensaje().isEmpty(); }));
+            ASSERT_TRUE(t.mensajes.esperarAlguno());
             EXPECT_EQ(t.mensaje(), c.mensaje);
-            EXPECT_TRUE(AreaMensajes::de(t.v.w.get())->esError());
+            EXPECT_TRUE(t.mensajes.esError());
         } else {
-            QTest::qWait(50);
+            ventanaSinCambios(200);
             EXPECT_TRUE(t.mensaje().isEmpty());
         }
     }

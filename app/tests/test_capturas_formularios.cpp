@@ -17,7 +17,7 @@ using prueba_inventario::Banco;
 
 namespace {
 void guardar(QWidget* w, const QString& nombre) {
-    prueba_widgets::esperarQue([] { return false; }, 60);
+    prueba_widgets::asentar();
     const QString carpeta = QStringLiteral(TARVO_BINARIOS) + "/capturas_formularios";
     QDir().mkpath(carpeta);
     const QString ruta = carpeta + "/" + nombre + ".png";

@@ -67,7 +67,7 @@ TEST(CapturasInventario, SeccionEnLosDosTamanos) {
             const Producto primero = e.pos().productos().buscar(1).value(0);
             errores::lanzar(p->_seleccionar(primero.id));
             ASSERT_TRUE(esperarQue([&] { return p->panelLateral() != nullptr; }));
-            QTest::qWait(50);
+            prueba_widgets::asentar();
             guardar(v.w.get(), "editor" + sufijo);
             errores::lanzar(p->_cerrarPanel());
             ASSERT_TRUE(esperarQue([&] { return !p->panelLateral() || !p->panelLateral()->isVisible(); }));

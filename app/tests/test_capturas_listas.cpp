@@ -26,7 +26,7 @@ using prueba_widgets::esperarQue;
 
 namespace {
 void guardar(QWidget* w, const QString& nombre) {
-    QTest::qWait(30);
+    prueba_widgets::asentar();
     const QString carpeta = QStringLiteral(TARVO_BINARIOS) + "/capturas_listas";
     QDir().mkpath(carpeta);
     const QString ruta = carpeta + "/" + nombre + ".png";

@@ -30,8 +30,7 @@ QList<Dialogo*> dialogos(QWidget* w) { return Dialogo::abiertos(w); }
 
 // Waits for the dialog that a started task opened.
 Dialogo* elDialogo(QWidget* w) {
-    for (int i = 0; i < 50 && dialogos(w).isEmpty(); ++i)
-        QCoreApplication::processEvents();
+    prueba_widgets::esperarQue([w] { return !dialogos(w).isEmpty(); });
     return dialogos(w).isEmpty() ? nullptr : dialogos(w).back();
 }
 
@@ -227,6 +226,34 @@ TEST_F(Pantalla, MensajesUnoALaVezConSuDuracion) {
     EXPECT_EQ(area->textoActual(), "Desde afuera");
 }
 
+TEST_F(Pantalla, MensajesMostradosQuedanAnotadosConSuTipo) {
+    auto* area = AreaMensajes::de(&ventana);
+    const struct {
+        QString texto;
+        bool error;
+    } mostrados[] = {{"Guardado", false}, {"No se pudo guardar", true}, {"Guardado", false}};
+    for (const auto& m : mostrados)
+        comunes::mostrarMensaje(&ventana, m.texto, m.error);
+    ASSERT_EQ(area->cuenta(), 3);
+    // Still there once the bar has hidden the last one.
+    ASSERT_TRUE(prueba_widgets::esperarQue([&] { return area->textoActual().isEmpty(); }));
+    for (int n = 0; n < 3; ++n) {
+        const auto m = area->mostrado(n);
+        ASSERT_TRUE(m.has_value()) << n;
+        EXPECT_EQ(m->texto, mostrados[n].texto) << n;
+        EXPECT_EQ(m->error, mostrados[n].error) << n;
+    }
+    EXPECT_FALSE(area->mostrado(3).has_value());
+    EXPECT_FALSE(area->mostrado(-1).has_value());
+    // Only the newest are kept: the count goes on, the oldest fall off.
+    for (int i = 0; i < AreaMensajes::guardados; ++i)
+        comunes::mostrarMensaje(&ventana, QString::number(i));
+    EXPECT_EQ(area->cuenta(), 3 + AreaMensajes::guardados);
+    EXPECT_FALSE(area->mostrado(2).has_value());
+    EXPECT_EQ(area->mostrado(3)->texto, "0");
+    EXPECT_EQ(area->mostrado(area->cuenta() - 1)->texto, QString::number(AreaMensajes::guardados - 1));
+}
+
 TEST_F(Pantalla, BotonPrincipalEstados) {
     int veces = 0;
     BotonPrincipal b("Cobrar", [&] { ++veces; }, &ventana);
@@ -385,11 +412,12 @@ TEST_F(Pantalla, MontoAnimadoTerminaEnElMontoExacto) {
     rueda.ponerMonto(1500);
     EXPECT_EQ(rueda.accessibleName(), "$1.500");
     QSet<QString> vistos;
-    for (int i = 0; i < 500 && rueda.textoMostrado() != "$1.500"; ++i) {
+    EXPECT_TRUE(prueba_widgets::esperarQue([&] {
+        if (rueda.textoMostrado() == "$1.500")
+            return true;
         vistos.insert(rueda.textoMostrado());
-        QTest::qWait(10);
-    }
-    EXPECT_EQ(rueda.textoMostrado(), "$1.500");
+        return false;
+    }));
     EXPECT_GT(vistos.size(), 1);  // it rolled through values in between
 
     MontoAnimado cero(2000, true, 20, QFont::Bold, Qt::black, Qt::AlignLeft, &ventana);

@@ -96,7 +96,7 @@ TEST(ConfiguracionSync, ElFormularioRevisaAntesDeConectar) {
     s->campoContrasena()->setFocus();
     s->campoContrasena()->setText("secreta-123");
     QTest::keyClick(s->campoContrasena(), Qt::Key_Return);
-    ASSERT_TRUE(esperarQue([&] { return !s->ocupado() && s->error().has_value(); }, 30000));
+    ASSERT_TRUE(esperarQue([&] { return !s->ocupado() && s->error().has_value(); }));
     EXPECT_EQ(s->error(), "No hay conexión con el servidor. Revisa internet y la URL.");
     EXPECT_EQ(s->campoContrasena()->text(), "secreta-123");
     EXPECT_TRUE(s->formulario()->isVisible());
@@ -152,7 +152,7 @@ TEST_F(ConNube, CajeroSinOfertaSincronizarYDesconectar) {
     t.entrar(true);
     auto* s = t.poner(new _SeccionSincronizacion(t.e()));
     conectar(t, s, kCajero);
-    ASSERT_TRUE(esperarQue([&] { return !s->ocupado(); }, 30000));
+    ASSERT_TRUE(esperarQue([&] { return !s->ocupado(); }));
     ASSERT_TRUE(t.esperarMensaje("Conectado con rol cajero. Enviando datos pendientes…"));
     t.girar();
     EXPECT_EQ(t.pos().productos().contar(), 0);
@@ -169,7 +169,7 @@ TEST_F(ConNube, CajeroSinOfertaSincronizarYDesconectar) {
     for (const QString& valor : t.secretos->datos)
         EXPECT_FALSE(valor.contains(kClave));
 
-    ASSERT_TRUE(esperarQue([&] { return !t.e().motor().ocupado(); }, 30000));
+    ASSERT_TRUE(esperarQue([&] { return !t.e().motor().ocupado(); }));
     s->botonSincronizar()->click();
     ASSERT_TRUE(t.esperarMensaje("Todo estaba sincronizado."));
     ASSERT_TRUE(esperarQue([&] { return !s->ocupado(); }));
@@ -178,7 +178,7 @@ TEST_F(ConNube, CajeroSinOfertaSincronizarYDesconectar) {
     ASSERT_TRUE(t.esperarDialogo());
     EXPECT_EQ(t.dialogo()->titulo(), "Desconectar sincronización");
     ASSERT_TRUE(t.responder("botonAccion"));
-    ASSERT_TRUE(esperarQue([&] { return s->formulario()->isVisible(); }, 30000));
+    ASSERT_TRUE(esperarQue([&] { return s->formulario()->isVisible(); }));
     EXPECT_EQ(s->campoUrl()->text(), gNube->url());
     EXPECT_EQ(s->campoClave()->text(), NubePrueba::kClaveAnon);
     EXPECT_FALSE(t.e().destino().configurado());
@@ -196,7 +196,7 @@ TEST_F(ConNube, AdministradorEnTarvoVaciaTraeLosProductos) {
     ASSERT_TRUE(esperarQue([&] {
         Dialogo* d = t.dialogo();
         return d && d->titulo().startsWith("En la nube");
-    }, 30000));
+    }));
     EXPECT_EQ(t.dialogo()->titulo(), "En la nube hay 1 producto");
     EXPECT_EQ(t.textoDialogo(), "Esta tarvo está vacía. ¿Traes los productos y 1 clientes que tenías en la otra tarvo?"
                                 "\n\nLlegan con su precio y su última cantidad. Las ventas antiguas se siguen viendo en "

@@ -386,7 +386,8 @@ TEST(EditorProducto, FotoFaltanteEligeYQuita) {
     plataforma::registrarSelectorArchivos(std::make_shared<SelectorFijo>(b.dir.filePath("no_hay.png")));
     pruebas::esperar(t.editor->_elegirFoto());
     EXPECT_FALSE(t.editor->foto());
-    EXPECT_EQ(AreaMensajes::de(b.ventana.get())->textoActual(), "No se pudo copiar la foto. Prueba con otra imagen.");
+    EXPECT_EQ(prueba_widgets::Mensajes([&] { return b.ventana.get(); }).texto(),
+              "No se pudo copiar la foto. Prueba con otra imagen.");
 }
 
 TEST(FichaProducto, ValoresYColorDelStock) {
@@ -451,7 +452,7 @@ TEST(EditorProducto, UnAvisoLargoSeMuestraEntero) {
               "en el inventario y en esta venta.";
     ConEditor t(b, o);
     t.editor->setGeometry(0, 0, 300, 700);
-    prueba_widgets::esperarQue([] { return false; }, 50);
+    prueba_widgets::asentar();
     auto* aviso = t.editor->findChild<Aviso*>("avisoEditor");
     ASSERT_NE(aviso, nullptr);
     auto* texto = aviso->findChild<QLabel*>();

@@ -339,7 +339,7 @@ TEST(Inventario, AvisoDeEjemplosYSuBorrado) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->titulo(), "Borrar productos de ejemplo");
     ASSERT_TRUE(t.responder("Borrar ejemplos"));
-    ASSERT_TRUE(esperarQue([&] { return !t.mensaje().isEmpty(); }));
+    ASSERT_TRUE(t.mensajes.esperarAlguno());
     EXPECT_EQ(t.mensaje(), "Se borraron " + QString::number(ejemplos) + " productos de ejemplo.");
     EXPECT_EQ(RubroDeLaTienda::contarEjemplos(t.estado->pos()), 0);
     EXPECT_TRUE(esperarQue([&] { return !p->avisoEjemplos()->isVisible(); }));
@@ -351,7 +351,7 @@ TEST(Inventario, DescargasGuardanElLibroODicenPorQueNo) {
     // "Mis productos" on a shop without products: the title row only.
     t.selector->respuesta = t.dir.filePath("mios");
     p->_descargar(_Descarga::misProductos);
-    ASSERT_TRUE(esperarQue([&] { return !t.mensaje().isEmpty(); }));
+    ASSERT_TRUE(t.mensajes.esperarAlguno());
     EXPECT_EQ(t.selector->ultima.nombreSugerido, exportar::nombreArchivoConFecha());
     EXPECT_EQ(t.mensaje(), "Excel con tus productos guardado en " + t.dir.filePath("mios.xlsx"));
     const auto lectura = importar::leerFilasExcel([&] {
@@ -428,8 +428,8 @@ TEST(Inventario, ImportacionDesdeUnLibroReal) {
         << textos.join(" / ").toStdString();
     const int revision = t.estado->revision();
     ASSERT_TRUE(t.responder("Aplicar importación"));
-    ASSERT_TRUE(esperarQue([&] { return !p->importacion().has_value(); }, 15000));
-    EXPECT_EQ(t.mensaje(), "Importación aplicada: 1 nuevo, 1 actualizado.");
+    ASSERT_TRUE(esperarQue([&] { return !p->importacion().has_value(); }));
+    EXPECT_TRUE(t.mensajes.esperar("Importación aplicada: 1 nuevo, 1 actualizado."));
     EXPECT_EQ(t.estado->pos().productos().porSku("A1")->precio, 1200);
     EXPECT_EQ(t.estado->pos().productos().porSku("A1")->stockMilesimas, 8000);
     ASSERT_TRUE(t.estado->pos().productos().porSku("N1").has_value());
@@ -460,7 +460,7 @@ TEST(Inventario, ImportarSoloLasFilasBuenas) {
                               "producto y se actualizarán 1 producto."))
         << todo.toStdString();
     ASSERT_TRUE(t.responder("Aplicar importación"));
-    ASSERT_TRUE(esperarQue([&] { return !p->importacion().has_value(); }, 15000));
+    ASSERT_TRUE(esperarQue([&] { return !p->importacion().has_value(); }));
     EXPECT_FALSE(t.estado->pos().productos().porSku("E1").has_value());
     EXPECT_TRUE(t.estado->pos().productos().porSku("N1").has_value());
 }
@@ -477,7 +477,7 @@ TEST(Inventario, ImportacionFallidaDejaLaVistaPreviaYElMotorAndando) {
     ASSERT_NE(d, nullptr);
     sqlite::fallarPaso(3, 10);  // SQLITE_IOERR on a statement of the application
     ASSERT_TRUE(t.responder("Aplicar importación"));
-    ASSERT_TRUE(esperarQue([&] { return t.mensajeEsError(); }, 15000));
+    ASSERT_TRUE(esperarQue([&] { return t.mensajeEsError(); }));
     sqlite::fallarPaso(0, 0);
     EXPECT_EQ(t.mensaje(), "No se pudo aplicar la importación. El inventario no cambió. Vuelve a cargar el archivo e "
                            "inténtalo otra vez.");

@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -151,7 +153,7 @@ TEST(ListaLarga, UnClicEnUnaFilaDaElFocoALaListaSinQuitarloAUnCampo) {
     capa->addWidget(lista);
     ventana.resize(400, 500);
     ventana.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana, pruebas::limiteEsperaMs));
     antes->setFocus();
     EXPECT_EQ(lista->focusPolicy(), Qt::ClickFocus);  // Tab never lands on it
     QWidget* fila0 = lista->fila(0);
@@ -273,8 +275,9 @@ TEST(FilaDeslizable, FlechasSoloCuandoElContenidoNoCabe) {
     EXPECT_TRUE(f.fila->atras()->isEnabled());
     // Scrolled to the end: right disabled, left enabled.
     for (int i = 0; i < 10 && f.fila->adelante()->isEnabled(); ++i) {
+        const int objetivo = std::min(f.fila->desplazamiento() + qRound(0.8 * vista), f.fila->desplazamientoMaximo());
         QTest::mouseClick(f.fila->adelante(), Qt::LeftButton);
-        esperarQue([&] { return f.fila->desplazamiento() == f.fila->desplazamientoMaximo(); }, 400);
+        ASSERT_TRUE(esperarQue([&] { return std::abs(f.fila->desplazamiento() - objetivo) <= 1; }));
     }
     EXPECT_EQ(f.fila->desplazamiento(), f.fila->desplazamientoMaximo());
     EXPECT_FALSE(f.fila->adelante()->isEnabled());

@@ -36,7 +36,8 @@ struct Tarvo {
         EXPECT_NE(p, nullptr);
     }
     EstadoApp& e() { return v.estado(); }
-    QString mensaje() { return AreaMensajes::de(v.w.get())->textoActual(); }
+    prueba_widgets::Mensajes mensajes{[this] { return v.w.get(); }};
+    QString mensaje() { return mensajes.texto(); }
     void escribir(CampoPesos* campo, const QString& t) {
         campo->entrada()->setFocus();
         campo->entrada()->selectAll();
@@ -170,7 +171,7 @@ TEST(Cierre, ConteoContraElEsperadoConfirmacionEHistorial) {
                                 "\nFaltan $990.\n\nDespués de cerrar no se podrán registrar más ventas en este turno."))
         << textos.join(" | ").toStdString();
     t.botonEn(d, "Cancelar")->click();
-    QTest::qWait(30);
+    prueba_widgets::ventanaSinCambios(200);
     EXPECT_TRUE(t.e().pos().turnos().abierto().has_value());
     EXPECT_EQ(t.p->contado(), esperado - 990);
 
@@ -181,7 +182,7 @@ TEST(Cierre, ConteoContraElEsperadoConfirmacionEHistorial) {
     ASSERT_NE(d, nullptr);
     t.botonEn(d, "Cerrar turno")->click();
     ASSERT_TRUE(esperarQue([&] { return !t.e().pos().turnos().abierto().has_value(); }));
-    ASSERT_TRUE(esperarQue([&] { return t.mensaje() == "Turno 1 cerrado."; }));
+    ASSERT_TRUE(t.mensajes.esperar("Turno 1 cerrado."));
     ASSERT_TRUE(esperarQue([&] { return t.p->fondo() != nullptr; }));
     const QList<QStringList> h = t.p->historial();
     ASSERT_EQ(h.size(), 1);

@@ -30,7 +30,7 @@ struct Tarvo {
             (u.esAdmin() ? admin : cajero) = u;
         e.entrar(comoAdmin ? admin : cajero);
         EXPECT_NE(v.esperar<Marco>(), nullptr);
-        QTest::qWait(20);
+        prueba_widgets::asentar();
     }
     EstadoApp& e() { return v.estado(); }
     Cliente crear(const QString& nombre, std::optional<QString> rut = std::nullopt, bool activo = true) {
@@ -44,7 +44,8 @@ struct Tarvo {
         e().irA(Seccion::clientes);
         return v.esperar<PantallaClientes>();
     }
-    QString mensaje() { return AreaMensajes::de(v.w.get())->textoActual(); }
+    prueba_widgets::Mensajes mensajes{[this] { return v.w.get(); }};
+    QString mensaje() { return mensajes.texto(); }
     QStringList textos(QWidget* w) {
         QStringList r;
         for (QLabel* l : w->findChildren<QLabel*>())
@@ -167,7 +168,7 @@ TEST(Clientes, DesactivadosSoloConElFiltroYBorrarConConfirmacion) {
     ASSERT_NE(borrar, nullptr);
     borrar->click();
     ASSERT_TRUE(esperarQue([&] { return !t.e().pos().clientes().porId(inactivo.id).has_value(); }));
-    EXPECT_EQ(t.mensaje(), "Cliente «Carla Inactiva» borrado.");
+    EXPECT_TRUE(t.mensajes.esperar("Cliente «Carla Inactiva» borrado."));
     ASSERT_TRUE(esperarQue([&] { return p->editor() == nullptr; }));
     EXPECT_EQ(nombres(p->mostrados()), QStringList({"Bea Activa"}));
 }
@@ -214,7 +215,7 @@ TEST(Clientes, SelectorEnterEligeSoloConUnResultado) {
     ASSERT_TRUE(esperarQue([&] { return s.dialogo->busqueda()->hasFocus(); }));
     QTest::keyClicks(s.dialogo->busqueda(), "pedro");
     QTest::keyClick(s.dialogo->busqueda(), Qt::Key_Return);  // two matches: nothing
-    QTest::qWait(20);
+    prueba_widgets::ventanaSinCambios(200);
     EXPECT_FALSE(s.resultado.has_value());
     EXPECT_TRUE(s.dialogo->isVisible());
     // Inactive customers never appear.

@@ -1,5 +1,6 @@
 // Sales history screen: the filter and its text, the date picker's limits, the 1000-row list against the
 // totals and exports, the detail by role, deleting a sale of a closed shift, and the export's refusals.
+#include "esperar.h"
 #include "apoyo_pantallas.h"
 #include "carrito.h"
 #include "dinero.h"
@@ -188,7 +189,7 @@ TEST(PantallaVentas, MilQuinientasVentasListaMilYExportaTodas) {
                                         "h=w['Ventas']; print(sum(1 for r in h.iter_rows(min_row=2) "
                                         "if isinstance(r[0].value, int)))",
                                   ruta});
-    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_TRUE(py.waitForFinished(pruebas::limiteEsperaMs));
     EXPECT_EQ(py.readAllStandardOutput().trimmed(), "1500") << py.readAllStandardError().toStdString();
 }
 

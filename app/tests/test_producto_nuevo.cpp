@@ -80,7 +80,7 @@ TEST(ProductoNuevo, LaCajaLoAbreParaUnAdministradorYAgregaElCreado) {
     pruebas::esperar(std::move(tarea));
     ASSERT_EQ(t.carrito().lineas.size(), 1);
     EXPECT_EQ(t.carrito().lineas[0].nombre, "Pan amasado");
-    EXPECT_EQ(AreaMensajes::de(t.t)->textoActual(),
+    EXPECT_EQ(t.mensaje(),
               "«Pan amasado» quedó guardado en el inventario y agregado a la venta.");
 }
 
@@ -89,6 +89,6 @@ TEST(ProductoNuevo, UnCajeroRecibeElMensaje) {
     ASSERT_NE(t.t, nullptr);
     pruebas::esperar(t.t->_noEncontrado("7801234567890"));
     EXPECT_TRUE(Dialogo::abiertos(t.t).isEmpty());
-    EXPECT_EQ(AreaMensajes::de(t.t)->textoActual(),
+    EXPECT_EQ(t.mensaje(),
               "No se encontró «7801234567890». Revisa el código o pide a un administrador que lo agregue.");
 }

@@ -6,7 +6,6 @@
 #include "tiempo.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -374,18 +373,15 @@ TEST_F(SupabaseTest, ElDestinoDestruidoMientrasEsperaLaRedNoSeTocaDespues) {
     auto motor = std::make_unique<MotorSync>(cola, *destino);
     base->transaccion([&] { base->encolar(QStringLiteral("producto"), QStringLiteral("a"), producto("a", 1)); });
     auto pasada = motor->sincronizar();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 100)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The request reached the stand-in, which holds its answer back.
+    ASSERT_TRUE(pruebas::esperarQue([&] { return !gNube->lineas(QStringLiteral("LLEGO ")).isEmpty(); }));
     motor.reset();
     destino.reset();
     base.reset();
     // The answer arrives now; AddressSanitizer catches any touch of what was freed.
     EXPECT_EQ(pruebas::esperar(std::move(pasada)), 0);
-    t.restart();
-    while (t.elapsed() < 600)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(gNube->lineas(QStringLiteral("PEDIDO "), 1).isEmpty());
+    pruebas::ventanaSinCambios(500);
 }
 
 TEST(TraduccionSupabase, CadaFallaDaSuMensajeYSuMarcaDeRechazo) {

@@ -142,7 +142,7 @@ TEST(VistaCatalogo, AgregarPasaAlInventarioYVuelveALaLista) {
     EXPECT_EQ(d->titulo(), "Agregar 2 productos");
     ASSERT_TRUE(t.responder("Agregar"));
     ASSERT_TRUE(esperarQue([&] { return t.pantalla->vistaCatalogo() == nullptr; }));
-    EXPECT_EQ(t.mensaje(), "Se agregaron 2 productos a tu inventario.");
+    EXPECT_TRUE(t.mensajes.esperar("Se agregaron 2 productos a tu inventario."));
     const auto agua = t.estado->pos().productos().porSku(t.codigoDe("Agua mineral"));
     ASSERT_TRUE(agua.has_value());
     EXPECT_EQ(agua->stockMilesimas, 0);
@@ -164,7 +164,7 @@ TEST(VistaCatalogo, EliminarDesmarcaYEscVuelve) {
     EXPECT_EQ(d->predeterminado(), nullptr);
     ASSERT_TRUE(t.responder("Eliminar"));
     ASSERT_TRUE(esperarQue([&] { return t.v->elecciones().empty(); }));
-    EXPECT_EQ(t.mensaje(), "«Jugo naranja» eliminado del catálogo.");
+    EXPECT_TRUE(t.mensajes.esperar("«Jugo naranja» eliminado del catálogo."));
     EXPECT_TRUE(t.codigoDe("Jugo naranja").isEmpty());
     EXPECT_EQ(t.v->conteo()->text(), "4 productos en el catálogo · 1 ya están en tu inventario");
     // Esc inside the view goes back to the inventory.
@@ -196,7 +196,7 @@ TEST(VistaCatalogo, NuevoEnElCatalogoProponeLaCategoriaYRevisaLosCampos) {
     d->nombre()->ponerTexto("Té verde");
     QTest::keyClick(d->nombre()->entrada(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(t.sinDialogos());
-    ASSERT_TRUE(esperarQue([&] { return t.mensaje() == "«Té verde» agregado al catálogo."; }));
+    ASSERT_TRUE(t.mensajes.esperar("«Té verde» agregado al catálogo."));
     EXPECT_FALSE(t.codigoDe("Té verde").isEmpty());
     EXPECT_EQ(t.v->conteo()->text(), "4 productos en el catálogo");
 
@@ -211,7 +211,7 @@ TEST(VistaCatalogo, NuevoEnElCatalogoProponeLaCategoriaYRevisaLosCampos) {
     m->precio()->ponerTexto("990");
     m->_guardar();
     ASSERT_TRUE(t.sinDialogos());
-    ASSERT_TRUE(esperarQue([&] { return t.mensaje() == "Cambios guardados en el catálogo."; }));
+    ASSERT_TRUE(t.mensajes.esperar("Cambios guardados en el catálogo."));
     ASSERT_EQ(t.v->elecciones().size(), 2u);
     EXPECT_EQ(t.v->elecciones().back()->item.nombre, "Agua mineral");
     EXPECT_EQ(t.v->elecciones().back()->precio, "990");

@@ -687,6 +687,17 @@ void AreaMensajes::mostrar(const QString& texto, bool error) {
     show();
     raise();
     _tiempo.start(error ? 6000 : 3000);
+    _recientes.append({texto, error});
+    if (_recientes.size() > guardados)
+        _recientes.removeFirst();
+    ++_cuenta;
+}
+
+std::optional<AreaMensajes::Mostrado> AreaMensajes::mostrado(qint64 n) const {
+    const qint64 primero = _cuenta - _recientes.size();
+    if (n < primero || n >= _cuenta)
+        return std::nullopt;
+    return _recientes[static_cast<qsizetype>(n - primero)];
 }
 
 QString AreaMensajes::textoActual() const { return _barra && _etiqueta ? _etiqueta->text() : QString(); }

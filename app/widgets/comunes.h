@@ -234,6 +234,18 @@ public:
     // How long the message now shown stays, in ms (0 when none is shown).
     int duracionMs() const;
 
+    // A message as it was shown, kept after the bar hides it.
+    struct Mostrado {
+        QString texto;
+        bool error = false;
+    };
+    // How many messages this area has shown so far; the number of the next one.
+    qint64 cuenta() const { return _cuenta; }
+    // Message number n (counted from 0), while it is among the newest kept; what was shown since an action is
+    // read from here rather than from the bar, which hides itself on a timer.
+    std::optional<Mostrado> mostrado(qint64 n) const;
+    static constexpr int guardados = 64;
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
@@ -245,6 +257,8 @@ private:
     QLabel* _etiqueta = nullptr;
     QTimer _tiempo;
     bool _error = false;
+    QList<Mostrado> _recientes;  // the newest messages, oldest first
+    qint64 _cuenta = 0;
 };
 
 // A one-shot value an awaiting coroutine resumes on, on the next event-loop turn (never inside the code that

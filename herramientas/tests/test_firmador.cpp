@@ -43,7 +43,7 @@ struct Salida {
 Salida correr(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral(TARVO_FIRMAR), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.waitForFinished(pruebas::limiteEsperaMs));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
             QString::fromUtf8(p.readAllStandardError())};
 }

@@ -1,5 +1,6 @@
 // The host's pure pieces (instance name, argument conversion, DPI rectangle) and its window, in process.
 #include "instancia.h"
+#include "esperar.h"
 #include "plataforma_linux.h"
 #include "ventana_motor.h"
 
@@ -137,10 +138,10 @@ TEST(Ventana, AbreOcultaConLaVistaYSeMuestraMaximizadaTrasElPrimerCuadro) {
     QWidget* vista = ventana.viewController()->vista();
     ASSERT_NE(vista, nullptr);
     EXPECT_EQ(vista->parentWidget(), &ventana);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ventana.isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ventana.isVisible(); }, pruebas::limiteEsperaMs));
     EXPECT_TRUE(ventana.isMaximized());
     EXPECT_TRUE(vista->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return vista->geometry() == ventana.ClientArea(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vista->geometry() == ventana.ClientArea(); }, pruebas::limiteEsperaMs));
 
     // Closing tears the engine down with the view.
     QPointer<QWidget> vigilada(vista);

@@ -1,5 +1,6 @@
 // The real host executable, copied with a stand-in app library into temporary folders and run headless.
 #include "instancia.h"
+#include "esperar.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kLimiteMs = 60000;  // bound against a hang only; sanitizer builds start slowly
+constexpr int kLimiteMs = pruebas::limiteEsperaMs;  // bound against a hang only
 
 // One installation: <dir>/tarvo and, unless told otherwise, <dir>/data/app.so.
 struct Instalacion {

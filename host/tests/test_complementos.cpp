@@ -38,7 +38,7 @@ QFileDialog* dialogoAbierto() {
             if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible())
                 d = f;
         return d != nullptr;
-    }, 30000);
+    }, pruebas::limiteEsperaMs);
     return d;
 }
 
@@ -81,7 +81,7 @@ QByteArray pdfDePaginas(int paginas, QSizeF puntos) {
 QString pdfinfo(const QString& ruta) {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {ruta});
-    p.waitForFinished(30000);
+    p.waitForFinished(pruebas::limiteEsperaMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Reads a PDF back with poppler-utils, independently of the code that wrote it.
+#include "esperar.h"
 #include <QByteArray>
 #include <QFile>
 #include <cstdio>
@@ -35,7 +36,7 @@ struct PdfLeido {
     static QString correr(const QString& programa, const QStringList& args) {
         QProcess p;
         p.start(programa, args);
-        EXPECT_TRUE(p.waitForFinished(60000)) << programa.toStdString();
+        EXPECT_TRUE(p.waitForFinished(pruebas::limiteEsperaMs)) << programa.toStdString();
         EXPECT_EQ(p.exitCode(), 0) << programa.toStdString() << ": " << p.readAllStandardError().toStdString();
         return QString::fromUtf8(p.readAllStandardOutput());
     }

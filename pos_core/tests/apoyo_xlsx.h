@@ -1,6 +1,7 @@
 #pragma once
 // Workbook fixtures made by Debian's python3-openpyxl (or by hand, zipped by Python), and an independent
 // read-back of the workbooks we write.
+#include "esperar.h"
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -20,7 +21,7 @@ inline QString guionLibros() { return QStringLiteral(TARVO_FUENTES "/pos_core/te
 inline QByteArray correrPython(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), QStringList{guionLibros()} + args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(pruebas::limiteEsperaMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw std::runtime_error("python falló: " + p.readAllStandardError().toStdString());
     return p.readAllStandardOutput();
 }

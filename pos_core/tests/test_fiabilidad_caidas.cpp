@@ -2,6 +2,7 @@
 // killed with SIGKILL at random moments. After every kill the file must open, pass SQLite's check and hold
 // only whole sales: folios without gaps, every sale with its lines, payment, stock movements and one outbox
 // row, and each product's stock equal to the sum of its movements.
+#include "esperar.h"
 #include "apoyo_fiabilidad.h"
 #include "apoyo_reloj.h"
 #include "carrito.h"
@@ -149,14 +150,14 @@ TEST(Caidas, VentasSobrevivenAUnCorteBrusco) {
         hijo.setProcessEnvironment(env);
         hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Caidas.ProcesoHijo")});
-        ASSERT_TRUE(hijo.waitForStarted(10000));
+        ASSERT_TRUE(hijo.waitForStarted(pruebas::limiteEsperaMs));
         if (ronda % 4 == 0) {
             // Now and then the cut comes while the file is being opened (and a torn journal recovered).
             QThread::msleep(azar->bounded(200));
         } else {
             // Wait for the first sale of this run, so that the cut falls while sales are being written
             // however slow the disk is today, then let it sell a little more.
-            while (!salida.contains("folio ") && hijo.state() == QProcess::Running && hijo.waitForReadyRead(30000))
+            while (!salida.contains("folio ") && hijo.state() == QProcess::Running && hijo.waitForReadyRead(pruebas::limiteEsperaMs))
                 salida += hijo.readAllStandardOutput();
             ASSERT_TRUE(salida.contains("folio ")) << "ronda " << ronda << ": " << salida.constData();
             QThread::msleep(azar->bounded(120));
@@ -164,7 +165,7 @@ TEST(Caidas, VentasSobrevivenAUnCorteBrusco) {
         }
         ASSERT_EQ(hijo.state(), QProcess::Running) << "el proceso hijo terminó solo en la ronda " << ronda;
         ::kill(static_cast<pid_t>(hijo.processId()), SIGKILL);
-        ASSERT_TRUE(hijo.waitForFinished(10000));
+        ASSERT_TRUE(hijo.waitForFinished(pruebas::limiteEsperaMs));
         EXPECT_EQ(hijo.exitStatus(), QProcess::CrashExit);
         salida += hijo.readAllStandardOutput();
         qint64 avisado = 0;

@@ -5,7 +5,6 @@
 
 #include <QCoroSignal>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <functional>
 #include <map>
@@ -41,13 +40,8 @@ signals:
 };
 
 void girarHasta(const std::function<bool()>& cond) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > 10000)
-            throw std::runtime_error("la condición no llegó");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    if (!pruebas::esperarQue(cond))
+        throw std::runtime_error("la condición no llegó");
 }
 
 struct Fila {

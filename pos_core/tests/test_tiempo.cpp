@@ -1,3 +1,4 @@
+#include "esperar.h"
 #include "apoyo_reloj.h"
 #include "tiempo.h"
 
@@ -73,7 +74,7 @@ TEST(HoraChile, IgualBajoOtraZonaDelComputador) {
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(),
             {"--gtest_filter=HoraChile.IgualBajoOtraZonaDelComputador"});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(pruebas::limiteEsperaMs));
     const QString salida = QString::fromUtf8(p.readAllStandardOutput());
     const qsizetype i = salida.indexOf("RESPUESTAS=");
     ASSERT_GE(i, 0) << salida.toStdString();

@@ -473,6 +473,8 @@ class Manejador(http.server.BaseHTTPRequestHandler):
             return self.error_rest(404, "PGRST202", "Could not find the function public.%s in the schema cache"
                                    % funcion[:60])
         if self.cfg.retraso_ms:
+            if self.cfg.registro:
+                decir("LLEGO %s %s" % (self.command, self.path))  # the test may now act while the answer waits
             time.sleep(self.cfg.retraso_ms / 1000.0)
         if falla and FALLAS[falla][0] == "antes":
             self.fallar(falla)
