@@ -41,6 +41,8 @@ public:
 class RespaldosDisco : public Respaldos {
 public:
     RespaldosDisco(QString rutaBase, QString carpeta, int maxCopias = 14);
+    // A copy still running on its thread must not touch this object once it is gone.
+    ~RespaldosDisco() override { *_vivo = false; }
 
     const QString rutaBase;
     const QString carpeta;

@@ -279,7 +279,8 @@ TEST(FilaDeslizable, FlechasSoloCuandoElContenidoNoCabe) {
         QTest::mouseClick(f.fila->adelante(), Qt::LeftButton);
         ASSERT_TRUE(esperarQue([&] { return std::abs(f.fila->desplazamiento() - objetivo) <= 1; }));
     }
-    EXPECT_EQ(f.fila->desplazamiento(), f.fila->desplazamientoMaximo());
+    // The last step may still be easing its final pixel in.
+    ASSERT_TRUE(esperarQue([&] { return f.fila->desplazamiento() == f.fila->desplazamientoMaximo(); }));
     EXPECT_FALSE(f.fila->adelante()->isEnabled());
     EXPECT_TRUE(f.fila->atras()->isEnabled());
     QTest::mouseClick(f.fila->atras(), Qt::LeftButton);
