@@ -3,7 +3,6 @@
 #include "dinero.h"
 #include "error_pos.h"
 #include "errores.h"
-#include "pantallas/estilo_texto.h"
 #include "escala.h"
 #include "estado.h"
 #include "pantallas/ajuste_pantalla.h"
@@ -11,6 +10,7 @@
 #include "tema.h"
 #include "widgets/comunes.h"
 #include "widgets/control_zoom.h"
+#include "widgets/estilo_texto.h"
 #include "widgets/icono_producto.h"
 #include "widgets/logo_3d.h"
 

@@ -6,12 +6,12 @@
 #include "errores.h"
 #include "escala.h"
 #include "estado.h"
-#include "pantallas/estilo_texto.h"
 #include "pantallas/marco.h"
 #include "pos.h"
 #include "tema.h"
 #include "tiempo.h"
 #include "widgets/comunes.h"
+#include "widgets/estilo_texto.h"
 #include "widgets/fila_deslizable.h"
 
 #include <QGridLayout>

@@ -3,12 +3,12 @@
 #include "errores.h"
 #include "escala.h"
 #include "estado.h"
-#include "pantallas/estilo_texto.h"
 #include "pantallas/marco.h"
 #include "pantallas/respaldo.h"
 #include "plataforma/respaldo.h"
 #include "pos.h"
 #include "tema.h"
+#include "widgets/estilo_texto.h"
 #include "widgets/interruptor.h"
 
 #include <QComboBox>

@@ -3,10 +3,10 @@
 #include "escala.h"
 #include "estado.h"
 #include "pantallas/configuracion.h"
-#include "pantallas/estilo_texto.h"
 #include "pantallas/pin_olvidado.h"
 #include "pos.h"
 #include "tema.h"
+#include "widgets/estilo_texto.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -2,12 +2,12 @@
 
 #include "errores.h"
 #include "escala.h"
-#include "pantallas/estilo_texto.h"
 #include "pos.h"
 #include "rubros.h"
 #include "tema.h"
 #include "widgets/campo_categoria.h"
 #include "widgets/campo_texto.h"
+#include "widgets/estilo_texto.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -5,12 +5,12 @@
 #include "errores.h"
 #include "escala.h"
 #include "estado.h"
-#include "pantallas/estilo_texto.h"
 #include "pos.h"
 #include "tema.h"
 #include "widgets/campo_categoria.h"
 #include "widgets/campo_texto.h"
 #include "widgets/campo_unidad.h"
+#include "widgets/estilo_texto.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -5,7 +5,6 @@
 #include "errores.h"
 #include "escala.h"
 #include "estado.h"
-#include "pantallas/estilo_texto.h"
 #include "plataforma/archivos_nativo.h"
 #include "plataforma/complementos.h"
 #include "pos.h"
@@ -15,6 +14,7 @@
 #include "widgets/campo_texto.h"
 #include "widgets/campo_unidad.h"
 #include "widgets/comunes.h"
+#include "widgets/estilo_texto.h"
 #include "widgets/icono_producto.h"
 #include "widgets/interruptor.h"
 

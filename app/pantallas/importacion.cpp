@@ -2,10 +2,10 @@
 
 #include "dinero.h"
 #include "escala.h"
-#include "pantallas/estilo_texto.h"
 #include "tema.h"
 #include "widgets/cifras.h"
 #include "widgets/comunes.h"
+#include "widgets/estilo_texto.h"
 #include "widgets/iconos.h"
 #include "widgets/lista_larga.h"
 

@@ -2,7 +2,6 @@
 
 #include "error_pos.h"
 #include "errores.h"
-#include "pantallas/estilo_texto.h"
 #include "escala.h"
 #include "estado.h"
 #include "pantallas/tarvo_app.h"
@@ -12,6 +11,7 @@
 #include "tema.h"
 #include "tiempo.h"
 #include "widgets/comunes.h"
+#include "widgets/estilo_texto.h"
 
 #include <QCoroTimer>
 #include <QLabel>

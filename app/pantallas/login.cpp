@@ -2,7 +2,6 @@
 
 #include "db/base_local.h"
 #include "errores.h"
-#include "pantallas/estilo_texto.h"
 #include "escala.h"
 #include "estado.h"
 #include "pantallas/pin_olvidado.h"
@@ -10,6 +9,7 @@
 #include "tema.h"
 #include "widgets/comunes.h"
 #include "widgets/control_zoom.h"
+#include "widgets/estilo_texto.h"
 #include "widgets/icono_producto.h"
 #include "widgets/logo_3d.h"
 

@@ -3,7 +3,6 @@
 #include "dinero.h"
 #include "error_pos.h"
 #include "errores.h"
-#include "pantallas/estilo_texto.h"
 #include "escala.h"
 #include "pantallas/ajuste_pantalla.h"
 #include "plataforma/actualizar_nativo.h"
@@ -14,6 +13,7 @@
 #include "tiempo.h"
 #include "widgets/comunes.h"
 #include "widgets/control_zoom.h"
+#include "widgets/estilo_texto.h"
 #include "widgets/icono_producto.h"
 #include "widgets/logo_3d.h"
 

@@ -2,11 +2,11 @@
 
 #include "clave_pin.h"
 #include "errores.h"
-#include "pantallas/estilo_texto.h"
 #include "escala.h"
 #include "estado.h"
 #include "pos.h"
 #include "tema.h"
+#include "widgets/estilo_texto.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -5,12 +5,12 @@
 #include "dinero.h"
 #include "errores.h"
 #include "escala.h"
-#include "pantallas/estilo_texto.h"
 #include "pantallas/marco.h"
 #include "pantallas/producto_nuevo.h"
 #include "pos.h"
 #include "tema.h"
 #include "widgets/comunes.h"
+#include "widgets/estilo_texto.h"
 #include "widgets/fila_deslizable.h"
 #include "widgets/icono_producto.h"
 

@@ -5,7 +5,6 @@
 #include "dinero.h"
 #include "errores.h"
 #include "escala.h"
-#include "pantallas/estilo_texto.h"
 #include "pantallas/tarvo.h"
 #include "plataforma/arranque_nativo.h"
 #include "pos.h"
@@ -13,6 +12,7 @@
 #include "tiempo.h"
 #include "widgets/boleta.h"
 #include "widgets/comunes.h"
+#include "widgets/estilo_texto.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

@@ -5,12 +5,12 @@
 #include "errores.h"
 #include "escala.h"
 #include "pantallas/clientes.h"
-#include "pantallas/estilo_texto.h"
 #include "pantallas/tarvo.h"
 #include "pos.h"
 #include "tema.h"
 #include "tiempo.h"
 #include "widgets/comunes.h"
+#include "widgets/estilo_texto.h"
 #include "widgets/icono_producto.h"
 
 #include <QApplication>

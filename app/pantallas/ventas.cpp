@@ -5,7 +5,6 @@
 #include "escala.h"
 #include "estado.h"
 #include "excel/exportar.h"
-#include "pantallas/estilo_texto.h"
 #include "pantallas/marco.h"
 #include "pdf/ventas_pdf.h"
 #include "plataforma/archivos_nativo.h"
@@ -15,6 +14,7 @@
 #include "tiempo.h"
 #include "widgets/boleta.h"
 #include "widgets/comunes.h"
+#include "widgets/estilo_texto.h"
 #include "widgets/lista_larga.h"
 
 #include <QAction>

@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <functional>
+#include <stdexcept>
 
 namespace plataforma {
 
@@ -16,6 +17,13 @@ struct FormatoPagina {
 // Builds the document's PDF bytes for the page format the dialog settled on. May be called several times (each
 // time the person changes the paper) and may fail.
 using ArmarPdf = std::function<QCoro::Task<QByteArray>(FormatoPagina)>;
+
+// What a print plug-in throws when the job cannot be done (bad page format, bytes that are no PDF, a printer that
+// will not start). The text is for the log; the person sees the app's own message.
+class ErrorImpresion : public std::runtime_error {
+public:
+    explicit ErrorImpresion(const QString& mensaje) : std::runtime_error(mensaje.toStdString()) {}
+};
 
 class Impresion {
 public:

@@ -4,11 +4,11 @@
 #include "errores.h"
 #include "escala.h"
 #include "estado.h"
-#include "pantallas/estilo_texto.h"
 #include "pos.h"
 #include "rubros.h"
 #include "tema.h"
 #include "widgets/campo_texto.h"
+#include "widgets/estilo_texto.h"
 
 #include <QComboBox>
 #include <QFontMetricsF>

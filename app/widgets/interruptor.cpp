@@ -1,9 +1,9 @@
 #include "widgets/interruptor.h"
 
 #include "escala.h"
-#include "pantallas/estilo_texto.h"
 #include "tema.h"
 #include "widgets/comunes.h"
+#include "widgets/estilo_texto.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,5 @@
 #include "complementos_qt.h"
 
-#include "error_pos.h"
-
 #include <QApplication>
 #include <QCoroSignal>
 #include <QFileDialog>
@@ -78,7 +76,7 @@ QCoro::Task<std::optional<QString>> SelectorArchivosQt::abrir(plataforma::Petici
 QCoro::Task<void> ImpresionQt::imprimir(plataforma::FormatoPagina formato, QString nombreTrabajo,
                                         plataforma::ArmarPdf armar) {
     if (!std::isfinite(formato.ancho) || !std::isfinite(formato.alto) || formato.ancho <= 0 || formato.alto <= 0)
-        throw ErrorArgumento(QStringLiteral("Formato de página inválido para imprimir"));
+        throw plataforma::ErrorImpresion(QStringLiteral("Formato de página inválido para imprimir"));
     auto impresora = std::make_shared<QPrinter>(QPrinter::HighResolution);
     impresora->setDocName(nombreTrabajo);
     impresora->setFullPage(true);
@@ -102,19 +100,19 @@ void imprimirPdf(QPrinter& impresora, const QByteArray& pdf) {
     // QPdfDocument reads files synchronously; a temporary copy keeps this step free of event-loop waits.
     QTemporaryFile archivo;
     if (!archivo.open() || archivo.write(pdf) != pdf.size() || !archivo.flush())
-        throw ErrorEstado(QStringLiteral("No se pudo preparar el documento para imprimir"));
+        throw plataforma::ErrorImpresion(QStringLiteral("No se pudo preparar el documento para imprimir"));
     QPdfDocument documento;
     if (documento.load(archivo.fileName()) != QPdfDocument::Error::None || documento.pageCount() < 1)
-        throw ErrorArgumento(QStringLiteral("El documento para imprimir no es un PDF válido"));
+        throw plataforma::ErrorImpresion(QStringLiteral("El documento para imprimir no es un PDF válido"));
     QPainter pintor;
     if (!pintor.begin(&impresora))
-        throw ErrorEstado(QStringLiteral("No se pudo iniciar la impresión"));
+        throw plataforma::ErrorImpresion(QStringLiteral("No se pudo iniciar la impresión"));
     // 300 dpi is plenty for receipts and reports and keeps a long roll's page image small.
     const double dpi = std::min(impresora.resolution(), 300);
     for (int i = 0; i < documento.pageCount(); ++i) {
         if (i > 0 && !impresora.newPage()) {
             pintor.end();
-            throw ErrorEstado(QStringLiteral("No se pudo pasar a la página siguiente al imprimir"));
+            throw plataforma::ErrorImpresion(QStringLiteral("No se pudo pasar a la página siguiente al imprimir"));
         }
         const QSizeF puntos = documento.pagePointSize(i);
         const QSize pixeles((puntos * dpi / 72.0).toSize().expandedTo(QSize(1, 1)));

@@ -20,7 +20,7 @@ public:
 };
 
 // Puts every page of a PDF on the printer, one printer page per document page, scaled to the printer's page.
-// Throws ErrorArgumento for bytes that are no PDF and ErrorEstado when the printer cannot be started.
+// Throws plataforma::ErrorImpresion for bytes that are no PDF and when the printer cannot be started.
 void imprimirPdf(QPrinter& impresora, const QByteArray& pdf);
 
 // The plug-ins' registration entries; a null registrar registers nothing.

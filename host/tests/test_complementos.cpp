@@ -1,6 +1,5 @@
 // The host's native plug-ins: Qt's file dialog as the app sees it, and printing a PDF onto a printer.
 #include "complementos_qt.h"
-#include "error_pos.h"
 #include "esperar.h"
 
 #include <QApplication>
@@ -153,6 +152,6 @@ TEST(Impresion, BytesQueNoSonPdfSeRechazanSinImprimir) {
     QPrinter impresora;
     impresora.setOutputFormat(QPrinter::PdfFormat);
     impresora.setOutputFileName(salida);
-    EXPECT_THROW(imprimirPdf(impresora, QByteArray("no es un pdf")), ErrorArgumento);
+    EXPECT_THROW(imprimirPdf(impresora, QByteArray("no es un pdf")), plataforma::ErrorImpresion);
     EXPECT_FALSE(QFile::exists(salida));
 }

@@ -1,0 +1,247 @@
+#!/usr/bin/env python3
+"""Checks the rules of the project's C++ code that the compiler does not:
+
+  - no identifier begins with an underscore and a capital letter (reserved to the implementation in every scope),
+    and no name declared at namespace scope begins with an underscore;
+  - a shared widget (app/widgets) includes nothing from the screens (app/pantallas);
+  - the host (host/) knows the app only through its C entry and the plug-in interfaces: no core header
+    (pos_core/) and no core include directory;
+  - no C++ source file is longer than LIMITE_LINEAS lines.
+
+    python3 scripts/revisar-codigo.py [repo-root] [--pendientes FILE]
+
+Comments and string literals are not looked at. Names of the platform's own headers that the code must use
+(PROPIOS_DEL_SISTEMA) are allowed. With --pendientes, the findings listed in FILE (one per line, as printed) are
+known and tolerated: the file shrinks as they are mended and goes away with the last one.
+Exit status 1 with the list of findings, 0 when there are none.
+"""
+import os
+import re
+import sys
+
+CARPETAS = ("app", "pos_core", "host", "bench", "fuzz", "herramientas")
+EXTENSIONES = (".h", ".hpp", ".cpp", ".cc", ".cxx")
+LIMITE_LINEAS = 1000
+# Reserved names that belong to the system's headers (Windows annotations, compiler macros).
+PROPIOS_DEL_SISTEMA = {"_In_", "_In_opt_", "_Out_", "_Out_opt_", "_Inout_", "_Inout_opt_", "_WIN32", "_WIN64",
+                       "_MSC_VER", "_Pragma", "_GNU_SOURCE", "_POSIX_C_SOURCE", "_FILE_OFFSET_BITS"}
+
+_RE_ID = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+_RE_NUM = re.compile(r"\.?[0-9](?:[eEpP][+-]|[A-Za-z0-9_.']|)*")
+_RE_TEXTO = re.compile(r'(?:u8|u|U|L)?R?"')
+_RE_CARACTER = re.compile(r"(?:u8|u|U|L)?'")
+_RE_DIRECTIVA = re.compile(r"#\s*([A-Za-z_]+)")
+
+
+def lexico(t):
+    """(kind, text, line, directive) of each token; kinds: id, num, str, chr, punct. Comments are dropped;
+    `directive` marks the tokens of a preprocessor line."""
+    toks = []
+    i, n, linea = 0, len(t), 1
+    inicio, incluye, directiva = True, False, False
+
+    def poner(tipo, texto):
+        toks.append((tipo, texto, linea, directiva))
+
+    while i < n:
+        c = t[i]
+        if c == "\n":
+            inicio, incluye, directiva = True, False, False
+            linea += 1
+            i += 1
+        elif c in " \t\r\f\v":
+            i += 1
+        elif c == "\\" and t.startswith("\n", i + 1):
+            linea += 1
+            i += 2
+        elif t.startswith("//", i):
+            k = t.find("\n", i)
+            while k > 0 and t[k - 1] == "\\":
+                linea += 1
+                k = t.find("\n", k + 1)
+            i = n if k < 0 else k
+        elif t.startswith("/*", i):
+            k = t.find("*/", i + 2)
+            k = n if k < 0 else k + 2
+            linea += t.count("\n", i, k)
+            i = k
+        elif c == "#" and inicio and _RE_DIRECTIVA.match(t, i):
+            m = _RE_DIRECTIVA.match(t, i)
+            directiva = True
+            incluye = m.group(1) in ("include", "include_next")
+            poner("pp", m.group(1))
+            inicio = False
+            i = m.end()
+        elif incluye and c == "<":
+            k = t.find(">", i)
+            k = n if k < 0 else k + 1
+            poner("str", t[i:k])
+            i = k
+        elif _RE_TEXTO.match(t, i):
+            m = _RE_TEXTO.match(t, i)
+            if m.group(0).endswith('R"'):
+                p = t.find("(", m.end())
+                fin = ")" + t[m.end():p] + '"'
+                k = t.find(fin, p)
+                k = n if k < 0 else k + len(fin)
+            else:
+                k = m.end()
+                while k < n and t[k] not in '"\n':
+                    k += 2 if t[k] == "\\" else 1
+                k += 1
+            poner("str", t[i:k])
+            linea += t.count("\n", i, k)
+            i = k
+        elif _RE_CARACTER.match(t, i):
+            k = _RE_CARACTER.match(t, i).end()
+            while k < n and t[k] not in "'\n":
+                k += 2 if t[k] == "\\" else 1
+            poner("chr", t[i:k + 1])
+            i = k + 1
+        elif c.isalpha() or c == "_":
+            m = _RE_ID.match(t, i)
+            poner("id", m.group(0))
+            i = m.end()
+        elif c.isdigit() or (c == "." and t[i + 1:i + 2].isdigit()):
+            m = _RE_NUM.match(t, i)
+            poner("num", m.group(0))
+            i = m.end()
+        else:
+            op = "::" if t.startswith("::", i) else "->" if t.startswith("->", i) else c
+            poner("punct", op)
+            i += len(op)
+        if c not in " \t\r\f\v\n\\":
+            inicio = False
+    return toks
+
+
+def _es_espacio(cabeza):
+    """Whether the `{` after these tokens opens a namespace (or an extern "C" block)."""
+    textos = [x[1] for x in cabeza]
+    return "namespace" in textos or (len(cabeza) >= 2 and textos[0] == "extern" and cabeza[1][0] == "str")
+
+
+def nombres_de_espacio(toks):
+    """(name, line) of every name that begins with `_` and is declared at namespace scope: free functions,
+    variables, types, aliases, namespaces."""
+    hallados = []
+    pila = []  # True for a namespace block
+    cabeza = []
+    prof = 0
+    visto_paren = False
+    codigo = [x for x in toks if not x[3]]
+    for k, (tipo, texto, linea, _) in enumerate(codigo):
+        if tipo == "punct" and texto == "{":
+            pila.append(_es_espacio(cabeza))
+            cabeza, prof, visto_paren = [], 0, False
+            continue
+        if tipo == "punct" and texto == "}":
+            if pila:
+                pila.pop()
+            cabeza, prof, visto_paren = [], 0, False
+            continue
+        if tipo == "punct" and texto == ";":
+            cabeza, prof, visto_paren = [], 0, False
+            continue
+        if tipo == "id" and texto.startswith("_") and not texto.startswith("__") and all(pila) and prof == 0 and not visto_paren:
+            anterior = cabeza[-1][1] if cabeza else ""
+            siguiente = codigo[k + 1][1] if k + 1 < len(codigo) else ""
+            tipo_o_espacio = anterior in ("class", "struct", "union", "enum", "namespace") or (
+                anterior == "using" and siguiente == "=")
+            declarado = siguiente in ("(", "=", ";", "{", "[", ",") and anterior not in (".", "->", "::", "~")
+            primero = cabeza[0][1] if cabeza else ""
+            if tipo_o_espacio or (declarado and primero not in ("using", "friend", "return", "static_assert")):
+                hallados.append((texto, linea))
+        if tipo == "punct" and texto in "([":
+            if prof == 0 and texto == "(":
+                visto_paren = True
+            prof += 1
+        elif tipo == "punct" and texto in ")]":
+            prof -= 1
+        cabeza.append((tipo, texto, linea))
+    return hallados
+
+
+def archivos(raiz):
+    for c in CARPETAS:
+        for d, subdirs, fs in os.walk(os.path.join(raiz, c)):
+            subdirs[:] = sorted(s for s in subdirs if s not in ("build", ".git"))
+            for f in sorted(fs):
+                yield os.path.join(d, f)
+
+
+def revisar(raiz):
+    hallazgos = []
+    nucleo = os.path.join(raiz, "pos_core")
+    for ruta in archivos(raiz):
+        rel = os.path.relpath(ruta, raiz).replace(os.sep, "/")
+        if rel.startswith("host/") and os.path.basename(ruta) == "CMakeLists.txt":
+            with open(ruta, encoding="utf-8") as f:
+                for n, l in enumerate(f, 1):
+                    if "pos_core" in l.split("#", 1)[0]:
+                        hallazgos.append(f"{rel}:{n}: the host reaches into pos_core (only app/plataforma crosses)")
+        if not ruta.endswith(EXTENSIONES):
+            continue
+        with open(ruta, encoding="utf-8", errors="replace") as f:
+            texto = f.read()
+        lineas = texto.count("\n") + (0 if texto.endswith("\n") or not texto else 1)
+        if lineas > LIMITE_LINEAS:
+            hallazgos.append(f"{rel}: {lineas} lines (more than {LIMITE_LINEAS}; split it)")
+        toks = lexico(texto)
+        vistos = set()
+        for tipo, t, linea, _ in toks:
+            if tipo == "id" and re.match(r"_[A-Z]", t) and t not in PROPIOS_DEL_SISTEMA and t not in vistos:
+                vistos.add(t)
+                hallazgos.append(f"{rel}:{linea}: reserved identifier {t}")
+        for t, linea in nombres_de_espacio(toks):
+            if t not in vistos:
+                vistos.add(t)
+                hallazgos.append(f"{rel}:{linea}: namespace-scope name {t} begins with an underscore")
+        for k, (tipo, t, linea, _) in enumerate(toks):
+            if tipo != "pp" or t not in ("include", "include_next") or k + 1 >= len(toks):
+                continue
+            incluido = toks[k + 1][1].strip('"<>')
+            if rel.startswith("app/widgets/") and (incluido.startswith("pantallas/") or "/pantallas/" in incluido):
+                hallazgos.append(f"{rel}:{linea}: a shared widget includes the screen header {incluido}")
+            if rel.startswith("host/") and toks[k + 1][1].startswith('"'):
+                propio = [os.path.join(os.path.dirname(ruta), incluido)] + [
+                    os.path.join(raiz, "host", d, incluido) for d in ("comun", "linux", "win32")] + [
+                    os.path.join(raiz, "app", incluido), os.path.join(raiz, "pruebas", incluido)]
+                del_nucleo = any(os.path.exists(os.path.join(nucleo, d, incluido)) for d in ("src", "."))
+                if "pos_core" in incluido or (del_nucleo and not any(os.path.exists(p) for p in propio)):
+                    hallazgos.append(f"{rel}:{linea}: the host includes the core header {incluido}")
+    return hallazgos
+
+
+def _clave(h):
+    """A finding as tolerated: a name wherever it is used, a file whatever its length or line numbers."""
+    m = re.search(r": (reserved identifier \S+|namespace-scope name \S+)", h)
+    if m:
+        return m.group(1)
+    if re.search(r": \d+ lines \(", h):
+        return h.split(":")[0] + f": longer than {LIMITE_LINEAS} lines"
+    return re.sub(r"^([^:]+):\d+:", r"\1:", h)
+
+
+def main():
+    args = sys.argv[1:]
+    pendientes = set()
+    if "--pendientes" in args:
+        k = args.index("--pendientes")
+        archivo = args[k + 1]
+        del args[k:k + 2]
+        if os.path.exists(archivo):
+            with open(archivo, encoding="utf-8") as f:
+                pendientes = {_clave(l.strip()) for l in f if l.strip() and not l.startswith("#")}
+    raiz = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
+    hallazgos = [h for h in revisar(raiz) if _clave(h) not in pendientes]
+    if hallazgos:
+        print("The code breaks these rules:")
+        for h in hallazgos:
+            print("  " + h)
+        sys.exit(1)
+    print("The code keeps the naming, layering and file-size rules.")
+
+
+if __name__ == "__main__":
+    main()
