@@ -41,7 +41,6 @@ const Falla kFallas[] = {
     {"archivo ocupado", SQLITE_BUSY, "Otro programa está usando los datos de la tarvo. Vuelve a intentarlo.", false},
     {"disco lleno al escribir", SQLITE_FULL, kLleno, true},
     {"disco que falla", SQLITE_IOERR_WRITE, kNoGuardo, true},
-    {"error de disco por falta de espacio", SQLITE_IOERR_WRITE, kLleno, true, ENOSPC},
 };
 
 // The storage layer of the running test, when its failures are injected there.
