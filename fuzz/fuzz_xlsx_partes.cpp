@@ -31,8 +31,11 @@ QByteArray comprimir(const std::vector<QByteArray>& partes) {
     }
     for (size_t i = 0; i < partes.size() && i < std::size(kPartes); ++i) {
         zip_source_t* s = zip_source_buffer(z, partes[i].constData(), static_cast<zip_uint64_t>(partes[i].size()), 0);
-        if (s && zip_file_add(z, kPartes[i], s, ZIP_FL_OVERWRITE) < 0)
+        const zip_int64_t indice = s ? zip_file_add(z, kPartes[i], s, ZIP_FL_OVERWRITE) : -1;
+        if (indice < 0)
             zip_source_free(s);
+        else  // stored: compressing every input would cost most of the run
+            zip_set_file_compression(z, static_cast<zip_uint64_t>(indice), ZIP_CM_STORE, 0);
     }
     QByteArray r;
     if (zip_close(z) != 0) {
