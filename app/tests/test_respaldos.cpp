@@ -314,7 +314,9 @@ void cortarEn(const QString& modo, const QString& paso, const QString& carpeta) 
     hijo.setProcessEnvironment(env);
     hijo.setProcessChannelMode(QProcess::ForwardedChannels);
     hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CortesRespaldo.ProcesoHijo"});
-    ASSERT_TRUE(hijo.waitForFinished(pruebas::limiteEsperaMs));
+    // A killed child may be reported as an error rather than a finish: its state is what counts.
+    hijo.waitForFinished(pruebas::limiteEsperaMs);
+    ASSERT_EQ(hijo.state(), QProcess::NotRunning) << modo.toStdString() << " en " << paso.toStdString();
     EXPECT_EQ(hijo.exitStatus(), QProcess::CrashExit) << modo.toStdString() << " no llegó a " << paso.toStdString();
 }
 }  // namespace

@@ -275,7 +275,9 @@ TEST(Caidas, TodaEscrituraSobreviveAUnCorteBrusco) {
             FAIL() << "el proceso hijo terminó solo en la ronda " << ronda << ":\n" << salida.right(3000).constData();
         }
         ::kill(static_cast<pid_t>(hijo.processId()), SIGKILL);
-        ASSERT_TRUE(hijo.waitForFinished(pruebas::limiteEsperaMs));
+        // A killed child may be reported as an error rather than a finish: its state is what counts.
+        hijo.waitForFinished(pruebas::limiteEsperaMs);
+        ASSERT_EQ(hijo.state(), QProcess::NotRunning) << "ronda " << ronda;
         EXPECT_EQ(hijo.exitStatus(), QProcess::CrashExit);
         salida += hijo.readAllStandardOutput();
         qint64 avisado = 0;
