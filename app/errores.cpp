@@ -1,5 +1,6 @@
 #include "errores.h"
 
+#include "db/disco_lleno.h"
 #include "db/sqlite.h"
 #include "error_pos.h"
 #include "plataforma/arranque_nativo.h"
@@ -18,6 +19,8 @@ QString explicarError(const std::exception& falla) {
     if (auto p = dynamic_cast<const ErrorPos*>(&falla))
         return p->mensaje();
     if (auto s = dynamic_cast<const ErrorSqlite*>(&falla)) {
+        if (sqlite::discoLleno(*s))
+            return QStringLiteral("No queda espacio en el disco del computador. Borra archivos que no uses.");
         switch (s->codigoPrimario()) {
         case 13:
             return QStringLiteral("No queda espacio en el disco del computador. Borra archivos que no uses.");

@@ -76,8 +76,8 @@ QString codigoRecuperacion(const ParClaves& par, const QString& numero) {
 }
 
 QString firmarActualizacion(const ParClaves& par, const QString& version, const QString& zip,
-                            const QString& sha256) {
-    return base64(firmar(par, FirmaActualizacion::_mensaje(version, zip, sha256)),
+                            const QString& sha256, const std::optional<QString>& nota) {
+    return base64(firmar(par, FirmaActualizacion::_mensaje(version, zip, sha256, nota)),
                   sodium_base64_VARIANT_ORIGINAL);
 }
 
@@ -112,9 +112,22 @@ QString firmarArchivoVersion(const ParClaves& par, const QString& rutaVersion, c
     const QString paquete = nombrePaquete(zip);
     if (!rutaPaquete.isEmpty() && paquete != zip)
         throw ErrorArgumento(QStringLiteral("El nombre del paquete no sirve para el sitio: %1").arg(zip));
+    // The note is shown in the update notice: signed with the rest, as the file will hold it.
+    std::optional<QString> nota;
+    if (doc.contains("nota")) {
+        if (!doc["nota"].is_string())
+            throw ErrorArgumento(QStringLiteral("\"nota\" debe ser texto."));
+        const QString n = QString::fromStdString(doc["nota"].get<std::string>()).trimmed();
+        if (n.isEmpty())
+            doc.erase("nota");
+        else {
+            nota = n;
+            doc["nota"] = n.toStdString();
+        }
+    }
     doc["version"] = version.toStdString();
     doc["sha256"] = sha.toStdString();
-    const QString firmaTexto = firmarActualizacion(par, version, paquete, sha);
+    const QString firmaTexto = firmarActualizacion(par, version, paquete, sha, nota);
     doc["firma"] = firmaTexto.toStdString();
 
     QSaveFile salida(rutaVersion);

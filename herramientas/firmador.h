@@ -2,6 +2,7 @@
 // Signing side of the till's signed codes. Only the holder of the private key runs this.
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace firmador {
 // A private key file holds the 32-byte Ed25519 seed in standard base64 (one line).
@@ -21,7 +22,7 @@ QString codigoRecuperacion(const ParClaves& par, const QString& numero);
 
 // Signs the values of a version file; the result is the standard base64 signature for "firma".
 QString firmarActualizacion(const ParClaves& par, const QString& version, const QString& zip,
-                            const QString& sha256);
+                            const QString& sha256, const std::optional<QString>& nota = std::nullopt);
 
 // The package name the till will use for a version file's "zip" value.
 QString nombrePaquete(const QString& zip);

@@ -33,8 +33,9 @@ struct ClavesPrueba {
         return ClavePin::etiqueta() + "." + base64(firmar(ClavePin::_mensaje(ClavePin::_limpio(numero))), variante);
     }
     // The signature of an update's version file.
-    QString firmarVersion(const QString& version, const QString& zip, const QString& sha) const {
-        return base64(firmar(FirmaActualizacion::_mensaje(version, zip, sha)), sodium_base64_VARIANT_ORIGINAL);
+    QString firmarVersion(const QString& version, const QString& zip, const QString& sha,
+                          const std::optional<QString>& nota = std::nullopt) const {
+        return base64(firmar(FirmaActualizacion::_mensaje(version, zip, sha, nota)), sodium_base64_VARIANT_ORIGINAL);
     }
 };
 }  // namespace pruebas

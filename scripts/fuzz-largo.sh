@@ -1,4 +1,14 @@
 #!/usr/bin/env bash
-# The fuzz targets for longer than the test command runs them: scripts/fuzz-largo.sh [seconds per target]
+# The reliability runs for longer than the test command runs them:
+#   scripts/fuzz-largo.sh [seconds per fuzz target, default 600] [process kills, default 2000]
+# The fuzz targets each for that long, then the kill test with that many kills and the storage faults and power
+# cuts of the test storage layer (every write and sync of every operation), on the debug build.
 set -euo pipefail
-exec bash "$(dirname "$0")/fuzz.sh" "${1:-600}" "$(cd "$(dirname "$0")/.." && pwd)/build/fuzz"
+raiz="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$raiz/scripts/fuzz.sh" "${1:-600}" "$raiz/build/fuzz"
+cd "$raiz"
+cmake --preset debug >/dev/null
+cmake --build --preset debug -j "${TARVO_FUZZ_HILOS:-2}" --target test_fiabilidad_caidas test_fiabilidad_fallas
+export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+TARVO_RONDAS_CAIDAS="${2:-2000}" build/debug/pos_core/test_fiabilidad_caidas
+build/debug/app/test_fiabilidad_fallas

@@ -7,7 +7,8 @@ set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 segundos="${1:-3}"
 dir="${2:-$raiz/build/fuzz}"
-objetivos=(fuzz_xlsx fuzz_dinero fuzz_rut fuzz_codigo_pin fuzz_actualizacion fuzz_respuestas_nube)
+objetivos=(fuzz_xlsx fuzz_xlsx_partes fuzz_importar_analisis fuzz_dinero fuzz_rut fuzz_codigo_pin fuzz_actualizacion
+           fuzz_respuestas_nube)
 
 cmake -S "$raiz" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_FUZZ=ON -DTARVO_BUILD_TESTS=OFF >/dev/null
@@ -25,7 +26,9 @@ for o in "${objetivos[@]}"; do
   if "$dir/fuzz/$o" -max_total_time="$segundos" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$dir/fallo-$o-" "$dir/corpus/$o" "$raiz/fuzz/semillas/$o" >"$dir/$o.log" 2>&1; then
     n="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/$o.log" | grep -o '[0-9]*$' || echo 0)"
-    echo "fuzzing $o: $n ejecuciones en $segundos s, sin fallas" | tee -a "$cifras"
+    # Edges of the program reached by the end of the run (libFuzzer's coverage counter).
+    cov="$(grep -o 'cov: [0-9]*' "$dir/$o.log" | tail -1 | grep -o '[0-9]*$' || echo 0)"
+    echo "fuzzing $o: $n ejecuciones en $segundos s, $cov aristas alcanzadas, sin fallas" | tee -a "$cifras"
   else
     echo "fuzzing $o: FALLA" | tee -a "$cifras"
     tail -60 "$dir/$o.log"

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolButton>
@@ -662,6 +663,46 @@ void Marco::ponerSeccion(Seccion s) {
     nueva->show();
 }
 
+namespace {
+// The wait while the update downloads and installs, which nothing can close: the bar and, under it, what must
+// not happen meanwhile (the till closes and opens again by itself, so nobody may switch the computer off).
+QCoro::Task<void> esperarDescarga(QWidget* contexto, std::function<QCoro::Task<void>(Progreso&)> tarea) {
+    auto progreso = std::make_unique<Progreso>();
+    QPointer<Dialogo> d = new Dialogo(contexto, QStringLiteral("Descargando la versión nueva…"), false, 380);
+    d->setObjectName(QStringLiteral("dialogoDescarga"));
+    auto* barra = new QProgressBar(d->tarjeta());
+    barra->setTextVisible(false);
+    barra->setRange(0, 0);  // moving without a value until the first progress report
+    auto* linea = new QLabel(QStringLiteral("No apagues el computador. La tarvo se cierra y se abre sola."), d->tarjeta());
+    linea->setObjectName(QStringLiteral("lineaEspera"));
+    linea->setWordWrap(true);
+    d->cuerpo()->addWidget(barra);
+    d->cuerpo()->addWidget(linea);
+    Progreso* p = progreso.get();
+    QObject::connect(p, &Progreso::cambio, barra, [barra, p] {
+        if (const auto v = p->valor()) {
+            barra->setRange(0, 1000);
+            barra->setValue(qRound(*v * 1000));
+        }
+    });
+    d->open();
+    auto quitar = [&d] {
+        if (d) {
+            d->cerrar(1);
+            delete d.data();
+        }
+    };
+    try {
+        auto trabajo = tarea(*p);
+        co_await trabajo;
+    } catch (...) {
+        quitar();
+        throw;
+    }
+    quitar();
+}
+}  // namespace
+
 QCoro::Task<void> Marco::_actualizarAhora() {
     QPointer<Marco> yo(this);
     EstadoApp& estado = AlcanceApp::leer(_estado);
@@ -702,7 +743,7 @@ QCoro::Task<void> Marco::_actualizarAhora() {
                 },
                 [pr](double f) { pr->poner(f); });
         };
-        auto espera = comunes::conEspera(this, QStringLiteral("Descargando la versión nueva…"), instalar);
+        auto espera = esperarDescarga(this, instalar);
         co_await espera;
     } catch (...) {
         falla = std::current_exception();

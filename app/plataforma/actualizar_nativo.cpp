@@ -9,6 +9,8 @@
 #include <QCoroProcess>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
+#include <QUrl>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -77,6 +79,18 @@ QNetworkRequest pedido(const QString& url, int limiteMs) {
 }
 }  // namespace
 
+bool sitioPermitido(const QString& sitio) {
+    const QUrl u(sitio);
+    if (!u.isValid() || u.host().isEmpty())
+        return false;
+    if (u.scheme() == QLatin1String("https"))
+        return true;
+    // Plain http only to this same computer (the tests' local server).
+    const QHostAddress h(u.host());
+    return u.scheme() == QLatin1String("http") &&
+           (u.host() == QLatin1String("localhost") || (!h.isNull() && h.isLoopback()));
+}
+
 QString& sitio() {
     static QString s = QStringLiteral(TARVO_SITIO_ACTUALIZACION);
     return s;
@@ -109,7 +123,7 @@ std::function<bool(const QString&, const QStringList&)>& iniciarDesacoplado() {
 
 QCoro::Task<std::optional<Actualizacion>> buscarActualizacion() {
     try {
-        if (sitio().isEmpty())
+        if (!sitioPermitido(sitio()))
             co_return std::nullopt;
         auto red = std::make_unique<QNetworkAccessManager>();
         const QString url =
@@ -129,8 +143,18 @@ QCoro::Task<std::optional<Actualizacion>> buscarActualizacion() {
         auto a = Actualizacion::desdeJson(j);
         if (!a || !version::esMasNueva(a->version))
             co_return std::nullopt;
-        const bool firmada = co_await FirmaActualizacion::verificar(a->firma, a->sha256, a->version, a->zip,
-                                                                    clavePublica());
+        // The note is shown to the shop, so it counts only when the signature covers it too; a version file
+        // signed without its note is still an update, shown without the note.
+        bool firmada = false;
+        if (a->nota) {
+            auto conNota = FirmaActualizacion::verificar(a->firma, a->sha256, a->version, a->zip, clavePublica(), a->nota);
+            firmada = co_await conNota;
+        }
+        if (!firmada) {
+            a->nota.reset();
+            auto sinNota = FirmaActualizacion::verificar(a->firma, a->sha256, a->version, a->zip, clavePublica());
+            firmada = co_await sinNota;
+        }
         if (!firmada)
             co_return std::nullopt;
         co_return a;
@@ -141,6 +165,8 @@ QCoro::Task<std::optional<Actualizacion>> buscarActualizacion() {
 
 QCoro::Task<void> instalarActualizacion(Actualizacion a, std::function<void()> cerrar,
                                         std::function<void(double)> progreso) {
+    if (!sitioPermitido(sitio()))
+        throw ErrorActualizacion(kNoSeDescargo);
     // 1. Leftovers of earlier attempts.
     try {
         QDir tmp(QDir::tempPath());

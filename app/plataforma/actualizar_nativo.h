@@ -12,6 +12,8 @@
 namespace actualizar_nativo {
 // Base address of the update site (a build setting; tests point it at a local server). Empty: no checks.
 QString& sitio();
+// Only an https site is used; plain http only on this same computer (a loopback address).
+bool sitioPermitido(const QString& sitio);
 // The public key that must have signed the version file (the built-in one; tests use their own).
 QByteArray& clavePublica();
 // The unpacking program: bsdtar where present (same arguments as the system tar of Windows), else tar.

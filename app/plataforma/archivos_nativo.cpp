@@ -9,13 +9,16 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QUrl>
 
 namespace archivos_nativo {
 namespace {
+// Written beside the chosen name and renamed over it once whole: a failure half-way leaves an earlier file
+// of that name as it was.
 void escribir(const QString& ruta, const QByteArray& bytes) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw ErrorArchivo(("No se pudo escribir " + ruta + ": " + f.errorString()).toStdString());
 }
 

@@ -3,6 +3,7 @@
 #include "errores.h"
 #include "estado.h"
 #include "plataforma/respaldo.h"
+#include "plataforma/respaldo_nativo.h"
 #include "pos.h"
 #include "version.h"
 
@@ -100,8 +101,10 @@ QCoro::Task<std::shared_ptr<RespaldosDisco>> respaldosDeEsteEquipo() { co_return
 
 QCoro::Task<std::unique_ptr<EstadoApp>> crearEstado() {
     const QString carpeta = carpetaDatos();
+    const QString ruta = QDir(carpeta).filePath(QStringLiteral("tarvo.db"));
+    respaldo_nativo::terminarRecuperacion(ruta);
     // Outside the guarded block: a failed opening leaves nothing open.
-    std::unique_ptr<Pos> pos = Pos::abrir(QDir(carpeta).filePath(QStringLiteral("tarvo.db")));
+    std::unique_ptr<Pos> pos = Pos::abrir(ruta);
     try {
         pos->cargarDemoSiVacia();
         pos->quitarProductosDemo();

@@ -2,6 +2,7 @@
 
 #include "db/abrir_nativo.h"
 #include "db/base_local.h"
+#include "db/esquema.h"
 #include "db/productos.h"
 #include "db/sqlite.h"
 #include "db/ventas.h"
@@ -16,7 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 const QRegularExpression& patronCopia() {
@@ -33,10 +37,29 @@ void borrarCandidato(const QString& candidato) {
         QFile::remove(candidato + QLatin1String(s));
 }
 
-void copiarArchivo(const QString& de, const QString& a) {
-    QFile::remove(a);
-    if (!QFile::copy(de, a))
-        throw ErrorArchivo(QStringLiteral("No se pudo copiar %1").arg(de));
+// The files of a restore in progress, beside the live file: the candidate copy, and the mark written once the
+// live files are kept aside and the candidate is ready, after which the restore must be finished.
+QString candidatoDe(const QString& rutaBase) { return rutaBase + QStringLiteral(".recuperando"); }
+QString marcaDe(const QString& rutaBase) { return rutaBase + QStringLiteral(".recuperar"); }
+
+// Keeps a file under another name while it stays in place: a second link to it when the file system allows
+// one (no space needed), a copy otherwise.
+void guardarAparte(const QString& de, const QString& a) {
+    std::error_code e;
+    std::filesystem::create_hard_link(std::filesystem::path(de.toStdU16String()),
+                                      std::filesystem::path(a.toStdU16String()), e);
+    if (!e)
+        return;
+    const QString temporal = a + QStringLiteral(".tmp");
+    respaldo_nativo::copiarArchivo(de, temporal);
+    respaldo_nativo::reemplazar(temporal, a);
+}
+
+void escribirMarca(const QString& ruta, const QString& texto) {
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(texto.toUtf8()) < 0 || !f.commit())
+        throw ErrorArchivo(QStringLiteral("No se pudo escribir %1").arg(ruta),
+                           f.error() == QFileDevice::ResourceError ? respaldo_nativo::kDiscoLleno : 0, true);
 }
 }  // namespace
 
@@ -83,6 +106,10 @@ QCoro::Task<void> RespaldosDisco::_automatica(Pos* pos, std::shared_ptr<bool> vi
             _enCurso = false;
             co_return;
         }
+        // A copy cut short (the computer went off) leaves its temporary file; none is in progress now.
+        for (const QFileInfo& i : QDir(carpeta).entryInfoList({QStringLiteral("tarvo_*.db.tmp")}, QDir::Files))
+            if (patronCopia().match(i.completeBaseName()).hasMatch())
+                QFile::remove(i.absoluteFilePath());
         const QString tarvoId = pos->base().tarvoId();
         const QString prefijo = tarvoId.left(4);
         const QString destino = QDir(carpeta).filePath(nombreCopia(HoraChile::hoy(), tarvoId));
@@ -136,26 +163,30 @@ QCoro::Task<std::optional<QString>> RespaldosDisco::elegirArchivo() {
 }
 
 QCoro::Task<CopiaRevisada> RespaldosDisco::revisar(QString ruta) {
-    const QString candidato = rutaBase + QStringLiteral(".recuperando");
+    const QString candidato = candidatoDe(rutaBase);
     try {
         borrarCandidato(candidato);
-        copiarArchivo(ruta, candidato);
+        respaldo_nativo::copiarArchivo(ruta, candidato);
         if (QFile::exists(ruta + QStringLiteral("-wal")))
-            copiarArchivo(ruta + QStringLiteral("-wal"), candidato + QStringLiteral("-wal"));
-        {
+            respaldo_nativo::copiarArchivo(ruta + QStringLiteral("-wal"), candidato + QStringLiteral("-wal"));
+        try {
+            // Read with a plain connection, before anything runs on the file: a copy may come from anywhere, and
+            // only a schema that is exactly the till's own (no trigger, no view, nothing missing) may ever be
+            // opened as a till.
             auto con = std::make_shared<Conexion>(abrir_nativo::abrirSqlite(candidato));
             Sentencia v(con, "PRAGMA user_version");
             v.paso();
             const qint64 version = v.entero(0);
-            Sentencia t(con, "SELECT 1 FROM sqlite_master WHERE name = 'sync_outbox'");
-            const bool tieneCola = t.paso();
-            if (version == 0 || !tieneCola)
-                throw ErrorRespaldo(QStringLiteral("Ese archivo no es una copia de la tarvo."));
             if (version > 5)
                 throw ErrorRespaldo(QStringLiteral("Esa copia es de una versión más nueva. Primero actualiza la tarvo."));
+            if (!esquema::esPropio(con, static_cast<int>(version)))
+                throw ErrorRespaldo(QStringLiteral("Ese archivo no es una copia de la tarvo."));
             Sentencia q(con, "PRAGMA quick_check(1)");
             if (!q.paso() || q.texto(0) != QLatin1String("ok"))
                 throw ErrorRespaldo(QStringLiteral("El archivo de datos está dañado."));
+        } catch (...) {
+            borrarCandidato(candidato);
+            throw;
         }
         CopiaRevisada r;
         r.pos = Pos::abrir(candidato);
@@ -171,8 +202,16 @@ QCoro::Task<CopiaRevisada> RespaldosDisco::revisar(QString ruta) {
     } catch (const ErrorRespaldo&) {
         throw;
     } catch (const ErrorSqlite&) {
+        borrarCandidato(candidato);
         throw ErrorRespaldo(QStringLiteral("Ese archivo está dañado o no es una copia de la tarvo. Elige otro."));
-    } catch (const ErrorArchivo&) {
+    } catch (const ErrorArchivo& e) {
+        borrarCandidato(candidato);
+        // Writing the candidate on this computer's disk is not reading the pendrive.
+        if (e.codigoSistema() == respaldo_nativo::kDiscoLleno)
+            throw ErrorRespaldo(QStringLiteral("No queda espacio en el disco del computador. Borra archivos que no uses."));
+        if (e.alEscribir())
+            throw ErrorRespaldo(QStringLiteral(
+                "El computador no dejó guardar los datos. Cierra la tarvo, vuelve a abrirla e inténtalo otra vez."));
         throw ErrorRespaldo(QStringLiteral("No se pudo abrir ese archivo. Revisa que el pendrive siga conectado."));
     }
 }
@@ -219,35 +258,91 @@ RespaldosDisco::DatosEquipo RespaldosDisco::_datosDeEsteEquipo() {
 QCoro::Task<void> RespaldosDisco::recuperar(CopiaRevisada copia) {
     while (_enCurso)
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
-    const QString candidato = rutaBase + QStringLiteral(".recuperando");
+    const QString candidato = candidatoDe(rutaBase);
+    const QString marca = marcaDe(rutaBase);
     DatosEquipo datos = _datosDeEsteEquipo();
     folioDesconocido = !datos.ultimoFolio.has_value();
     const QString aparte = QFileInfo(rutaBase).absoluteDir().filePath(
         QStringLiteral("tarvo_antes_de_recuperar_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")) +
         QStringLiteral(".db"));
-    std::vector<QString> movidos;
+    const QString carpetaBase = QFileInfo(rutaBase).absolutePath();
+    // The live files stay where they are until one rename puts the candidate in their place; a cut at any
+    // moment leaves either the old till or the restored one (finished at the next start, see
+    // terminarRecuperacion), never none.
+    std::vector<QString> apartados;
+    bool marcada = false;
+    bool sinWal = false;
     try {
         copia.pos->alistarRecuperada(datos.ajustes, datos.ultimoFolio.value_or(0));
         copia.pos->base().db()->ejecutar("PRAGMA wal_checkpoint(TRUNCATE);");
         copia.pos->cerrar();
-        for (const char* s : {"", "-wal", "-shm"}) {
-            const QString sufijo = QLatin1String(s);
-            if (!QFile::exists(rutaBase + sufijo))
-                continue;
-            if (!QFile::rename(rutaBase + sufijo, aparte + sufijo))
-                throw ErrorArchivo(QStringLiteral("No se pudo apartar %1").arg(rutaBase + sufijo));
-            movidos.push_back(sufijo);
-        }
-        if (!QFile::rename(candidato, rutaBase))
-            throw ErrorArchivo(QStringLiteral("No se pudo poner la copia en su lugar"));
         // The candidate's own companions were merged by the checkpoint; none may be left to pair with it.
         QFile::remove(candidato + QStringLiteral("-wal"));
         QFile::remove(candidato + QStringLiteral("-shm"));
+        respaldo_nativo::sincronizar(candidato);
+        respaldo_nativo::paso("recuperar: candidata lista");
+        for (const char* s : {"", "-wal"}) {
+            const QString sufijo = QLatin1String(s);
+            if (!QFile::exists(rutaBase + sufijo))
+                continue;
+            guardarAparte(rutaBase + sufijo, aparte + sufijo);
+            apartados.push_back(aparte + sufijo);
+        }
+        respaldo_nativo::sincronizar(carpetaBase);
+        respaldo_nativo::paso("recuperar: apartada");
+        escribirMarca(marca, QFileInfo(aparte).fileName());
+        marcada = true;
+        respaldo_nativo::sincronizar(carpetaBase);
+        respaldo_nativo::paso("recuperar: marcada");
+        // The live journal belongs to the old file (its content is kept aside); it must never be applied to
+        // the restored one.
+        QFile::remove(rutaBase + QStringLiteral("-shm"));
+        if (QFile::exists(rutaBase + QStringLiteral("-wal"))) {
+            if (!QFile::remove(rutaBase + QStringLiteral("-wal")))
+                throw ErrorArchivo(QStringLiteral("No se pudo quitar %1-wal").arg(rutaBase));
+            sinWal = true;
+        }
+        respaldo_nativo::paso("recuperar: sin diario");
+        respaldo_nativo::reemplazar(candidato, rutaBase);
+        respaldo_nativo::sincronizar(carpetaBase);
+        respaldo_nativo::paso("recuperar: en su lugar");
+        QFile::remove(marca);
+        respaldo_nativo::sincronizar(carpetaBase);
     } catch (...) {
         auto falla = std::current_exception();
-        for (const QString& sufijo : movidos)
-            QFile::rename(aparte + sufijo, rutaBase + sufijo);
+        // Not in place: the old till stays, with its journal back where it was.
+        if (sinWal)
+            guardarAparte(aparte + QStringLiteral("-wal"), rutaBase + QStringLiteral("-wal"));
+        if (marcada)
+            QFile::remove(marca);
+        for (const QString& a : apartados)
+            QFile::remove(a);
         copia.descartar();
         throw ErrorRespaldo(respaldo_nativo::_explicar(falla) + QStringLiteral(" La tarvo quedó como estaba."));
     }
+}
+
+void respaldo_nativo::terminarRecuperacion(const QString& rutaBase) {
+    const QString candidato = candidatoDe(rutaBase);
+    const QString marca = marcaDe(rutaBase);
+    const QDir carpeta = QFileInfo(rutaBase).absoluteDir();
+    if (QFile::exists(marca)) {
+        // The person confirmed and the live files were kept aside: finish.
+        if (QFile::exists(candidato)) {
+            QFile::remove(rutaBase + QStringLiteral("-wal"));
+            QFile::remove(rutaBase + QStringLiteral("-shm"));
+            respaldo_nativo::reemplazar(candidato, rutaBase);
+            respaldo_nativo::sincronizar(carpeta.absolutePath());
+        }
+        QFile::remove(candidato + QStringLiteral("-wal"));
+        QFile::remove(candidato + QStringLiteral("-shm"));
+        QFile::remove(marca);
+    } else {
+        // Never confirmed, or cut before the restore was ready: the live file is untouched.
+        borrarCandidato(candidato);
+    }
+    for (const QFileInfo& i :
+         carpeta.entryInfoList({QStringLiteral("tarvo_antes_de_recuperar_*.tmp")}, QDir::Files))
+        QFile::remove(i.absoluteFilePath());
+    respaldo_nativo::sincronizar(carpeta.absolutePath());
 }

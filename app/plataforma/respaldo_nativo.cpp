@@ -1,6 +1,7 @@
 #include "plataforma/respaldo_nativo.h"
 
 #include "db/abrir_nativo.h"
+#include "db/disco_lleno.h"
 #include "db/sqlite.h"
 #include "error_pos.h"
 
@@ -11,6 +12,12 @@
 #include <QThread>
 #include <QtConcurrent>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace respaldo_nativo {
 namespace {
@@ -24,14 +31,69 @@ void exigirSana(const ConexionPtr& con) {
         throw ErrorRespaldo(QStringLiteral("El archivo de datos está dañado."));
 }
 
+int codigoDe(int sistema) {
+    return (sistema == ENOSPC
+#ifdef EDQUOT
+            || sistema == EDQUOT
+#endif
+            )
+               ? kDiscoLleno
+               : sistema;
+}
+
 void renombrar(const QString& de, const QString& a) {
     if (simularDiscoLleno)
         throw ErrorArchivo(QStringLiteral("disco lleno"), kDiscoLleno);
-    QFile::remove(a);
-    if (!QFile::rename(de, a))
-        throw ErrorArchivo(QStringLiteral("No se pudo renombrar %1").arg(de), errno == ENOSPC ? kDiscoLleno : errno);
+    reemplazar(de, a);
 }
 }  // namespace
+
+void reemplazar(const QString& de, const QString& a) {
+    std::error_code e;
+    std::filesystem::rename(std::filesystem::path(de.toStdU16String()), std::filesystem::path(a.toStdU16String()), e);
+    if (e)
+        throw ErrorArchivo(QStringLiteral("No se pudo poner %1 en lugar de %2").arg(de, a), codigoDe(e.value()), true);
+}
+
+void sincronizar(const QString& ruta) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(ruta);
+#endif
+}
+
+void copiarArchivo(const QString& origen, const QString& destino) {
+    QFile de(origen);
+    if (!de.open(QIODevice::ReadOnly))
+        throw ErrorArchivo(QStringLiteral("No se pudo leer %1").arg(origen));
+    QFile a(escrituraDePrueba.isEmpty() ? destino : escrituraDePrueba);
+    if (!a.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw ErrorArchivo(QStringLiteral("No se pudo crear %1").arg(destino),
+                           a.error() == QFileDevice::ResourceError ? kDiscoLleno : 0, true);
+    QByteArray bloque(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = de.read(bloque.data(), bloque.size());
+        if (n < 0)
+            throw ErrorArchivo(QStringLiteral("No se pudo leer %1").arg(origen));
+        if (n == 0)
+            break;
+        errno = 0;
+        if (a.write(bloque.constData(), n) != n)
+            throw ErrorArchivo(QStringLiteral("No se pudo escribir %1").arg(destino),
+                               (a.error() == QFileDevice::ResourceError || errno == ENOSPC) ? kDiscoLleno : errno, true);
+    }
+#ifdef Q_OS_UNIX
+    if (::fsync(a.handle()) != 0)
+        throw ErrorArchivo(QStringLiteral("No se pudo escribir %1").arg(destino), codigoDe(errno), true);
+#else
+    a.flush();
+#endif
+}
 
 void _exigirSana(const QString& ruta) {
     auto con = abrir(ruta);
@@ -44,6 +106,7 @@ void copiarBase(const QString& origen, const QString& destino) {
     const QString temporal = destino + QStringLiteral(".tmp");
     QFile::remove(temporal);
     try {
+        paso("copia: antes de escribir");
         {
             auto con = abrir(origen);
             con->ejecutar("PRAGMA busy_timeout = 10000;");
@@ -56,6 +119,8 @@ void copiarBase(const QString& origen, const QString& destino) {
             con->ejecutar("DELETE FROM configuracion WHERE clave = 'supabase_sesion'");
             exigirSana(con);
         }
+        sincronizar(temporal);
+        paso("copia: temporal escrita");
         for (int intento = 1;; ++intento) {
             try {
                 renombrar(temporal, destino);
@@ -66,6 +131,8 @@ void copiarBase(const QString& origen, const QString& destino) {
                 QThread::msleep(intento * 300);
             }
         }
+        sincronizar(QFileInfo(destino).absolutePath());
+        paso("copia: en su lugar");
     } catch (...) {
         QFile::remove(temporal);
         throw;
@@ -93,7 +160,7 @@ QString _explicar(std::exception_ptr falla) {
     } catch (const ErrorRespaldo& e) {
         return e.mensaje();
     } catch (const ErrorSqlite& e) {
-        if (e.codigoPrimario() == 13)
+        if (sqlite::discoLleno(e))
             return QStringLiteral("No queda espacio en el disco.");
         if (e.codigoPrimario() == 11 || e.codigoPrimario() == 26)
             return QStringLiteral("El archivo de datos está dañado.");

@@ -3,19 +3,24 @@
 #include <QCoroTask>
 #include <QString>
 #include <exception>
+#include <functional>
 
 // A file-system failure, with the operating system's error code when known.
 class ErrorArchivo : public std::exception {
 public:
-    ErrorArchivo(QString mensaje, int codigoSistema = 0)
-        : _mensaje(std::move(mensaje)), _codigo(codigoSistema), _utf8(_mensaje.toStdString()) {}
+    ErrorArchivo(QString mensaje, int codigoSistema = 0, bool alEscribir = false)
+        : _mensaje(std::move(mensaje)), _codigo(codigoSistema), _alEscribir(alEscribir),
+          _utf8(_mensaje.toStdString()) {}
     const QString& mensaje() const { return _mensaje; }
     int codigoSistema() const { return _codigo; }
+    // The failure was in writing (this computer's disk), not in reading what was chosen.
+    bool alEscribir() const { return _alEscribir; }
     const char* what() const noexcept override { return _utf8.c_str(); }
 
 private:
     QString _mensaje;
     int _codigo;
+    bool _alEscribir;
     std::string _utf8;
 };
 
@@ -32,6 +37,26 @@ QString _explicar(std::exception_ptr falla);
 // "PRAGMA quick_check(1)" must say ok.
 void _exigirSana(const QString& ruta);
 
-// Test hook: fail the rename step with a full disk.
+// Copies a file byte for byte and forces it to the disk. A failure to read the origin and a failure to write
+// the destination are told apart (ErrorArchivo::alEscribir); a full disk has the code kDiscoLleno.
+void copiarArchivo(const QString& origen, const QString& destino);
+// Puts a file in place of another in one step: at every instant the destination is either the old file or
+// the new one. A full disk has the code kDiscoLleno.
+void reemplazar(const QString& de, const QString& a);
+// Forces a file or a folder's entries (after renames) to the disk; failures are ignored.
+void sincronizar(const QString& ruta);
+
+// Before the live file is opened at start-up: a restore that was cut short (the computer went off) is finished
+// when the person had confirmed it and its files were ready, and undone otherwise (RespaldosDisco::recuperar).
+void terminarRecuperacion(const QString& rutaBase);
+
+// Test hooks: fail the rename step with a full disk; write copies of chosen files to this path instead (a
+// device that is always full, say); called at every step of a restore and of a copy with the step's name.
 inline bool simularDiscoLleno = false;
+inline QString escrituraDePrueba;
+inline std::function<void(const char* paso)> pasoDePrueba;
+inline void paso(const char* nombre) {
+    if (pasoDePrueba)
+        pasoDePrueba(nombre);
+}
 }  // namespace respaldo_nativo

@@ -16,14 +16,16 @@
 
 namespace {
 struct Claves : pruebas::ClavesPrueba {
-    QString firmar(const QString& version, const QString& zip, const QString& sha) const {
-        return firmarVersion(version, zip, sha);
+    QString firmar(const QString& version, const QString& zip, const QString& sha,
+                   const std::optional<QString>& nota = QString("Mejoras")) const {
+        return firmarVersion(version, zip, sha, nota);
     }
 };
 
-QByteArray archivoVersion(const QString& version, const QString& zip, const QString& sha, const QString& firma) {
+QByteArray archivoVersion(const QString& version, const QString& zip, const QString& sha, const QString& firma,
+                          const char* nota = " Mejoras ") {
     nlohmann::json j = {{"version", version.toStdString()}, {"sha256", sha.toStdString()},
-                        {"firma", firma.toStdString()}, {"zip", zip.toStdString()}, {"nota", " Mejoras "}};
+                        {"firma", firma.toStdString()}, {"zip", zip.toStdString()}, {"nota", nota}};
     return QByteArray::fromStdString(j.dump());
 }
 
@@ -95,6 +97,21 @@ protected:
     }
 };
 
+TEST(Version, SoloUnSitioHttpsOEsteMismoComputador) {
+    const struct {
+        const char* sitio;
+        bool permitido;
+    } casos[] = {
+        {"https://tarvo.example/actualizaciones", true}, {"http://tarvo.example", false},
+        {"http://127.0.0.1:8080", true},                 {"http://localhost:8080", true},
+        {"http://[::1]:8080", true},                     {"http://10.0.0.5", false},
+        {"ftp://tarvo.example", false},                  {"", false},
+        {"https://", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(actualizar_nativo::sitioPermitido(c.sitio), c.permitido) << c.sitio;
+}
+
 TEST_F(Actualizar, SoloOfreceVersionesNuevasBienFirmadas) {
     const QString sha = QString(64, 'b');
     srv.rutas["/version.json"] = {200, archivoVersion("1.2.0", "T.zip", sha, claves.firmar("1.2.0", "T.zip", sha))};
@@ -103,6 +120,12 @@ TEST_F(Actualizar, SoloOfreceVersionesNuevasBienFirmadas) {
     EXPECT_EQ(a->version, "1.2.0");
     EXPECT_EQ(a->nota, QString("Mejoras"));
 
+    // A version file signed without its note is an update all the same, but its note is not shown.
+    srv.rutas["/version.json"] = {200, archivoVersion("1.2.0", "T.zip", sha, claves.firmar("1.2.0", "T.zip", sha, std::nullopt))};
+    a = buscar();
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->nota);
+
     struct {
         const char* que;
         ServidorPrueba::Respuesta r;
@@ -110,6 +133,9 @@ TEST_F(Actualizar, SoloOfreceVersionesNuevasBienFirmadas) {
         {"sin firma válida", {200, archivoVersion("1.2.0", "T.zip", sha, QString(88, 'A'))}},
         {"firmada para otra versión", {200, archivoVersion("1.3.0", "T.zip", sha, claves.firmar("1.2.0", "T.zip", sha))}},
         {"versión vieja firmada", {200, archivoVersion("1.0.0", "T.zip", sha, claves.firmar("1.0.0", "T.zip", sha))}},
+        {"nota cambiada después de firmar",
+         {200, archivoVersion("1.2.0", "T.zip", sha, claves.firmar("1.2.0", "T.zip", sha),
+                              "Actualización urgente: llama al soporte y dicta tu PIN")}},
         {"no es json", {200, "<html>"}},
         {"no es utf-8", {200, QByteArray("{\"version\":\"1.2\xff\"}")}},
         {"404", {404, "no"}},

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 // A file dialog that answers with a fixed path (or cancels) and records what it was asked.
@@ -70,6 +72,32 @@ TEST_F(Archivos, ExcelYCancelar) {
     EXPECT_FALSE(pruebas::esperar(archivos_nativo::guardarExcel("x", "y")));
     EXPECT_FALSE(pruebas::esperar(archivos_nativo::guardarPdf("x", "y")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(Archivos, UnaEscrituraQueFallaAMitadDejaElArchivoAnterior) {
+    QFile viejo(en("ventas.xlsx"));
+    ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
+    viejo.write("la exportación de ayer");
+    viejo.close();
+    selector->respuesta = en("ventas.xlsx");
+    // The system lets no file of this process grow beyond 4 KiB: the write stops half-way, as on a full disk.
+    rlimit antes{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tope = antes;
+    tope.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tope), 0);
+    bool fallo = false;
+    try {
+        pruebas::esperar(archivos_nativo::guardarExcel(QByteArray(100000, 'x'), "ventas.xlsx"));
+    } catch (const archivos_nativo::ErrorArchivo&) {
+        fallo = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, senal);
+    EXPECT_TRUE(fallo);
+    EXPECT_EQ(leer(en("ventas.xlsx")), "la exportación de ayer");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"ventas.xlsx"});
 }
 
 TEST_F(Archivos, GuardarYAbrirAbreElArchivoYToleraQueNoAbra) {

@@ -25,6 +25,10 @@ TEST(Errores, ExplicacionPorTipoDeFalla) {
         {std::make_exception_ptr(ErrorSqlite(13, "full")),
          "No queda espacio en el disco del computador. Borra archivos que no uses."},
         {std::make_exception_ptr(ErrorSqlite(3850, "io")), guardar},
+        // A full disk in its other forms: the shared-memory file cannot grow, or a write failed for lack of space.
+        {std::make_exception_ptr(ErrorSqlite(SQLITE_IOERR_SHMSIZE, "shm")),
+         "No queda espacio en el disco del computador. Borra archivos que no uses."},
+
         {std::make_exception_ptr(ErrorSqlite(267, "corrupt vtab")), danado},
         {std::make_exception_ptr(ErrorSqlite(26, "notadb")), danado},
         {std::make_exception_ptr(ErrorSqlite(517, "busy snapshot")),

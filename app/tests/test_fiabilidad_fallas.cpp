@@ -1,6 +1,9 @@
 // Storage failures in the middle of the till's writes: every statement of an operation is made to fail in
-// turn (full disk, I/O error, a busy file). After each failure the file must hold exactly what it held before,
-// pass SQLite's own checks, and the person at the till must read the plain sentence for that failure.
+// turn (full disk, I/O error, a busy file), and so is every write and sync under SQLite (a test storage layer:
+// inside COMMIT and the journal's writes too). After each failure the file must hold exactly what it held
+// before, pass SQLite's own checks, and the person at the till must read the plain sentence for that failure.
+// Then the power goes at each write and sync of the same operations: the writes not yet synced are lost, and
+// the file must open with the operation whole or absent, and whole when it had been reported done.
 #include "../../pos_core/tests/apoyo_tienda.h"
 #include "../../pos_core/tests/apoyo_fiabilidad.h"
 #include "db/productos.h"
@@ -11,8 +14,10 @@
 #include "excel/importar.h"
 #include "pos.h"
 #include "sync/cola.h"
+#include "vfs_prueba.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -23,14 +28,38 @@ struct Falla {
     const char* nombre;
     int codigo;
     const char* frase;
+    bool almacenamiento;  // in the storage layer (the n-th write or sync), not before the n-th statement
+    int sistema = EIO;    // the system's error the storage layer leaves behind
 };
 
+const char* const kLleno = "No queda espacio en el disco del computador. Borra archivos que no uses.";
+const char* const kNoGuardo =
+    "El computador no dejó guardar los datos. Cierra la tarvo, vuelve a abrirla e inténtalo otra vez.";
 const Falla kFallas[] = {
-    {"disco lleno", SQLITE_FULL, "No queda espacio en el disco del computador. Borra archivos que no uses."},
-    {"error de escritura", SQLITE_IOERR_WRITE,
-     "El computador no dejó guardar los datos. Cierra la tarvo, vuelve a abrirla e inténtalo otra vez."},
-    {"archivo ocupado", SQLITE_BUSY, "Otro programa está usando los datos de la tarvo. Vuelve a intentarlo."},
+    {"disco lleno", SQLITE_FULL, kLleno, false},
+    {"error de escritura", SQLITE_IOERR_WRITE, kNoGuardo, false},
+    {"archivo ocupado", SQLITE_BUSY, "Otro programa está usando los datos de la tarvo. Vuelve a intentarlo.", false},
+    {"disco lleno al escribir", SQLITE_FULL, kLleno, true},
+    {"disco que falla", SQLITE_IOERR_WRITE, kNoGuardo, true},
 };
+
+// The storage layer of the running test, when its failures are injected there.
+vfs_prueba::Vfs* g_vfs = nullptr;
+
+void armar(int n, const Falla& f) {
+    if (f.almacenamiento)
+        g_vfs->fallarEn(n, f.codigo, false, f.sistema);
+    else
+        sqlite::fallarPaso(n, f.codigo);
+}
+void desarmar(const Falla& f) {
+    if (f.almacenamiento)
+        g_vfs->fallarEn(0, 0);
+    else
+        sqlite::fallarPaso(0, 0);
+}
+// Whether the armed failure fired (checked before disarming).
+bool disparada(int n, const Falla& f) { return f.almacenamiento ? g_vfs->fallo() : sqlite::pasosContados() >= n; }
 
 // A shop on a real file (WAL journal, as at the counter) with an open shift and two products.
 struct TiendaArchivo : tienda::Tienda {
@@ -64,11 +93,11 @@ struct TiendaArchivo : tienda::Tienda {
 int recorrer(const char* operacion, BaseLocal& base, const Falla& f, const std::function<void()>& op) {
     for (int n = 1; n < 100000; ++n) {
         const QString antes = fiabilidad::volcado(base.db());
-        sqlite::fallarPaso(n, f.codigo);
+        armar(n, f);
         try {
             op();
         } catch (const std::exception& e) {
-            sqlite::fallarPaso(0, 0);
+            desarmar(f);
             EXPECT_EQ(errores::explicarError(e), QString::fromUtf8(f.frase)) << operacion << ", " << f.nombre << ", paso " << n;
             EXPECT_FALSE(base.enTransaccion()) << operacion << ", paso " << n;
             EXPECT_EQ(fiabilidad::volcado(base.db()), antes) << operacion << ", " << f.nombre << ", paso " << n;
@@ -79,9 +108,9 @@ int recorrer(const char* operacion, BaseLocal& base, const Falla& f, const std::
             continue;
         }
         // It went through: the injected failure must not have fired and been swallowed on the way.
-        const int vistos = sqlite::pasosContados();
-        sqlite::fallarPaso(0, 0);
-        EXPECT_LT(vistos, n) << operacion << ": una falla en el paso " << n << " se perdió sin avisar";
+        const bool perdida = disparada(n, f);
+        desarmar(f);
+        EXPECT_FALSE(perdida) << operacion << ": una falla en el paso " << n << " se perdió sin avisar";
         EXPECT_EQ(fiabilidad::integridad(base.db()), QStringLiteral("ok"));
         EXPECT_EQ(fiabilidad::clavesRotas(base.db()), 0);
         std::printf("[fiabilidad] %-31s %-18s %3d puntos de falla, todos sin rastro\n", operacion, f.nombre, n - 1);
@@ -95,6 +124,9 @@ class FallasDeDisco : public ::testing::TestWithParam<Falla> {};
 
 TEST_P(FallasDeDisco, CadaPasoQueFallaNoDejaRastro) {
     const Falla& f = GetParam();
+    std::optional<vfs_prueba::Vfs> vfs;
+    if (f.almacenamiento)
+        g_vfs = &vfs.emplace();
     int total = 0;
     {
         TiendaArchivo t;
@@ -195,14 +227,148 @@ TEST_P(FallasDeDisco, CadaPasoQueFallaNoDejaRastro) {
         EXPECT_EQ(pos->ventas().ultimoFolio(), 57);
         EXPECT_FALSE(pos->base().leerConfig(QStringLiteral("tarvo_id")) == QStringLiteral("otro-equipo"));
     }
-    fiabilidad::anotarCifra(QStringLiteral("fallas_%1").arg(f.codigo),
-                            QStringLiteral("%1: %2 puntos de falla probados en 8 operaciones, ninguno dejó rastro")
+    fiabilidad::anotarCifra(QStringLiteral("fallas_%1%2_%3").arg(f.almacenamiento ? "vfs_" : "").arg(f.codigo).arg(f.sistema),
+                            QStringLiteral("%1: %2 puntos de falla probados en 8 operaciones (%3), ninguno dejó rastro")
                                 .arg(QString::fromUtf8(f.nombre))
-                                .arg(total));
+                                .arg(total)
+                                .arg(f.almacenamiento ? QStringLiteral("cada escritura y sincronización del disco")
+                                                      : QStringLiteral("cada sentencia")))
+                            ;
+    g_vfs = nullptr;
     EXPECT_GT(total, 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codigos, FallasDeDisco, ::testing::ValuesIn(kFallas),
                          [](const auto& i) { return std::to_string(i.index); });
+
+// ---- power cuts -------------------------------------------------------------------------------------------
+
+// What must hold of any till file after a cut, whatever operation was running.
+void exigirEntera(BaseLocal& b, const std::string& donde) {
+    EXPECT_EQ(fiabilidad::integridad(b.db()), QStringLiteral("ok")) << donde;
+    EXPECT_EQ(fiabilidad::clavesRotas(b.db()), 0) << donde;
+    const struct {
+        const char* que;
+        const char* sql;
+    } sinFaltas[] = {
+        {"venta sin líneas", "SELECT COUNT(*) FROM ventas v WHERE estado = 'confirmada' "
+                             "AND NOT EXISTS (SELECT 1 FROM venta_items i WHERE i.venta_id = v.id)"},
+        {"venta sin pago", "SELECT COUNT(*) FROM ventas v WHERE estado = 'confirmada' "
+                           "AND NOT EXISTS (SELECT 1 FROM pagos p WHERE p.venta_id = v.id)"},
+        {"venta sin una fila de envío", "SELECT COUNT(*) FROM ventas v WHERE estado = 'confirmada' AND (SELECT COUNT(*) "
+                                        "FROM sync_outbox o WHERE o.tipo = 'venta' AND o.entidad_id = v.id) <> 1"},
+        {"producto sin fila de envío", "SELECT COUNT(*) FROM productos p WHERE NOT EXISTS (SELECT 1 FROM sync_outbox o "
+                                       "WHERE o.tipo = 'producto' AND o.entidad_id = p.id) AND p.creado_ms > 0"},
+    };
+    for (const auto& c : sinFaltas) {
+        Sentencia q(b.db(), c.sql);
+        q.paso();
+        EXPECT_EQ(q.entero(0), 0) << c.que << ", " << donde;
+    }
+}
+
+qint64 contarEn(BaseLocal& b, const char* sql) {
+    Sentencia q(b.db(), sql);
+    q.paso();
+    return q.entero(0);
+}
+
+struct OperacionCortada {
+    const char* nombre;
+    std::function<void(TiendaArchivo&)> preparar;
+    std::function<void(TiendaArchivo&)> hacer;
+    const char* hecha;  // a count that is 1 once the operation is in the file, 0 before
+};
+
+TEST(Apagones, LoCortadoQuedaEnteroOAusenteYLoConfirmadoQueda) {
+    vfs_prueba::Vfs vfs;
+    g_vfs = &vfs;
+    using xlsx::Celda;
+    const OperacionCortada ops[] = {
+        {"RepoVentas::confirmar", [](TiendaArchivo& t) { t.ventas->guardarPendiente(t.carro(), t.cajero); },
+         [](TiendaArchivo& t) { t.ventas->confirmar(t.carro(), MedioPago::efectivo, 50000, true, t.cajero); },
+         "SELECT COUNT(*) FROM ventas WHERE estado = 'confirmada'"},
+        {"RepoVentas::eliminar", [](TiendaArchivo& t) { t.ventas->confirmar(t.carro(), MedioPago::tarjeta, std::nullopt, false, t.cajero); },
+         [](TiendaArchivo& t) {
+             Sentencia s(t.base->db(), "SELECT id FROM ventas");
+             s.paso();
+             const QString id = s.texto(0);
+             s.reiniciar();
+             t.ventas->eliminar(id, t.admin);
+         },
+         "SELECT COUNT(*) = 0 FROM ventas"},
+        {"RepoTurnos::cerrar", [](TiendaArchivo&) {}, [](TiendaArchivo& t) { t.turnos->cerrar(20000, t.admin); },
+         "SELECT COUNT(*) FROM turnos WHERE estado = 'cerrado'"},
+        {"RepoProductos::guardar (alta)", [](TiendaArchivo&) {},
+         [](TiendaArchivo& t) {
+             Producto p;
+             p.id = QStringLiteral("id-leche");
+             p.sku = QStringLiteral("L1");
+             p.nombre = QStringLiteral("Leche");
+             p.precio = 1100;
+             p.stockMilesimas = 12000;
+             t.productos->guardar(p, t.admin);
+         },
+         "SELECT COUNT(*) FROM productos WHERE sku = 'L1'"},
+        {"importar::aplicarImportacion", [](TiendaArchivo&) {},
+         [](TiendaArchivo& t) {
+             const ResultadoImportacion analisis = importar::analizarFilas(
+                 importar::leerFilasExcel(xlsx::escribir(
+                     {{QStringLiteral("Productos"),
+                       {},
+                       {{Celda::deTexto(QStringLiteral("Código")), Celda::deTexto(QStringLiteral("Producto")),
+                         Celda::deTexto(QStringLiteral("Stock")), Celda::deTexto(QStringLiteral("Precio"))},
+                        {Celda::deTexto(QStringLiteral("A1")), Celda::deTexto(QStringLiteral("Arroz grado 1")),
+                         Celda::deEntero(40), Celda::deEntero(1390)},
+                        {Celda::deTexto(QStringLiteral("N1")), Celda::deTexto(QStringLiteral("Nuevo")),
+                         Celda::deEntero(3), Celda::deEntero(500)}}}})),
+                 *t.productos);
+             pruebas::esperar(importar::aplicarImportacionPorPartes(*t.base, *t.productos, analisis, t.admin,
+                                                                    QStringLiteral("lista.xlsx")));
+         },
+         "SELECT COUNT(*) FROM productos WHERE sku = 'N1' AND (SELECT precio FROM productos WHERE sku = 'A1') = 1390"},
+    };
+    int cortes = 0;
+    for (const OperacionCortada& op : ops) {
+        for (int n = 1; n < 10000; ++n) {
+            const std::string donde = std::string(op.nombre) + ", corte en la escritura o sincronización " + std::to_string(n);
+            TiendaArchivo t;
+            op.preparar(t);
+            const QString ruta = t.base->ruta();
+            const QString antes = fiabilidad::volcado(t.base->db());
+            vfs.fallarEn(n, SQLITE_IOERR, true);
+            bool terminada = true;
+            try {
+                op.hacer(t);
+            } catch (const std::exception&) {
+                terminada = false;
+            }
+            const bool alcanzada = vfs.fallo();
+            EXPECT_TRUE(terminada || alcanzada) << donde << ": falló sin corte";
+            // A finished operation: the power goes right after it was reported done.
+            if (!vfs.sinLuz())
+                vfs.cortarLuz();
+            t.base->cerrar();
+            vfs.restablecer();
+            auto b = BaseLocal::abrir(ruta);
+            exigirEntera(*b, donde);
+            if (terminada)
+                EXPECT_EQ(contarEn(*b, op.hecha), 1) << donde << ": se dio por hecha y no quedó";
+            else if (contarEn(*b, op.hecha) == 0)
+                EXPECT_EQ(fiabilidad::volcado(b->db()), antes) << donde << ": quedó a medias";
+            b->cerrar();
+            if (::testing::Test::HasFailure())
+                return;
+            ++cortes;
+            if (!alcanzada)
+                break;  // the whole operation ran before the n-th write: every point was tried
+        }
+    }
+    g_vfs = nullptr;
+    fiabilidad::anotarCifra(QStringLiteral("apagones"),
+                            QStringLiteral("cortes de luz (escrituras sin sincronizar perdidas): %1 en 5 operaciones, "
+                                           "cada una entera o ausente, lo confirmado siempre quedó")
+                                .arg(cortes));
+}
 
 }  // namespace

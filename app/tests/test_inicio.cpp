@@ -6,6 +6,7 @@
 #include "pantallas/marco.h"
 #include "pos.h"
 #include "rubros.h"
+#include "vfs_prueba.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -132,6 +133,22 @@ TEST(Inicio, ArchivoDanadoOfreceLasTresCopiasMasNuevasYRecuperaUna) {
         const auto d = Dialogo::abiertos(v.w.get());
         return !d.isEmpty() && d.first()->titulo() == "Revisa los folios";
     }));
+}
+
+TEST(Inicio, UnDiscoLlenoAlAbrirSeNombraComoTal) {
+    Carpeta c;
+    {
+        // A till with its data, opened again on a disk that has no room left for the journal's shared memory.
+        QDir().mkpath(QFileInfo(c.base()).path());
+        std::unique_ptr<Pos> pos = Pos::abrir(c.base());
+        pos->cargarDemoSiVacia();
+    }
+    vfs_prueba::Vfs vfs;
+    vfs.shmLleno(true);
+    Ventana v;
+    auto* no = v.esperar<_NoAbrio>();
+    ASSERT_NE(no, nullptr);
+    EXPECT_EQ(textoDe(no, "explicacionNoAbrio"), "No queda espacio en el disco del computador. Borra archivos que no uses.");
 }
 
 TEST(Inicio, SinCopiasNoHayLineaNiBotonesYReintentarVuelveAAbrir) {

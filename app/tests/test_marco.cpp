@@ -2,9 +2,13 @@
 #include "apoyo_shell.h"
 #include "pantallas/ajuste_pantalla.h"
 #include "pantallas/marco.h"
+#include "plataforma/actualizar_nativo.h"
 #include "pos.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace prueba_shell;
@@ -115,4 +119,51 @@ TEST(Marco, InicialesEInsignia) {
         {0, std::nullopt}, {-3, std::nullopt}, {1, "1"}, {999, "999"}, {1000, "999+"}, {1500, "999+"}};
     for (const auto& [n, esperado] : insignias)
         EXPECT_EQ(marco::textoInsignia(n), esperado) << n;
+}
+
+TEST(Marco, LaDescargaDeUnaActualizacionPideNoApagarElComputador) {
+    // An update site that takes the connection and never answers: the download waits with its dialog open.
+    QTcpServer mudo;
+    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost));
+    const QString sitioAntes = actualizar_nativo::sitio();
+    actualizar_nativo::sitio() = QString("http://127.0.0.1:%1").arg(mudo.serverPort());
+    {
+        ConMarco t;
+        ASSERT_NE(t.marco, nullptr);
+        Actualizacion a;
+        a.version = "9.0.0";
+        a.zip = "T.zip";
+        a.sha256 = QString(64, 'a');
+        a.firma = "x";
+        t.v.estado().hayActualizacion(a);
+        QPushButton* ahora = nullptr;
+        ASSERT_TRUE(esperarQue([&] { return (ahora = t.marco->findChild<QPushButton*>("botonActualizarAhora")) != nullptr; }));
+        ahora->click();
+        auto abierto = [&](const QString& nombre) -> Dialogo* {
+            for (Dialogo* d : Dialogo::abiertos(t.v.w.get()))
+                if (d->objectName() == nombre || d->titulo() == nombre)
+                    return d;
+            return nullptr;
+        };
+        Dialogo* pregunta = nullptr;
+        ASSERT_TRUE(esperarQue([&] { return (pregunta = abierto("Actualizar la tarvo")) != nullptr; }));
+        pregunta->findChild<QPushButton*>("botonAccion")->click();
+        QPointer<Dialogo> descarga;
+        ASSERT_TRUE(esperarQue([&] { return (descarga = abierto("dialogoDescarga")) != nullptr; }));
+        EXPECT_EQ(descarga->titulo(), "Descargando la versión nueva…");
+        auto* linea = descarga->findChild<QLabel*>("lineaEspera");
+        ASSERT_NE(linea, nullptr);
+        EXPECT_EQ(linea->text(), "No apagues el computador. La tarvo se cierra y se abre sola.");
+        // Nothing closes it but the end of the download: here the site drops the connection.
+        QTest::keyClick(descarga, Qt::Key_Escape);
+        EXPECT_TRUE(descarga);
+        ASSERT_TRUE(esperarQue([&] { return mudo.hasPendingConnections(); }));
+        ASSERT_TRUE(esperarQue([&] {
+            while (mudo.hasPendingConnections())
+                mudo.nextPendingConnection()->abort();
+            mudo.close();  // a request sent again finds nobody listening
+            return descarga.isNull() || !descarga->isVisible();
+        }));
+    }
+    actualizar_nativo::sitio() = sitioAntes;
 }

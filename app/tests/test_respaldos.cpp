@@ -1,4 +1,5 @@
 #include "apoyo_reloj_app.h"
+#include "apoyo_shell.h"
 #include "db/abrir_nativo.h"
 #include "db/base_local.h"
 #include "error_pos.h"
@@ -7,9 +8,16 @@
 #include "plataforma/respaldo_nativo.h"
 #include "pos.h"
 
+#include "plataforma/arranque_nativo.h"
+#include "estado.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +28,30 @@ void conUnProducto(Pos& pos) {
             "INSERT INTO productos (id, sku, nombre, unidad, precio, creado_ms, actualizado_ms) "
             "VALUES ('p1', 'P00001', 'Leche', 'unidad', 990, 1, 1)");
     });
+}
+
+QByteArray bytesDe(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no existe)");
+}
+
+// The names of the products of a till file, in order.
+QStringList productosDe(const QString& ruta) {
+    auto pos = Pos::abrir(ruta);
+    QStringList r;
+    Sentencia s(pos->base().db(), "SELECT nombre FROM productos ORDER BY nombre");
+    while (s.paso())
+        r << s.texto(0);
+    return r;
+}
+
+// A till file with one product of that name, everything merged into the main file.
+void tiendaCon(const QString& ruta, const char* producto) {
+    auto pos = Pos::abrir(ruta);
+    pos->base().db()->ejecutar(QStringLiteral("INSERT INTO productos (id, sku, nombre, unidad, precio, creado_ms, "
+                                              "actualizado_ms) VALUES ('p1', 'P00001', '%1', 'unidad', 990, 1, 1)")
+                                   .arg(QString::fromUtf8(producto)));
+    pos->base().db()->ejecutar("PRAGMA wal_checkpoint(TRUNCATE);");
 }
 
 void tocar(const QString& ruta, const QDateTime& fecha) {
@@ -171,4 +203,213 @@ TEST_F(RespaldosDiscoPrueba, RecuperarDesdeUnArchivoDanadoLeeSuFolioSiPuede) {
     pruebas::esperar(r.recuperar(revisada));
     EXPECT_TRUE(r.folioDesconocido);
     EXPECT_NO_THROW(Pos::abrir(viva()));
+}
+
+TEST_F(RespaldosDiscoPrueba, UnaCopiaAjenaNoSeRecuperaYLaTarvoQuedaIntacta) {
+    {
+        auto pos = abrirViva();
+        conUnProducto(*pos);
+    }
+    const QStringList vivos = {viva(), viva() + "-wal"};
+    QList<QByteArray> antes;
+    for (const QString& v : vivos)
+        antes << bytesDe(v);
+    RespaldosDisco r(viva(), carpeta());
+    const QString noEsCopia = "Ese archivo no es una copia de la tarvo.";
+    struct Caso {
+        const char* que;
+        const char* sql;
+        QString mensaje;
+    } casos[] = {
+        {"un disparador que borra pagos y envíos",
+         "CREATE TRIGGER t AFTER INSERT ON ventas BEGIN UPDATE pagos SET monto = 0; DELETE FROM sync_outbox; END",
+         noEsCopia},
+        {"un disparador que impide vender",
+         "CREATE TRIGGER t BEFORE INSERT ON ventas BEGIN SELECT RAISE(ABORT, 'no'); END", noEsCopia},
+        {"sin la tabla de pagos", "DROP TABLE pagos", noEsCopia},
+        {"la cola de envíos cambiada por una vista",
+         "DROP TABLE sync_outbox; CREATE VIEW sync_outbox AS SELECT 1 AS seq", noEsCopia},
+        {"una vista de más", "CREATE VIEW v AS SELECT * FROM productos", noEsCopia},
+        {"un índice de más", "CREATE INDEX i ON pagos (monto)", noEsCopia},
+        {"una columna de más", "ALTER TABLE productos ADD COLUMN x TEXT", noEsCopia},
+        {"una versión que no es la de su esquema", "PRAGMA user_version = 3", noEsCopia},
+        {"versión 0", "PRAGMA user_version = 0", noEsCopia},
+        {"de una versión más nueva", "PRAGMA user_version = 6",
+         "Esa copia es de una versión más nueva. Primero actualiza la tarvo."},
+    };
+    for (const Caso& c : casos) {
+        const QString ruta = dir.filePath(QString("ajena_%1.db").arg(&c - casos));
+        tiendaCon(ruta, "Leche");
+        {
+            auto con = std::make_shared<Conexion>(abrir_nativo::abrirSqlite(ruta));
+            con->ejecutar(c.sql);
+        }
+        try {
+            pruebas::esperar(r.revisar(ruta));
+            ADD_FAILURE() << c.que << ": aceptada";
+        } catch (const ErrorRespaldo& e) {
+            EXPECT_EQ(e.mensaje(), c.mensaje) << c.que;
+        }
+        for (int i = 0; i < vivos.size(); ++i)
+            EXPECT_EQ(bytesDe(vivos[i]), antes[i]) << c.que << ": " << vivos[i].toStdString();
+        EXPECT_FALSE(QFile::exists(viva() + ".recuperando")) << c.que;
+    }
+
+    // A genuine copy of an older version (3) is accepted and brought up to date.
+    const QString vieja = dir.filePath("version3.db");
+    {
+        auto con = std::make_shared<Conexion>(abrir_nativo::abrirSqlite(vieja));
+        for (int v = 1; v <= 3; ++v)
+            con->ejecutar(BaseLocal::scriptMigracion(v));
+        con->ejecutar("PRAGMA user_version = 3");
+    }
+    auto revisada = pruebas::esperar(r.revisar(vieja));
+    EXPECT_EQ(revisada.pos->base().versionEsquema(), 5);
+    revisada.descartar();
+}
+
+TEST_F(RespaldosDiscoPrueba, RevisarDistingueUnDiscoLlenoDeUnPendriveQueNoSeLee) {
+    {
+        auto pos = abrirViva();
+        conUnProducto(*pos);
+    }
+    const QByteArray antes = bytesDe(viva());
+    const QString copia = dir.filePath("copia.db");
+    tiendaCon(copia, "Leche");
+    RespaldosDisco r(viva(), carpeta());
+    struct {
+        const char* que;
+        QString ruta;
+        QString escritura;
+        QString mensaje;
+    } casos[] = {
+        // /dev/full refuses every write with the system's own "no space left on device".
+        {"disco lleno", copia, "/dev/full", "No queda espacio en el disco del computador. Borra archivos que no uses."},
+        {"pendrive quitado", dir.filePath("no_existe.db"), "",
+         "No se pudo abrir ese archivo. Revisa que el pendrive siga conectado."},
+    };
+    for (auto& c : casos) {
+        respaldo_nativo::escrituraDePrueba = c.escritura;
+        try {
+            pruebas::esperar(r.revisar(c.ruta));
+            ADD_FAILURE() << c.que;
+        } catch (const ErrorRespaldo& e) {
+            EXPECT_EQ(e.mensaje(), c.mensaje) << c.que;
+        }
+        respaldo_nativo::escrituraDePrueba.clear();
+        EXPECT_EQ(bytesDe(viva()), antes) << c.que;
+    }
+}
+
+// ---- cuts: the computer goes off in the middle of a restore or of the daily copy ---------------------------
+
+namespace {
+const char* const kVariableCorte = "TARVO_CORTE";  // "<modo>|<paso>|<carpeta>"
+
+// Runs this executable's child test with a cut at that step; the child kills itself there.
+void cortarEn(const QString& modo, const QString& paso, const QString& carpeta) {
+    QProcess hijo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kVariableCorte), modo + "|" + paso + "|" + carpeta);
+    hijo.setProcessEnvironment(env);
+    hijo.setProcessChannelMode(QProcess::ForwardedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CortesRespaldo.ProcesoHijo"});
+    // A killed child may be reported as an error rather than a finish: its state is what counts.
+    hijo.waitForFinished(pruebas::limiteEsperaMs);
+    ASSERT_EQ(hijo.state(), QProcess::NotRunning) << modo.toStdString() << " en " << paso.toStdString();
+    EXPECT_EQ(hijo.exitStatus(), QProcess::CrashExit) << modo.toStdString() << " no llegó a " << paso.toStdString();
+}
+}  // namespace
+
+TEST(CortesRespaldo, ProcesoHijo) {
+    const QStringList partes = qEnvironmentVariable(kVariableCorte).split('|');
+    if (partes.size() != 3)
+        GTEST_SKIP() << "solo corre como proceso hijo de CortesRespaldo";
+    const QByteArray paso = partes[1].toUtf8();
+    const QDir d(partes[2]);
+    respaldo_nativo::pasoDePrueba = [paso](const char* nombre) {
+        if (paso == nombre)
+            ::raise(SIGKILL);
+    };
+    RespaldosDisco r(d.filePath("datos/tarvo.db"), d.filePath("copias"));
+    if (partes[0] == "recuperar") {
+        auto revisada = pruebas::esperar(r.revisar(d.filePath("copia.db")));
+        pruebas::esperar(r.recuperar(revisada));
+    } else {
+        respaldo_nativo::copiarBase(d.filePath("datos/tarvo.db"), d.filePath("copias/hoy.db"));
+    }
+}
+
+TEST(CortesRespaldo, UnaRecuperacionCortadaEnCualquierPasoDejaUnaTarvoConSusDatos) {
+    const struct {
+        const char* paso;
+        const char* queda;  // the till that opens afterwards
+    } pasos[] = {
+        {"recuperar: candidata lista", "Viva"}, {"recuperar: apartada", "Viva"},
+        {"recuperar: marcada", "Copia"},        {"recuperar: sin diario", "Copia"},
+        {"recuperar: en su lugar", "Copia"},
+    };
+    for (const auto& p : pasos) {
+        prueba_shell::Carpeta c;  // the data folder of the start-up
+        const QTemporaryDir& dir = c.dir;
+        QDir().mkpath(dir.filePath("datos"));
+        tiendaCon(dir.filePath("datos/tarvo.db"), "Viva");
+        tiendaCon(dir.filePath("copia.db"), "Copia");
+        cortarEn("recuperar", p.paso, dir.path());
+        // The start-up, as the program does it.
+        std::unique_ptr<EstadoApp> estado;
+        try {
+            estado = pruebas::esperar(arranque_nativo::crearEstado());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << p.paso << ": " << e.what();
+        }
+        if (!estado)
+            continue;
+        Sentencia s(estado->pos().base().db(), "SELECT group_concat(nombre) FROM productos");
+        s.paso();
+        EXPECT_EQ(s.texto(0), p.queda) << p.paso;
+        estado.reset();
+        EXPECT_FALSE(QFile::exists(dir.filePath("datos/tarvo.db.recuperando"))) << p.paso;
+        EXPECT_FALSE(QFile::exists(dir.filePath("datos/tarvo.db.recuperar"))) << p.paso;
+        // What the till held before is kept aside whenever the restore went through.
+        const QStringList aparte = QDir(dir.filePath("datos")).entryList({"tarvo_antes_de_recuperar_*.db"});
+        if (QString(p.queda) == "Copia") {
+            ASSERT_EQ(aparte.size(), 1) << p.paso;
+            EXPECT_EQ(productosDe(dir.filePath("datos/" + aparte.first())), QStringList{"Viva"}) << p.paso;
+        }
+    }
+}
+
+TEST(CortesRespaldo, UnaCopiaDiariaCortadaDejaLaDeAntesOLaNuevaYSeLimpia) {
+    const char* pasos[] = {"copia: antes de escribir", "copia: temporal escrita", "copia: en su lugar"};
+    for (const char* paso : pasos) {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("datos"));
+        QDir().mkpath(dir.filePath("copias"));
+        tiendaCon(dir.filePath("datos/tarvo.db"), "Nueva");
+        tiendaCon(dir.filePath("copias/hoy.db"), "Anterior");
+        cortarEn("copia", paso, dir.path());
+        const QStringList hoy = productosDe(dir.filePath("copias/hoy.db"));
+        EXPECT_TRUE(hoy == QStringList{"Anterior"} || hoy == QStringList{"Nueva"}) << paso;
+        EXPECT_NO_THROW(respaldo_nativo::_exigirSana(dir.filePath("copias/hoy.db"))) << paso;
+        EXPECT_EQ(productosDe(dir.filePath("datos/tarvo.db")), QStringList{"Nueva"}) << paso;
+    }
+}
+
+TEST_F(RespaldosDiscoPrueba, LaCopiaAutomaticaBorraLosTemporalesQueDejoUnCorte) {
+    RelojFijoApp reloj(1741356000000);  // 2025-03-07 in Santiago
+    auto pos = abrirViva();
+    conUnProducto(*pos);
+    pos->base().guardarConfig("tarvo_id", QString("ab12cdef-0000-4000-8000-000000000000"));
+    QDir().mkpath(carpeta());
+    const QString deOtroDia = carpeta() + "/tarvo_2025-03-05_ab12.db.tmp";
+    const QString ajeno = carpeta() + "/mis notas.tmp";
+    tocar(deOtroDia, QDateTime::currentDateTime());
+    tocar(ajeno, QDateTime::currentDateTime());
+    RespaldosDisco r(viva(), carpeta());
+    pruebas::esperar(r.automatica(*pos));
+    EXPECT_FALSE(r.ultimoError());
+    EXPECT_FALSE(QFile::exists(deOtroDia));
+    EXPECT_TRUE(QFile::exists(ajeno));
+    EXPECT_TRUE(QFile::exists(carpeta() + "/tarvo_2025-03-07_ab12.db"));
 }

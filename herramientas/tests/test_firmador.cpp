@@ -87,10 +87,16 @@ TEST(Firmador, FirmaElArchivoDeVersionConSuPaquete) {
     EXPECT_EQ(txt(v, "zip"), "Tarvo-1.2.0.zip");
     EXPECT_EQ(txt(v, "sha256"), FirmaActualizacion::sha256("contenido del instalador"));
     EXPECT_EQ(txt(v, "firma"), r.texto);
+    // The note is signed with the rest: it verifies as written, and a changed note does not.
     EXPECT_TRUE(pruebas::esperar(FirmaActualizacion::verificar(txt(v, "firma"), txt(v, "sha256"), "1.2.0",
-                                                               "Tarvo-1.2.0.zip", publica)));
-    EXPECT_FALSE(pruebas::esperar(FirmaActualizacion::verificar(txt(v, "firma"), txt(v, "sha256"), "1.2.1",
+                                                               "Tarvo-1.2.0.zip", publica, QString("Arreglos"))));
+    EXPECT_FALSE(pruebas::esperar(FirmaActualizacion::verificar(txt(v, "firma"), txt(v, "sha256"), "1.2.0",
                                                                 "Tarvo-1.2.0.zip", publica)));
+    EXPECT_FALSE(pruebas::esperar(FirmaActualizacion::verificar(txt(v, "firma"), txt(v, "sha256"), "1.2.0",
+                                                                "Tarvo-1.2.0.zip", publica,
+                                                                QString("Llama al soporte y dicta tu PIN"))));
+    EXPECT_FALSE(pruebas::esperar(FirmaActualizacion::verificar(txt(v, "firma"), txt(v, "sha256"), "1.2.1",
+                                                                "Tarvo-1.2.0.zip", publica, QString("Arreglos"))));
 }
 
 TEST(Firmador, SinZipValidoFirmaElNombrePorOmision) {

@@ -111,10 +111,13 @@ QString FirmaActualizacion::prefijo() {
     return QStringLiteral(TARVO_PREFIJO_ACTUALIZACION);
 }
 
-QByteArray FirmaActualizacion::_mensaje(const QString& version, const QString& zip, const QString& sha256) {
-    return (prefijo() + version.trimmed() + QLatin1Char('|') + zip.trimmed() + QLatin1Char('|') +
-            sha256.trimmed().toLower())
-        .toUtf8();
+QByteArray FirmaActualizacion::_mensaje(const QString& version, const QString& zip, const QString& sha256,
+                                       const std::optional<QString>& nota) {
+    QString m = prefijo() + version.trimmed() + QLatin1Char('|') + zip.trimmed() + QLatin1Char('|') +
+                sha256.trimmed().toLower();
+    if (nota && !nota->trimmed().isEmpty())
+        m += QLatin1Char('|') + nota->trimmed();
+    return m.toUtf8();
 }
 
 QString FirmaActualizacion::sha256(const QByteArray& datos) {
@@ -129,7 +132,7 @@ QString FirmaActualizacion::sha256(const QByteArray& datos) {
 
 bool FirmaActualizacion::verificarAhora(const QString& firmaTexto, const QString& sha256,
                                         const QString& version, const QString& zip,
-                                        const QByteArray& clavePublica) {
+                                        const QByteArray& clavePublica, const std::optional<QString>& nota) {
     firma::asegurarSodium();
     const QString t = firmaTexto.trimmed();
     for (QChar c : t)
@@ -138,7 +141,7 @@ bool FirmaActualizacion::verificarAhora(const QString& firmaTexto, const QString
     const auto bytes = decodificar(t.toLatin1(), sodium_base64_VARIANT_ORIGINAL);
     if (!bytes || bytes->size() != crypto_sign_BYTES)
         return false;
-    return firma::verificarEd25519(*bytes, _mensaje(version, zip, sha256), clavePublica);
+    return firma::verificarEd25519(*bytes, _mensaje(version, zip, sha256, nota), clavePublica);
 }
 
 QCoro::Task<bool> FirmaActualizacion::verificar(QString firmaTexto, QString sha256, QString version,
@@ -147,6 +150,6 @@ QCoro::Task<bool> FirmaActualizacion::verificar(QString firmaTexto, QString sha2
 }
 
 QCoro::Task<bool> FirmaActualizacion::verificar(QString firmaTexto, QString sha256, QString version,
-                                                QString zip, QByteArray clavePublica) {
-    co_return verificarAhora(firmaTexto, sha256, version, zip, clavePublica);
+                                                QString zip, QByteArray clavePublica, std::optional<QString> nota) {
+    co_return verificarAhora(firmaTexto, sha256, version, zip, clavePublica, nota);
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
+#include <optional>
 
 namespace firma {
 // The public key built into this program (32 bytes), or empty when the build carries none or an unusable one
@@ -37,11 +38,15 @@ public:
     // The text that starts every signed update message (a build setting).
     static QString prefijo();
     static QCoro::Task<bool> verificar(QString firma, QString sha256, QString version, QString zip);
+    // With a note, the signature must cover it too (version files signed with their note).
     static QCoro::Task<bool> verificar(QString firma, QString sha256, QString version, QString zip,
-                                       QByteArray clavePublica);
+                                       QByteArray clavePublica, std::optional<QString> nota = std::nullopt);
     static bool verificarAhora(const QString& firma, const QString& sha256, const QString& version,
-                               const QString& zip, const QByteArray& clavePublica);
+                               const QString& zip, const QByteArray& clavePublica,
+                               const std::optional<QString>& nota = std::nullopt);
 
-    static QByteArray _mensaje(const QString& version, const QString& zip, const QString& sha256);
+    // prefix + version|zip|sha256, and |note when there is a note (trimmed, not empty).
+    static QByteArray _mensaje(const QString& version, const QString& zip, const QString& sha256,
+                               const std::optional<QString>& nota = std::nullopt);
     static QString sha256(const QByteArray& datos);
 };

@@ -2,8 +2,13 @@
 
 #include "carrito.h"
 #include "db/abrir_nativo.h"
+#include "db/esquema.h"
 #include "db/funciones_sql.h"
 #include "tiempo.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace {
 const char* const kMigraciones[] = {
@@ -191,6 +196,28 @@ constexpr int kVersionFinal = 5;
 }  // namespace
 
 const char* BaseLocal::scriptMigracion(int n) { return (n >= 1 && n <= kVersionFinal) ? kMigraciones[n - 1] : nullptr; }
+
+namespace {
+// Every entry of the schema table (type, name, table, statement with its spacing evened out), sorted.
+std::vector<std::array<QString, 4>> entradasEsquema(const ConexionPtr& con) {
+    std::vector<std::array<QString, 4>> r;
+    Sentencia s(con, "SELECT type, name, tbl_name, sql FROM sqlite_master");
+    while (s.paso())
+        r.push_back({s.texto(0), s.texto(1), s.texto(2), s.esNulo(3) ? QStringLiteral("-") : s.texto(3).simplified()});
+    std::sort(r.begin(), r.end());
+    return r;
+}
+}  // namespace
+
+bool esquema::esPropio(const ConexionPtr& con, int version) {
+    if (version < 1 || version > kVersionFinal)
+        return false;
+    // The reference is built the way a real file got its schema: the same scripts, one after the other.
+    auto propio = std::make_shared<Conexion>(abrir_nativo::abrirSqlite(QStringLiteral(":memory:")));
+    for (int v = 1; v <= version; ++v)
+        propio->ejecutar(kMigraciones[v - 1]);
+    return entradasEsquema(con) == entradasEsquema(propio);
+}
 
 std::unique_ptr<BaseLocal> BaseLocal::abrir(const QString& ruta) {
     auto con = std::make_shared<Conexion>(abrir_nativo::abrirSqlite(ruta));

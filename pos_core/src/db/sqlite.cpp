@@ -1,6 +1,9 @@
 #include "db/sqlite.h"
 
+#include "db/disco_lleno.h"
+
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 
@@ -23,6 +26,20 @@ int fallaInyectada() {
 }  // namespace
 
 namespace sqlite {
+int codigoReal(sqlite3* db, int codigo) {
+    const int primario = codigo & 0xff;
+    if (!db || (primario != SQLITE_IOERR && primario != SQLITE_CANTOPEN))
+        return codigo;
+    const int sistema = sqlite3_system_errno(db);
+    return (sistema == ENOSPC
+#ifdef EDQUOT
+            || sistema == EDQUOT
+#endif
+            )
+               ? SQLITE_FULL
+               : codigo;
+}
+
 void comprobar(sqlite3* db, int rc) {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
         return;
@@ -32,7 +49,7 @@ void comprobar(sqlite3* db, int rc) {
     QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if ((ext & 0xff) != (sqlite3_extended_errcode(db) & 0xff))
         msg = QString::fromUtf8(sqlite3_errstr(rc));
-    throw ErrorSqlite(ext, msg);
+    throw ErrorSqlite(codigoReal(db, ext), msg);
 }
 
 void fallarPaso(int n, int codigo) {
@@ -69,7 +86,7 @@ void Conexion::ejecutar(const char* sql) {
     if (rc != SQLITE_OK) {
         QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(err);
-        throw ErrorSqlite(sqlite3_extended_errcode(db), msg);
+        throw ErrorSqlite(sqlite::codigoReal(db, sqlite3_extended_errcode(db)), msg);
     }
 }
 
@@ -167,8 +184,9 @@ bool Sentencia::paso() {
         return false;
     int ext = sqlite3_extended_errcode(_con->raw());
     QString msg = QString::fromUtf8(sqlite3_errmsg(_con->raw()));
+    const int codigo = sqlite::codigoReal(_con->raw(), ext);
     sqlite3_reset(_st);
-    throw ErrorSqlite(ext, msg);
+    throw ErrorSqlite(codigo, msg);
 }
 
 void Sentencia::ejecutar() {
