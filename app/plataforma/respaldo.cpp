@@ -68,8 +68,8 @@ std::vector<CopiaRespaldo> RespaldosDisco::copias() {
 QCoro::Task<void> RespaldosDisco::automatica(Pos& pos) {
     // A second request while a copy runs waits for that same copy.
     if (_enCurso) {
-        std::weak_ptr<bool> vivo = _vivo;
-        while (!vivo.expired() && _enCurso)
+        const std::shared_ptr<bool> vivo = _vivo;
+        while (*vivo && _enCurso)
             co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         co_return;
     }

@@ -41,6 +41,8 @@ public:
 class RespaldosDisco : public Respaldos {
 public:
     RespaldosDisco(QString rutaBase, QString carpeta, int maxCopias = 14);
+    // A copy still running in a worker finds the store gone and touches nothing of it.
+    ~RespaldosDisco() override { *_vivo = false; }
 
     const QString rutaBase;
     const QString carpeta;

@@ -279,7 +279,8 @@ TEST(FilaDeslizable, FlechasSoloCuandoElContenidoNoCabe) {
         QTest::mouseClick(f.fila->adelante(), Qt::LeftButton);
         ASSERT_TRUE(esperarQue([&] { return std::abs(f.fila->desplazamiento() - objetivo) <= 1; }));
     }
-    EXPECT_EQ(f.fila->desplazamiento(), f.fila->desplazamientoMaximo());
+    // The arrow turns off within a pixel of the end, while the slide may still have its last step to go.
+    ASSERT_TRUE(esperarQue([&] { return f.fila->desplazamiento() == f.fila->desplazamientoMaximo(); }));
     EXPECT_FALSE(f.fila->adelante()->isEnabled());
     EXPECT_TRUE(f.fila->atras()->isEnabled());
     QTest::mouseClick(f.fila->atras(), Qt::LeftButton);
