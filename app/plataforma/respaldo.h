@@ -41,7 +41,7 @@ public:
 class RespaldosDisco : public Respaldos {
 public:
     RespaldosDisco(QString rutaBase, QString carpeta, int maxCopias = 14);
-    // A copy still running on its thread must not touch this object once it is gone.
+    // A copy still running in a worker finds the store gone and touches nothing of it.
     ~RespaldosDisco() override { *_vivo = false; }
 
     const QString rutaBase;

@@ -42,7 +42,8 @@ QByteArray paquete(const QStringList& nombres, const QString& registro) {
     QProcess zip;
     zip.setWorkingDirectory(d.path());
     zip.start("bsdtar", QStringList{"-a", "-cf", d.filePath("p.zip")} + nombres);
-    zip.waitForFinished();
+    if (!zip.waitForFinished(pruebas::limiteEsperaMs) || zip.exitCode() != 0)
+        ADD_FAILURE() << "bsdtar: " << zip.readAllStandardError().toStdString();
     QFile f(d.filePath("p.zip"));
     f.open(QIODevice::ReadOnly);
     return f.readAll();

@@ -279,7 +279,7 @@ TEST(FilaDeslizable, FlechasSoloCuandoElContenidoNoCabe) {
         QTest::mouseClick(f.fila->adelante(), Qt::LeftButton);
         ASSERT_TRUE(esperarQue([&] { return std::abs(f.fila->desplazamiento() - objetivo) <= 1; }));
     }
-    // The last step may still be easing its final pixel in.
+    // The arrow turns off within a pixel of the end, while the slide may still have its last step to go.
     ASSERT_TRUE(esperarQue([&] { return f.fila->desplazamiento() == f.fila->desplazamientoMaximo(); }));
     EXPECT_FALSE(f.fila->adelante()->isEnabled());
     EXPECT_TRUE(f.fila->atras()->isEnabled());

@@ -113,6 +113,22 @@ TEST_F(RespaldosDiscoPrueba, UnaCopiaPorTarvoYDiaSinSesionYCatorceGuardadas) {
     EXPECT_FALSE(copia->leerConfig("supabase_sesion").has_value());
 }
 
+// The state's store is replaced when the data folder changes, maybe while its copy runs in a worker: the copy
+// and a request waiting for it end without touching the store that is gone (AddressSanitizer watches).
+TEST_F(RespaldosDiscoPrueba, LaCopiaEnCursoTerminaSinTocarElAlmacenQueYaNoEsta) {
+    RelojFijoApp reloj(1741356000000);
+    auto pos = abrirViva();
+    conUnProducto(*pos);
+    pos->base().guardarConfig("tarvo_id", QString("ab12cdef-0000-4000-8000-000000000000"));
+    auto r = std::make_unique<RespaldosDisco>(viva(), carpeta());
+    auto copia = r->automatica(*pos);
+    auto espera = r->automatica(*pos);  // arrives while the first runs: waits for it
+    r.reset();
+    pruebas::esperar(std::move(copia));
+    pruebas::esperar(std::move(espera));
+    EXPECT_TRUE(QFile::exists(carpeta() + "/" + RespaldosDisco::nombreCopia(HoraChile::hoy(), pos->base().tarvoId())));
+}
+
 TEST_F(RespaldosDiscoPrueba, RevisarRechazaLoQueNoEsUnaCopia) {
     auto pos = abrirViva();
     RespaldosDisco r(viva(), carpeta());

@@ -115,12 +115,12 @@ TEST(AlmacenCredenciales, ConUnBusDeSesionSinAlmacenTambien) {
     QProcess bus;
     bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + conf.fileName(),
                                               QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!bus.waitForStarted(10000))
+    if (!bus.waitForStarted(pruebas::limiteEsperaMs))
         GTEST_SKIP() << "no hay dbus-daemon en este computador";
-    QString direccion;
-    for (int i = 0; i < 600 && direccion.isEmpty() && bus.state() == QProcess::Running; ++i)
-        if (bus.waitForReadyRead(100) || bus.canReadLine())
-            direccion = QString::fromUtf8(bus.readLine()).trimmed();
+    // The daemon prints its address once it listens.
+    while (!bus.canReadLine() && bus.state() == QProcess::Running && bus.waitForReadyRead(pruebas::limiteEsperaMs)) {
+    }
+    const QString direccion = QString::fromUtf8(bus.readLine()).trimmed();
     ASSERT_FALSE(direccion.isEmpty()) << bus.readAllStandardError().toStdString();
 
     // The session bus is chosen once per process: the test above runs again in a process of its own.
@@ -132,10 +132,11 @@ TEST(AlmacenCredenciales, ConUnBusDeSesionSinAlmacenTambien) {
     hijo.setProcessChannelMode(QProcess::MergedChannels);
     hijo.start(QCoreApplication::applicationFilePath(),
                {QStringLiteral("--gtest_filter=AlmacenCredenciales.SinAlmacenEnElSistemaConectarLoDiceClaroYNoGuardaNada")});
-    ASSERT_TRUE(hijo.waitForFinished(300000));
+    // The child waits for its own conditions under the same ceiling.
+    ASSERT_TRUE(hijo.waitForFinished(2 * pruebas::limiteEsperaMs));
     const QByteArray salida = hijo.readAll();
     EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
     EXPECT_TRUE(salida.contains("[  PASSED  ] 1 test")) << salida.toStdString();
     bus.kill();
-    bus.waitForFinished(10000);
+    bus.waitForFinished(pruebas::limiteEsperaMs);
 }

@@ -17,13 +17,14 @@ TEST_F(FallasRed, CadaOperacionLlegaUnaVezYLaCajaSigueVendiendo) {
     if (!nube)
         GTEST_SKIP() << "PostgreSQL no puede correr aquí: " << porque.toStdString();
     nube->crearUsuario(kCorreo, kClave, QStringLiteral("admin"));
+    // "tarde" and "lenta" hold their answer until the till has given up waiting.
     const QStringList servidor{QStringLiteral("--expira-s"), QStringLiteral("86400"), QStringLiteral("--espera-falla-ms"),
-                               QStringLiteral("4500")};
+                               QString::number(pruebas::limiteEsperaMs)};
     nube->iniciarHttp(0, servidor);
 
     auto almacen = std::make_shared<AlmacenMemoria>();
     DestinoSupabase destino(*base, almacen);
-    destino.limiteRpcMs = 3000;  // "tarde" and "lenta" answer after 4.5 s
+    destino.limiteRpcMs = 3000;  // shorter than in use, so that the late answers cost little
     ColaSync cola(*base);
     MotorSync motor(cola, destino);
     pruebas::esperar(destino.conectar(nube->url(), NubePrueba::kClaveAnon, kCorreo, kClave));

@@ -12,7 +12,8 @@ speaks Supabase's auth and PostgREST wire format by running the real SQL of nube
       pos_sync call was committed, before it answers (a server lost in the middle of a batch);
       --retraso-ms makes every RPC wait first; --registro prints one line per answer.
       --fallas gives the successive pos_sync calls one network fault each, in arrival order (see FALLAS;
-      "ninguna" serves one call normally); the calls after the list are served normally. Every fault served
+      "ninguna" serves one call normally); the calls after the list are served normally. A late answer waits
+      until the till hangs up (at most --espera-falla-ms). Every fault served
       prints "FALLA <name>". --fallas-en lecturas gives them to the table reads instead, --fallas-en refresco
       to the session refreshes. --limitar-ingresos answers every password sign-in as over the rate limit.
   servidor_nube.py usuario --socket DIR --correo C --clave K [--rol admin|cajero] [--sin-confirmar]
@@ -28,6 +29,7 @@ import os
 import pwd
 import re
 import secrets
+import select
 import shutil
 import socket
 import socketserver
@@ -257,6 +259,21 @@ class Manejador(http.server.BaseHTTPRequestHandler):
         except (BrokenPipeError, ConnectionResetError):
             self.close_connection = True  # the till stopped waiting
 
+    def esperar_que_cuelgue(self):
+        """Holds the answer until the till closes the connection (it gave up waiting), however long that takes
+        on a busy machine; --espera-falla-ms only bounds a till that never gives up."""
+        fin = time.monotonic() + self.cfg.espera_falla_ms / 1000.0
+        while (resto := fin - time.monotonic()) > 0:
+            legible, _, _ = select.select([self.connection], [], [], resto)
+            if not legible:
+                continue
+            try:
+                if not self.connection.recv(1, socket.MSG_PEEK):
+                    return  # closed by the till
+            except OSError:
+                return  # reset by the till
+            return  # the till sent more: it is not waiting for this answer either
+
     def cortar(self):
         """Resets the connection (RST, not an orderly close)."""
         self.close_connection = True
@@ -273,7 +290,7 @@ class Manejador(http.server.BaseHTTPRequestHandler):
         if que == "cortar":
             return self.cortar()
         if que == "tarde":
-            time.sleep(self.cfg.espera_falla_ms / 1000.0)
+            self.esperar_que_cuelgue()
             return None  # the caller goes on: applies and answers to a till that stopped waiting
         if que == "cortada":
             return self.responder(200, texto=texto, cortar_en=len(texto.encode()) // 2)
