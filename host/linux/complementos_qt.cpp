@@ -109,7 +109,6 @@ QCoro::Task<std::optional<QString>> dialogoArchivo(plataforma::PeticionArchivo p
     dialogo->setLabelText(QFileDialog::LookIn, QStringLiteral("Buscar en:"));
     dialogo->setLabelText(QFileDialog::FileName, QStringLiteral("Nombre:"));
     dialogo->setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
-    dialogo->setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
     dialogo->setWindowTitle(guardar ? QStringLiteral("Guardar como") : QStringLiteral("Abrir"));
     const QString clase = claseDe(peticion);
     dialogo->setDirectory(carpetaInicial(clase));
@@ -125,6 +124,8 @@ QCoro::Task<std::optional<QString>> dialogoArchivo(plataforma::PeticionArchivo p
     if (guardar && !peticion.nombreSugerido.isEmpty())
         dialogo->selectFile(peticion.nombreSugerido);
     dialogo->open();
+    // Its button box puts its own caption back as it is shown.
+    dialogo->setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
     const int resultado = co_await qCoro(dialogo.data(), &QDialog::finished);
     if (!dialogo)
         co_return std::nullopt;

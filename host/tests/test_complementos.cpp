@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QDir>
 #include <QFileDialog>
+#include <QAbstractProxyModel>
 #include <QFileSystemModel>
 #include <QStandardPaths>
 #include <QPageSize>
