@@ -94,7 +94,7 @@ void _TarjetaRubro::paintEvent(QPaintEvent*) {
     p.fillPath(forma, _elegida ? pal.suave : QColor(Qt::white));
     p.setPen(_elegida ? QPen(pal.marca, pxf(2)) : QPen(colores::borde, 1));
     p.drawPath(forma);
-    if (hasFocus()) {
+    if (foco::deTeclado(this)) {
         p.setPen(QPen(colores::foco, pxf(3)));
         p.drawPath(forma);
     }
@@ -156,7 +156,7 @@ void _Punto::paintEvent(QPaintEvent*) {
         p.drawEllipse(centro, pxf(21), pxf(21));
         iconos::dibujar(p, QRectF(centro.x() - pxf(10), centro.y() - pxf(10), pxf(20), pxf(20)), iconos::check, Qt::white);
     }
-    if (hasFocus()) {
+    if (foco::deTeclado(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(colores::foco, pxf(2)));
         p.drawEllipse(centro, pxf(23), pxf(23));
