@@ -321,9 +321,10 @@ TEST(Inicio, LaPantallaDeEsperaSeDibujaMientrasElArchivoEstaOcupado) {
     ASSERT_EQ(sqlite3_open(c.base().toUtf8().constData(), &otro), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(otro, "BEGIN EXCLUSIVE; CREATE TABLE ocupado (x);", nullptr, nullptr, nullptr), SQLITE_OK);
     Ventana v;
-    auto* abriendo = v.esperar<_Abriendo>();
+    QPointer<_Abriendo> abriendo = v.esperar<_Abriendo>();
     ASSERT_NE(abriendo, nullptr);
-    EXPECT_TRUE(esperarQue([&] { return abriendo->pintado(); }));
+    ASSERT_TRUE(esperarQue([&] { return !abriendo || abriendo->pintado(); }));
+    ASSERT_NE(abriendo, nullptr);
     EXPECT_EQ(v.inicio->estado(), nullptr);
     EXPECT_EQ(textoDe(abriendo, "textoAbriendo"), "Abriendo la tarvo…");
     sqlite3_exec(otro, "ROLLBACK;", nullptr, nullptr, nullptr);
