@@ -211,6 +211,8 @@ PantallaBienvenida::PantallaBienvenida(EstadoApp& estado, QWidget* padre) : QWid
         _tarjetas << t;
     }
     _desplazable->setWidget(_rejillaWidget);
+    // The columns follow the list's own width, which its layout settles after this screen's resize.
+    _desplazable->viewport()->installEventFilter(this);
     _izquierda->addWidget(_desplazable, 1);
     fila->addWidget(izquierda, 1);
 
@@ -243,6 +245,12 @@ void PantallaBienvenida::resizeEvent(QResizeEvent* e) {
     _izquierda->setContentsMargins(px(margen), px(32), px(margen), px(24));
     _panel->setFixedWidth(px(std::clamp(logico * 0.34, 320.0, 430.0)));
     disponerRejilla();
+}
+
+bool PantallaBienvenida::eventFilter(QObject* o, QEvent* e) {
+    if (o == _desplazable->viewport() && e->type() == QEvent::Resize)
+        disponerRejilla();
+    return QWidget::eventFilter(o, e);
 }
 
 void PantallaBienvenida::disponerRejilla() {
