@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral(TARVO_EMPRESA));
     QCoreApplication::setApplicationName(QStringLiteral(TARVO_PRODUCTO));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVO_VERSION_TEXTO));
+    // Without a window system to show the window on, Qt would abort with a message: end quietly with 1.
+    if (!hayPantalla(argc, argv))
+        return 1;
     // The app library makes the application object, so it must load before any window: without it, exit 1.
     const std::unique_ptr<QApplication> aplicacion = crearAplicacion(proyecto, argc, argv);
     if (!aplicacion)

@@ -94,7 +94,7 @@ void _TarjetaRubro::paintEvent(QPaintEvent*) {
     p.fillPath(forma, _elegida ? pal.suave : QColor(Qt::white));
     p.setPen(_elegida ? QPen(pal.marca, pxf(2)) : QPen(colores::borde, 1));
     p.drawPath(forma);
-    if (hasFocus()) {
+    if (foco::deTeclado(this)) {
         p.setPen(QPen(colores::foco, pxf(3)));
         p.drawPath(forma);
     }
@@ -156,7 +156,7 @@ void _Punto::paintEvent(QPaintEvent*) {
         p.drawEllipse(centro, pxf(21), pxf(21));
         iconos::dibujar(p, QRectF(centro.x() - pxf(10), centro.y() - pxf(10), pxf(20), pxf(20)), iconos::check, Qt::white);
     }
-    if (hasFocus()) {
+    if (foco::deTeclado(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(colores::foco, pxf(2)));
         p.drawEllipse(centro, pxf(23), pxf(23));
@@ -211,6 +211,8 @@ PantallaBienvenida::PantallaBienvenida(EstadoApp& estado, QWidget* padre) : QWid
         _tarjetas << t;
     }
     _desplazable->setWidget(_rejillaWidget);
+    // The columns follow the list's own width, which its layout settles after this screen's resize.
+    _desplazable->viewport()->installEventFilter(this);
     _izquierda->addWidget(_desplazable, 1);
     fila->addWidget(izquierda, 1);
 
@@ -243,6 +245,12 @@ void PantallaBienvenida::resizeEvent(QResizeEvent* e) {
     _izquierda->setContentsMargins(px(margen), px(32), px(margen), px(24));
     _panel->setFixedWidth(px(std::clamp(logico * 0.34, 320.0, 430.0)));
     disponerRejilla();
+}
+
+bool PantallaBienvenida::eventFilter(QObject* o, QEvent* e) {
+    if (o == _desplazable->viewport() && e->type() == QEvent::Resize)
+        disponerRejilla();
+    return QWidget::eventFilter(o, e);
 }
 
 void PantallaBienvenida::disponerRejilla() {

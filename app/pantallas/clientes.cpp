@@ -137,7 +137,7 @@ void FilaCliente::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), Colores::marcaSuave());
     else if (underMouse())
         p.fillRect(rect(), colores::conOpacidad(colores::texto, 0.03));
-    if (hasFocus()) {
+    if (foco::deTeclado(this)) {
         p.setPen(QPen(colores::foco, 2));
         p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }

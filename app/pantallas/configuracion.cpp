@@ -313,7 +313,7 @@ void _Muestra::paintEvent(QPaintEvent*) {
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(centro, radio + pxf(3.5), radio + pxf(3.5));
     }
-    if (hasFocus()) {
+    if (foco::deTeclado(this)) {
         p.setPen(QPen(colores::foco, 2));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(centro, radio + pxf(1.5), radio + pxf(1.5));

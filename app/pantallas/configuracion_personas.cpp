@@ -101,6 +101,7 @@ _DialogoPersona::_DialogoPersona(QWidget* contexto) : Dialogo(contexto, QStringL
     _repetir->alEnviar = [this] { errores::proteger([this] { _aceptar(); }); };
     cuerpo()->addWidget(_repetir);
     ponerAcciones(this, QStringLiteral("Agregar"), [this] { _aceptar(); });
+    ponerFocoInicial(_nombre);
     alAjustar(_rol, [this] { _rol->setMinimumHeight(px(44)); });
 }
 
@@ -136,6 +137,7 @@ _DialogoPin::_DialogoPin(QWidget* contexto, const QString& titulo) : Dialogo(con
     _repetir->alEnviar = [this] { errores::proteger([this] { _aceptar(); }); };
     cuerpo()->addWidget(_repetir);
     ponerAcciones(this, QStringLiteral("Guardar PIN"), [this] { _aceptar(); });
+    ponerFocoInicial(_pin->entrada());
 }
 
 void _DialogoPin::_aceptar() {

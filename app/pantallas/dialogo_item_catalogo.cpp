@@ -13,6 +13,7 @@
 #include "widgets/estilo_texto.h"
 
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -105,7 +106,10 @@ _DialogoItemCatalogo::_DialogoItemCatalogo(QWidget* contexto, EstadoApp& estado,
     guardar->ponerIcono(iconos::check);
     acciones()->addWidget(guardar);
     ponerPredeterminado(guardar);
-    _nombre->entrada()->setFocus();
+    ponerFocoInicial(_nombre->entrada());
+    // Ctrl+S saves from any field of the dialog, also from a drop-down that keeps its own keys.
+    auto* atajo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(atajo, &QShortcut::activated, this, [this] { errores::proteger([this] { _guardar(); }); });
 }
 
 QCoro::Task<std::optional<ItemCatalogo>> _DialogoItemCatalogo::abrir(QWidget* contexto, EstadoApp& estado,
@@ -114,7 +118,6 @@ QCoro::Task<std::optional<ItemCatalogo>> _DialogoItemCatalogo::abrir(QWidget* co
     auto* d = new _DialogoItemCatalogo(contexto, estado, std::move(item), std::move(propuesta));
     auto salida = d->_salida;
     d->open();
-    d->_nombre->entrada()->setFocus();
     auto cierre = d->resultado();
     const int r = co_await cierre;
     if (r != 1 || !*salida)
@@ -124,14 +127,6 @@ QCoro::Task<std::optional<ItemCatalogo>> _DialogoItemCatalogo::abrir(QWidget* co
 }
 
 QString _DialogoItemCatalogo::error() const { return _error ? _error->texto() : QString(); }
-
-void _DialogoItemCatalogo::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_S && (e->modifiers() & Qt::ControlModifier)) {
-        errores::proteger([this] { _guardar(); });
-        return;
-    }
-    Dialogo::keyPressEvent(e);
-}
 
 void _DialogoItemCatalogo::_guardar() {
     const std::optional<qint64> p = dinero::parsearPesos(_precio->texto());

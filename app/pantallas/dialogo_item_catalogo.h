@@ -32,9 +32,6 @@ public:
     // The refusal shown in the dialog ("" when none).
     QString error() const;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     EstadoApp& _estado;
     std::optional<ItemCatalogo> _item;

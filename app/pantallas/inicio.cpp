@@ -179,8 +179,7 @@ void Inicio::_mostrar() {
     _vista = w;
     _capa->addWidget(w);
     w->show();
-    if (isVisible())
-        w->setFocus();
+    comunes::enfocarPantalla(w);
 }
 
 // ----------------------------------------------------------------------------------------------- _Abriendo
@@ -209,6 +208,7 @@ void _Abriendo::timerEvent(QTimerEvent*) {
 }
 
 void _Abriendo::paintEvent(QPaintEvent*) {
+    _pintado = true;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), Colores::marca());

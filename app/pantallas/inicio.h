@@ -73,6 +73,8 @@ class _Abriendo : public QWidget {
     Q_OBJECT
 public:
     explicit _Abriendo(QWidget* padre = nullptr);
+    // It has been drawn at least once.
+    bool pintado() const { return _pintado; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -81,6 +83,7 @@ protected:
 private:
     int _angulo = 0;
     int _reloj = 0;
+    bool _pintado = false;
 };
 
 // The cannot-open screen: the failure in plain words, "Reintentar" and the newest three automatic copies.

@@ -84,8 +84,10 @@ PantallaLogin::PantallaLogin(EstadoApp& estado, QWidget* padre) : QWidget(padre)
     connect(_olvide, &QPushButton::clicked, this, [this] { errores::lanzar(_olvidePin()); });
     col->addWidget(_olvide, 0, Qt::AlignHCenter);
     if (!estado.pos().base().leerConfig(QStringLiteral("pin_demo_cambiado"))) {
-        _avisoDemo = new Aviso(QStringLiteral("Datos de demostración. PIN Administrador: 5827 · PIN Cajero: 9164. "
-                                              "Cámbialos en Configuración."),
+        // The PINs the core gives the two demonstration users (a build may choose its own).
+        _avisoDemo = new Aviso(QStringLiteral("Datos de demostración. PIN Administrador: ") + RepoUsuarios::pinDemoAdmin() +
+                                   QStringLiteral(" · PIN Cajero: ") + RepoUsuarios::pinDemoCajero() +
+                                   QStringLiteral(". Cámbialos en Configuración."),
                                TipoAviso::info, nullptr, contenido);
         _avisoDemo->setObjectName(QStringLiteral("avisoDemo"));
         col->addWidget(_avisoDemo);
@@ -98,7 +100,9 @@ PantallaLogin::PantallaLogin(EstadoApp& estado, QWidget* padre) : QWidget(padre)
     connect(&_bloqueo, &QTimer::timeout, this, [this] {
         _ponerError(std::nullopt);
         refrescar();
-        _campo->entrada()->setFocus();
+        // A dialog open over the login keeps the keyboard: the field takes it when the dialog closes.
+        if (Dialogo::abiertos(this).isEmpty())
+            _campo->entrada()->setFocus();
     });
     _sacudida.setDuration(420);
     _sacudida.setStartValue(0.0);

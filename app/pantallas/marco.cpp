@@ -141,9 +141,10 @@ void _ItemMenu::paintEvent(QPaintEvent*) {
     forma.addRoundedRect(r, pxf(12), pxf(12));
     if (_seleccionado)
         p.fillPath(forma, Colores::marca());
-    if (underMouse() || hasFocus())
+    const bool anillo = foco::deTeclado(this);
+    if (underMouse() || anillo)
         p.fillPath(forma, _seleccionado ? QColor(255, 255, 255, 30) : Colores::marcaSuave());
-    if (hasFocus() && !_seleccionado) {
+    if (anillo && !_seleccionado) {
         // The keyboard ring just outside the entry.
         p.setPen(QPen(colores::texto, pxf(3)));
         p.drawPath(forma);

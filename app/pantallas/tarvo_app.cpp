@@ -22,8 +22,11 @@ TarvoApp::TarvoApp(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(
     _ajuste = new AjustePantalla(raiz, estado.zoom(), [e](int paso) { e->cambiarZoom(paso); }, this);
     capa->addWidget(_ajuste);
     connect(&estado, &EstadoApp::zoomCambio, _ajuste, [this](double z) { _ajuste->ponerZoom(z); });
-    // Messages shown from code without a screen at hand appear at the bottom of this interface.
+    // Messages shown from code without a screen at hand appear at the bottom of this interface. The window's
+    // message area exists from the start, so the very first failure after a start is shown too.
     errores::mensajero = this;
+    AreaMensajes::de(this);
+    foco::vigilar();
 }
 
 TarvoApp::~TarvoApp() {
@@ -105,8 +108,9 @@ void _Raiz::refrescar() {
         });
         entra->start(QAbstractAnimation::DeleteWhenStopped);
     }
-    if (isVisible())
-        nueva->setFocus();
+    // The screen has put the focus in its own field as it was shown; the whole screen takes it only when
+    // it named none.
+    comunes::enfocarPantalla(nueva);
 }
 
 void _Raiz::resizeEvent(QResizeEvent* e) {

@@ -142,7 +142,7 @@ void _TarjetaProducto::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::white);
     p.setPen(enCarro ? QPen(Colores::marca(), 2) : QPen(QColor(0xFFE6E9EDu), 1));
     p.drawRoundedRect(caja, radio, radio);
-    if (hasFocus()) {
+    if (foco::deTeclado(this)) {
         p.setBrush(colores::conOpacidad(colores::foco, 0.12));
         p.setPen(QPen(colores::foco, 3));
         p.drawRoundedRect(caja.adjusted(1.5, 1.5, -1.5, -1.5), radio, radio);
@@ -299,7 +299,7 @@ void _ChipCategoria::paintEvent(QPaintEvent*) {
     p.setPen(QPen(_seleccionado ? Colores::marca() : QColor(0xFFE6E9EDu), 1));
     p.setBrush(_seleccionado ? Colores::marcaSuave() : QColor(Qt::white));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    if (hasFocus()) {
+    if (foco::deTeclado(this)) {
         p.setPen(QPen(colores::foco, 3));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), r.height() / 2, r.height() / 2);

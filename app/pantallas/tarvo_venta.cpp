@@ -110,7 +110,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(hasFocus() ? QPen(colores::foco, 3) : Qt::NoPen);
+        p.setPen(foco::deTeclado(this) ? QPen(colores::foco, 3) : Qt::NoPen);
         p.setBrush(QColor(0xFFF5F6F8u));
         p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), pxf(10 * _k), pxf(10 * _k));
     }

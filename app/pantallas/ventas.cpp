@@ -170,7 +170,7 @@ void _FilaVenta::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), Colores::marcaSuave());
     p.setPen(colores::borde);
     p.drawLine(0, height() - 1, width(), height() - 1);
-    if (hasFocus()) {
+    if (foco::deTeclado(this)) {
         p.setPen(QPen(colores::foco, 2));
         p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }

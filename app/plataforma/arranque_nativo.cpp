@@ -15,6 +15,8 @@
 #include <QHostInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QtConcurrent>
+#include <QCoroFuture>
 #include <QtEndian>
 
 namespace arranque_nativo {
@@ -99,12 +101,41 @@ std::shared_ptr<RespaldosDisco> respaldosAhora() {
 
 QCoro::Task<std::shared_ptr<RespaldosDisco>> respaldosDeEsteEquipo() { co_return respaldosAhora(); }
 
+namespace {
+// What the worker hands back: the opened till, or the failure of the opening.
+struct Apertura {
+    Pos* pos = nullptr;
+    std::exception_ptr falla;
+};
+
+// The opening itself (a busy file waits out its time-out, a migration can be long) runs on a worker thread, so
+// the progress screen keeps drawing. The connection is used there only until it is handed back; from then on
+// only this thread touches it.
+QCoro::Task<std::unique_ptr<Pos>> abrirEnSegundoPlano(QString ruta) {
+    auto trabajo = [ruta] {
+        Apertura a;
+        try {
+            a.pos = Pos::abrir(ruta).release();
+        } catch (...) {
+            a.falla = std::current_exception();
+        }
+        return a;
+    };
+    QFuture<Apertura> futuro = QtConcurrent::run(trabajo);
+    const Apertura a = co_await futuro;
+    if (a.falla)
+        std::rethrow_exception(a.falla);
+    co_return std::unique_ptr<Pos>(a.pos);
+}
+}  // namespace
+
 QCoro::Task<std::unique_ptr<EstadoApp>> crearEstado() {
     const QString carpeta = carpetaDatos();
     const QString ruta = QDir(carpeta).filePath(QStringLiteral("tarvo.db"));
     respaldo_nativo::terminarRecuperacion(ruta);
     // Outside the guarded block: a failed opening leaves nothing open.
-    std::unique_ptr<Pos> pos = Pos::abrir(ruta);
+    auto apertura = abrirEnSegundoPlano(ruta);
+    std::unique_ptr<Pos> pos = co_await apertura;
     try {
         pos->cargarDemoSiVacia();
         pos->quitarProductosDemo();

@@ -28,7 +28,8 @@ TEST(Bienvenida, ElNombreSigueAlRubroHastaQueSeEscribe) {
     ASSERT_TRUE(v.esperarEstado());
     auto* b = v.esperar<PantallaBienvenida>();
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->columnasActuales(), 3);
+    // The till opens in the background: the screen settles at the window's size after it arrives.
+    EXPECT_TRUE(prueba_widgets::esperarQue([&] { return b->columnasActuales() == 3; })) << b->columnasActuales();
     b->elegir("ferreteria");
     EXPECT_EQ(b->campoNombre()->text(), "Ferretería");
     EXPECT_EQ(Colores::paleta().id, b->paletaId());

@@ -7,6 +7,7 @@
 #include "tema.h"
 #include "widgets/interruptor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -276,6 +277,38 @@ TEST(Configuracion, AgregarPersona) {
     EXPECT_EQ(config(t, "pin_cambiado_" + ana[0].id), "si");
     t.girar();
     EXPECT_EQ(s->findChild<QWidget*>("filaPersona_" + ana[0].id)->findChild<Etiqueta*>("pillPinDemo"), nullptr);
+}
+
+// Digits and letters typed as soon as a dialog of the panel appears land in its first field.
+TEST(Configuracion, LosDialogosDePersonasAbrenConElCursorEnSuPrimerCampo) {
+    Tarvo t;
+    t.entrar(true);
+    auto* s = t.poner(new _SeccionPersonas(t.e()));
+    const QString cajero = t.usuario(false).id;
+    const struct {
+        const char* caso;
+        std::function<QPushButton*()> boton;
+        std::function<QLineEdit*(Dialogo*)> campo;
+        QString tecleado;
+    } casos[] = {
+        {"Agregar persona", [&] { return s->botonAgregar(); },
+         [](Dialogo* d) { return qobject_cast<_DialogoPersona*>(d)->campoNombre(); }, "Ana"},
+        {"Cambiar PIN", [&] { return s->findChild<QWidget*>("filaPersona_" + cajero)->findChild<QPushButton*>("botonCambiarPin"); },
+         [](Dialogo* d) { return qobject_cast<_DialogoPin*>(d)->campoPin()->entrada(); }, "2468"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTest::mouseClick(c.boton(), Qt::LeftButton);
+        Dialogo* d = t.esperarDialogo();
+        ASSERT_NE(d, nullptr);
+        QLineEdit* campo = c.campo(d);
+        ASSERT_NE(campo, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), campo);
+        QTest::keyClicks(QApplication::focusWidget(), c.tecleado);
+        EXPECT_EQ(campo->text(), c.tecleado);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(t.sinDialogo());
+    }
 }
 
 TEST(Configuracion, QuitarPersona) {

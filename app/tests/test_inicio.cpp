@@ -1,4 +1,5 @@
-// Start-up: the fresh till's first run, the cannot-open screen with its copies, timers and the restart.
+// Start-up: the fresh till's first run, the cannot-open screen with its copies, timers and the restart, where the
+// keyboard goes when the login appears, the first failure shown and the progress screen while the file is busy.
 #include "apoyo_shell.h"
 #include "esperar.h"
 #include "pantallas/bienvenida.h"
@@ -7,7 +8,12 @@
 #include "pos.h"
 #include "rubros.h"
 #include "vfs_prueba.h"
+#include "errores.h"
+#include "widgets/control_zoom.h"
 
+#include <sqlite3.h>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -15,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace prueba_shell;
 using prueba_widgets::esperarQue;
@@ -166,6 +173,8 @@ TEST(Inicio, SinCopiasNoHayLineaNiBotonesYReintentarVuelveAAbrir) {
     EXPECT_TRUE(no->botonesCopia().isEmpty());
     EXPECT_EQ(no->findChild<QLabel*>("lineaCopias"), nullptr);
     EXPECT_TRUE(textoDe(no, "detalleNoAbrio").startsWith("Detalle para quien te instaló la tarvo: "));
+    // "Reintentar" holds the keyboard on arrival.
+    EXPECT_TRUE(esperarQue([no] { return QApplication::focusWidget() == no->botonReintentar(); }));
     // The failure went to the log.
     QFile log(QDir(arranque_nativo::carpetaDatos()).filePath("errores.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -220,4 +229,126 @@ TEST(Inicio, LaBusquedaDeActualizacionSoloLlegaAlEstadoVigente) {
     pruebas::esperar(inicio->_buscar(e));
     ASSERT_TRUE(e->actualizacion().has_value());
     EXPECT_EQ(e->actualizacion()->version, "9.0.0");
+}
+
+namespace {
+// A till that already has its shop kind, so a start shows the login.
+void prepararTarvo(const Carpeta& c) {
+    QDir().mkpath(QFileInfo(c.base()).path());
+    crearCopia(c.base(), "Mi tienda", QDateTime::currentDateTime());
+}
+
+// Types into whatever holds the keyboard, as a person at the counter does.
+void teclear(const QString& texto) {
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    QTest::keyClicks(foco, texto);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+}  // namespace
+
+TEST(Inicio, ElCampoDelPinTieneElTecladoCadaVezQueApareceElLogin) {
+    enum class Camino { arranque, bienvenida, salir, recuperar };
+    const std::pair<Camino, const char*> caminos[] = {
+        {Camino::arranque, "al abrir"},
+        {Camino::bienvenida, "tras la bienvenida"},
+        {Camino::salir, "tras Salir"},
+        {Camino::recuperar, "tras recuperar una copia"},
+    };
+    for (const auto& [camino, nombre] : caminos) {
+        SCOPED_TRACE(nombre);
+        Carpeta c;
+        if (camino != Camino::bienvenida)
+            prepararTarvo(c);
+        Ventana v;
+        ASSERT_TRUE(v.esperarEstado());
+        QPointer<PantallaLogin> antes;
+        switch (camino) {
+        case Camino::arranque:
+            break;
+        case Camino::bienvenida: {
+            auto* b = v.esperar<PantallaBienvenida>();
+            ASSERT_NE(b, nullptr);
+            b->findChild<_TarjetaRubro*>("tarjeta_ferreteria")->click();
+            b->botonEmpezar()->click();
+            break;
+        }
+        case Camino::salir: {
+            antes = v.esperar<PantallaLogin>();
+            ASSERT_NE(antes, nullptr);
+            antes->campo()->ponerTexto("5827");
+            antes->campo()->alEnviar();
+            Marco* m = v.esperar<Marco>();
+            ASSERT_NE(m, nullptr);
+            QTest::mouseClick(m->barra()->salir(), Qt::LeftButton);
+            break;
+        }
+        case Camino::recuperar: {
+            antes = v.esperar<PantallaLogin>();
+            ASSERT_NE(antes, nullptr);
+            // What the backup section does once a copy is back in place.
+            pruebas::esperar(v.estado().reiniciar());
+            break;
+        }
+        }
+        PantallaLogin* login = nullptr;
+        ASSERT_TRUE(esperarQue([&] {
+            for (PantallaLogin* l : v.w->findChildren<PantallaLogin*>())
+                if (l->isVisible() && l != antes.data())
+                    login = l;
+            return login != nullptr;
+        }));
+        ASSERT_TRUE(esperarQue([&] { return QApplication::focusWidget() == login->campo()->entrada(); }))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nada");
+        teclear("5827");
+        ASSERT_TRUE(esperarQue([&] { return v.inicio->estado() && v.inicio->estado()->usuario().has_value(); }));
+        EXPECT_NE(v.esperar<Marco>(), nullptr);
+    }
+}
+
+TEST(Inicio, LaPrimeraFallaTrasAbrirSeMuestraEnLaBarraDeMensajes) {
+    // As in a fresh process: no message has been shown yet by anything.
+    errores::mostrarEnArea = nullptr;
+    Carpeta c;
+    prepararTarvo(c);
+    Ventana v;
+    auto* login = v.esperar<PantallaLogin>();
+    ASSERT_NE(login, nullptr);
+    // Another program holds the file's write lock: the zoom cannot be stored.
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(c.base().toUtf8().constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    QTest::mouseClick(login->findChild<ControlZoom*>()->agrandar(), Qt::LeftButton);
+    const QString esperado = "Otro programa está usando los datos de la tarvo. Vuelve a intentarlo.";
+    // Read from the window's own area: asking for one through the helpers would create it.
+    EXPECT_TRUE(esperarQue([&] {
+        auto* a = v.w->findChild<AreaMensajes*>();
+        const auto m = a && a->cuenta() > 0 ? a->mostrado(a->cuenta() - 1) : std::nullopt;
+        return m && m->error && m->texto == esperado;
+    }));
+    sqlite3_exec(otro, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(otro);
+}
+
+TEST(Inicio, LaPantallaDeEsperaSeDibujaMientrasElArchivoEstaOcupado) {
+    Carpeta c;
+    QDir().mkpath(QFileInfo(c.base()).path());
+    // Another program holds the whole file: the opening waits for it.
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(c.base().toUtf8().constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro, "BEGIN EXCLUSIVE; CREATE TABLE ocupado (x);", nullptr, nullptr, nullptr), SQLITE_OK);
+    Ventana v;
+    QPointer<_Abriendo> abriendo = v.esperar<_Abriendo>();
+    ASSERT_NE(abriendo, nullptr);
+    ASSERT_TRUE(esperarQue([&] { return !abriendo || abriendo->pintado(); }));
+    ASSERT_NE(abriendo, nullptr);
+    EXPECT_EQ(v.inicio->estado(), nullptr);
+    EXPECT_EQ(textoDe(abriendo, "textoAbriendo"), "Abriendo la tarvo…");
+    sqlite3_exec(otro, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(otro);
+    // Once the file is free the till opens (or, should the wait have run out, says why and can retry).
+    ASSERT_TRUE(esperarQue([&] { return v.inicio->estado() || qobject_cast<_NoAbrio*>(v.inicio->vista()); }));
+    if (auto* no = qobject_cast<_NoAbrio*>(v.inicio->vista()))
+        no->botonReintentar()->click();
+    EXPECT_TRUE(v.esperarEstado());
 }

@@ -1,4 +1,5 @@
-// PIN login: wrong PINs, the lock after the fifth, several people with one PIN, the demonstration notice.
+// PIN login: wrong PINs, the lock after the fifth, several people with one PIN, the demonstration notice, and the
+// end of the lock leaving an open dialog's keyboard alone.
 #include "apoyo_shell.h"
 #include "esperar.h"
 #include "pantallas/login.h"
@@ -6,9 +7,11 @@
 #include "pantallas/pin_olvidado.h"
 #include "pos.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace prueba_shell;
@@ -72,9 +75,19 @@ TEST(Login, AvisoDeDemostracionHastaQueTodosTenganPinPropio) {
     ConLogin t;
     ASSERT_NE(t.login, nullptr);
     ASSERT_NE(t.login->avisoDemo(), nullptr);
-    EXPECT_EQ(t.login->avisoDemo()->texto(),
-              "Datos de demostración. PIN Administrador: 5827 · PIN Cajero: 9164. Cámbialos en Configuración.");
     EstadoApp& e = t.v.estado();
+    // The PINs shown are the ones that let the demonstration administrator and cashier in, whatever this build
+    // chose for them.
+    static const QRegularExpression forma(QRegularExpression::anchoredPattern(QStringLiteral(
+        "Datos de demostración\\. PIN Administrador: ([0-9]{4,6}) · PIN Cajero: ([0-9]{4,6})\\. Cámbialos en "
+        "Configuración\\.")));
+    const QRegularExpressionMatch m = forma.match(t.login->avisoDemo()->texto());
+    ASSERT_TRUE(m.hasMatch()) << t.login->avisoDemo()->texto().toStdString();
+    for (const auto& [grupo, admin] : {std::pair{1, true}, std::pair{2, false}}) {
+        const QList<Usuario> quienes = e.pos().usuarios().autenticarPorPin(m.captured(grupo));
+        ASSERT_EQ(quienes.size(), 1) << grupo;
+        EXPECT_EQ(quienes[0].esAdmin(), admin) << grupo;
+    }
     const QList<Usuario> activos = e.pos().usuarios().activos();
     ASSERT_EQ(activos.size(), 2);
     pin_olvidado::registrarPinCambiado(e, activos[0].id);
@@ -90,4 +103,38 @@ TEST(Login, AvisoDeDemostracionHastaQueTodosTenganPinPropio) {
     e.pos().usuarios().crear("Nueva", Rol::cajero, "7788");
     pin_olvidado::registrarPinCambiado(e, std::nullopt);
     EXPECT_EQ(e.pos().base().leerConfig("pin_demo_cambiado"), "si");
+}
+
+TEST(Login, ElFinDelBloqueoNoLeQuitaElTecladoAUnDialogoAbierto) {
+    PantallaLogin::msBloqueo = 1000;
+    ConLogin t;
+    ASSERT_NE(t.login, nullptr);
+    for (const char* pin : {"1111", "2222", "3333", "4444", "5555"})
+        t.escribir(pin);
+    ASSERT_TRUE(t.login->_bloqueado());
+    QTest::mouseClick(t.login->botonOlvide(), Qt::LeftButton);
+    QList<Dialogo*> abiertos = Dialogo::abiertos(t.v.w.get());
+    ASSERT_EQ(abiertos.size(), 1);
+    QPointer<Dialogo> d = abiertos.first();
+    ASSERT_TRUE(d->isAncestorOf(QApplication::focusWidget()));
+
+    ASSERT_TRUE(esperarQue([&] { return !t.login->_bloqueado(); }));
+    prueba_widgets::asentar();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->isAncestorOf(QApplication::focusWidget()));
+    // What is typed now stays in the dialog: nobody logs in behind it.
+    QTest::keyClicks(QApplication::focusWidget(), "9164");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    prueba_widgets::asentar();
+    EXPECT_FALSE(t.v.estado().usuario().has_value());
+    ASSERT_TRUE(d);
+    // Escape still reaches it, and then the PIN field has the keyboard.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(esperarQue([&] { return Dialogo::abiertos(t.v.w.get()).isEmpty(); }));
+    ASSERT_TRUE(esperarQue([&] { return QApplication::focusWidget() == t.login->campo()->entrada(); }));
+    QTest::keyClicks(QApplication::focusWidget(), "9164");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(esperarQue([&] { return t.v.estado().usuario().has_value(); }));
+    EXPECT_FALSE(t.v.estado().usuario()->esAdmin());
+    PantallaLogin::msBloqueo = 30'000;
 }

@@ -1,4 +1,5 @@
-// Main frame: menu entries by role, compact forms by logical width, zoom keys, initials and badge texts.
+// Main frame: menu entries by role, compact forms by logical width, zoom keys, initials and badge texts, and
+// the focus ring that only the keyboard lights.
 #include "apoyo_shell.h"
 #include "pantallas/ajuste_pantalla.h"
 #include "pantallas/marco.h"
@@ -6,6 +7,8 @@
 #include "pos.h"
 
 #include <QLabel>
+#include <QApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -166,4 +169,47 @@ TEST(Marco, LaDescargaDeUnaActualizacionPideNoApagarElComputador) {
         }));
     }
     actualizar_nativo::sitio() = sitioAntes;
+}
+
+namespace {
+// Whether the entry, as drawn now, looks the same as without the keyboard focus.
+bool pareceSinFoco(_ItemMenu* entrada) {
+    const QImage ahora = entrada->grab().toImage();
+    entrada->clearFocus();
+    return entrada->grab().toImage() == ahora;
+}
+}  // namespace
+
+// A click on a section may hand the focus on to a menu entry (the focused part of the old section goes away and
+// Qt passes the focus along the chain); only the keyboard lights an entry's ring.
+TEST(Marco, SoloElTecladoEnciendeElAnilloDeFoco) {
+    ConMarco t;
+    ASSERT_NE(t.marco, nullptr);
+    auto entrada = [&](Seccion s) -> _ItemMenu* {
+        for (_ItemMenu* i : t.marco->menu()->entradas())
+            if (i->seccion() == s)
+                return i;
+        return nullptr;
+    };
+    ASSERT_NE(entrada(Seccion::inventario), nullptr);
+    QTest::mouseClick(entrada(Seccion::inventario), Qt::LeftButton);
+    ASSERT_TRUE(esperarQue([&] { return t.v.estado().seccion() == Seccion::inventario; }));
+    prueba_widgets::asentar();
+    // The hand-off as Qt does it when a focused widget is hidden.
+    _ItemMenu* tarvo = entrada(Seccion::tarvo);
+    tarvo->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tarvo->hasFocus());
+    EXPECT_TRUE(pareceSinFoco(tarvo));
+
+    // Tab from there onto the next entry that is not the selected one: now the ring shows.
+    tarvo->setFocus(Qt::TabFocusReason);
+    _ItemMenu* conTab = nullptr;
+    for (int i = 0; i < 10 && !conTab; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* e = qobject_cast<_ItemMenu*>(QApplication::focusWidget());
+        if (e && e->seccion() != Seccion::inventario)
+            conTab = e;
+    }
+    ASSERT_NE(conTab, nullptr);
+    EXPECT_FALSE(pareceSinFoco(conTab));
 }

@@ -5,8 +5,10 @@
 #include "pantallas/dialogo_item_catalogo.h"
 #include "widgets/campo_categoria.h"
 #include "widgets/campo_texto.h"
+#include "widgets/campo_unidad.h"
 #include "widgets/lista_larga.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,4 +218,33 @@ TEST(VistaCatalogo, NuevoEnElCatalogoProponeLaCategoriaYRevisaLosCampos) {
     EXPECT_EQ(t.v->elecciones().back()->item.nombre, "Agua mineral");
     EXPECT_EQ(t.v->elecciones().back()->precio, "990");
     EXPECT_EQ(t.v->elecciones().back()->cantidad, "0");
+}
+
+// Ctrl+S saves from any field of the item dialog, the drop-downs included.
+TEST(VistaCatalogo, CtrlSGuardaDesdeCualquierCampoDelDialogo) {
+    ConCatalogo t;
+    const struct {
+        const char* caso;
+        std::function<QWidget*(_DialogoItemCatalogo*)> campo;
+    } casos[] = {
+        {"nombre", [](_DialogoItemCatalogo* d) { return d->nombre()->entrada(); }},
+        {"categoría", [](_DialogoItemCatalogo* d) { return d->categoria()->desplegable(); }},
+        {"unidad", [](_DialogoItemCatalogo* d) { return d->unidad()->desplegable(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        t.tocar(t.v->botonNuevo());
+        auto* d = qobject_cast<_DialogoItemCatalogo*>(t.dialogo());
+        ASSERT_NE(d, nullptr);
+        const QString nombre = QStringLiteral("Desde ") + QString::fromUtf8(c.caso);
+        d->nombre()->ponerTexto(nombre);
+        d->categoria()->ponerValor("Bebidas");
+        d->precio()->ponerTexto("1.000");
+        QWidget* campo = c.campo(d);
+        campo->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(esperarQue([&] { return QApplication::focusWidget() == campo; }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(t.sinDialogos());
+        EXPECT_FALSE(t.codigoDe(nombre).isEmpty());
+    }
 }

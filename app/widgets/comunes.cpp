@@ -716,6 +716,17 @@ void mostrarMensajeEn(QWidget* area, const QString& texto, bool error) {
     if (a)
         a->mostrar(texto, error);
 }
+
+void enfocarPantalla(QWidget* pantalla) {
+    if (!pantalla || !pantalla->isVisible())
+        return;
+    QWidget* foco = pantalla->window()->focusWidget();
+    if (foco && (foco == pantalla || pantalla->isAncestorOf(foco)))
+        return;
+    if (!Dialogo::abiertos(pantalla).isEmpty())
+        return;
+    pantalla->setFocus(Qt::OtherFocusReason);
+}
 }  // namespace comunes
 
 // ----------------------------------------------------------------------------------------------- Dialogo
@@ -762,8 +773,13 @@ void Dialogo::open() {
     recolocar();
     show();
     raise();
-    // Keyboard focus goes into the card: the default button, else the first focusable child.
-    QWidget* foco = _predeterminado.data();
+    // Keyboard focus goes into the card: the field named for it, else a field that took it as it was shown,
+    // else the default button, else the first focusable child.
+    QWidget* foco = _focoInicial && _tarjeta->isAncestorOf(_focoInicial) ? _focoInicial.data() : nullptr;
+    if (QWidget* actual = window()->focusWidget(); !foco && actual && _tarjeta->isAncestorOf(actual))
+        foco = actual;
+    if (!foco)
+        foco = _predeterminado.data();
     if (!foco) {
         for (auto* w : _tarjeta->findChildren<QWidget*>())
             if (w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(this) && w->isEnabled()) {
@@ -866,6 +882,62 @@ bool Dialogo::focusNextPrevChild(bool siguiente) {
     enfocables[j]->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
+
+// -------------------------------------------------------------------------------------------------- foco
+namespace {
+const char* const kFocoTeclado = "focoTeclado";
+
+// Remembers whether the last input was a key or a click and marks each widget as it takes the focus.
+class VigiaFoco : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+            _teclado = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::Wheel:
+            _teclado = false;
+            break;
+        case QEvent::FocusIn:
+            if (o->isWidgetType()) {
+                const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+                // The window coming back restores its focus as it was.
+                if (r != Qt::ActiveWindowFocusReason)
+                    o->setProperty(kFocoTeclado, _teclado && r != Qt::MouseFocusReason && r != Qt::PopupFocusReason);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool _teclado = false;
+};
+}  // namespace
+
+namespace foco {
+void vigilar() {
+    static QPointer<VigiaFoco> vigia;
+    if (!vigia && qApp) {
+        vigia = new VigiaFoco(qApp);
+        qApp->installEventFilter(vigia);
+    }
+}
+
+bool deTeclado(const QWidget* w) {
+    vigilar();
+    return w && w->hasFocus() && w->property(kFocoTeclado).toBool();
+}
+}  // namespace foco
 
 // ---------------------------------------------------------------------------------- Progreso and espera
 void Progreso::poner(std::optional<double> fraccion) {

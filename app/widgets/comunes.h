@@ -298,6 +298,8 @@ public:
     QString titulo() const;
     void ponerPredeterminado(QPushButton* b) { _predeterminado = b; }
     QPushButton* predeterminado() const { return _predeterminado; }
+    // The field that holds the cursor when the dialog opens (before the default button).
+    void ponerFocoInicial(QWidget* w) { _focoInicial = w; }
     void open();
     void cerrar(int resultado);
     Promesa<int> resultado() const { return _promesa; }
@@ -321,6 +323,7 @@ private:
     QVBoxLayout* _cuerpo;
     QHBoxLayout* _acciones;
     QPointer<QPushButton> _predeterminado;
+    QPointer<QWidget> _focoInicial;
     QPointer<QWidget> _focoAnterior;
     bool _cerrableFuera;
     bool _cerrado = false;
@@ -328,6 +331,14 @@ private:
     double _ancho;
     Promesa<int> _promesa;
 };
+
+// Whether the keyboard put the focus where it is: a focus ring belongs only there, never where a click or the
+// program moved it (a focused widget that goes away hands the focus on, and a click must not light that up).
+namespace foco {
+// Starts watching keys and clicks for the whole application (once; also done on first use).
+void vigilar();
+bool deTeclado(const QWidget* w);
+}  // namespace foco
 
 // Progress of a task shown by conEspera: a fraction from 0 to 1, or none.
 class Progreso : public QObject {
@@ -360,6 +371,10 @@ private:
 namespace comunes {
 void mostrarMensaje(QWidget* contexto, const QString& texto, bool error = false);
 void mostrarMensajeEn(QWidget* area, const QString& texto, bool error = false);
+
+// A screen just shown keeps the focus it gave to its own field; only when nothing inside it holds the focus
+// does the screen itself take it, so that keys reach it. A dialog open over the window keeps the keyboard.
+void enfocarPantalla(QWidget* pantalla);
 
 // Yes (true) or no. cancelar absent: a one-button notice. peligroso: the yes button is red and never the
 // default.

@@ -3,6 +3,7 @@
 #include "escala.h"
 #include "tema.h"
 #include "widgets/cifras.h"
+#include "widgets/comunes.h"
 #include "widgets/iconos.h"
 
 #include <QAbstractButton>
@@ -31,7 +32,7 @@ protected:
             c.addRoundedRect(QRectF(rect()), pxf(6), pxf(6));
             p.fillPath(c, colores::conOpacidad(color, isDown() ? 0.12 : 0.06));
         }
-        if (hasFocus()) {
+        if (foco::deTeclado(this)) {
             p.setPen(QPen(colores::foco, 2));
             p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), pxf(6), pxf(6));
         }

@@ -53,7 +53,7 @@ void Interruptor::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(_posicion < 0.5 ? colores::contorno : QColor(Qt::white));
     p.drawEllipse(QRectF(x, pista.top() + pxf(4), d, d));
-    if (hasFocus()) {
+    if (foco::deTeclado(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(colores::foco, pxf(2)));
         p.drawRoundedRect(pista.adjusted(-pxf(2), -pxf(2), pxf(2), pxf(2)), r + pxf(2), r + pxf(2));

@@ -2,7 +2,13 @@
 
 #include <QApplication>
 #include <QCoroSignal>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
@@ -10,6 +16,7 @@
 #include <QPrinter>
 #include <QTemporaryFile>
 #include <cmath>
+#include <map>
 
 namespace anfitrion {
 namespace {
@@ -37,10 +44,72 @@ QWidget* padreDialogo() {
     return nullptr;
 }
 
+// Qt's file list in Chilean Spanish whatever the system's language: folders called so, dates as the till shows
+// them (the file model formats them with the system's locale).
+class ListaArchivosChile : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& indice, int rol) const override {
+        if (rol == Qt::DisplayRole) {
+            if (auto* fs = qobject_cast<QFileSystemModel*>(sourceModel())) {
+                const QModelIndex origen = mapToSource(indice);
+                if (indice.column() == 2 && fs->isDir(origen))
+                    return QStringLiteral("Carpeta");
+                if (indice.column() == 3) {
+                    const QDateTime fecha = fs->lastModified(origen);
+                    return fecha.isValid() ? QLocale(QLocale::Spanish, QLocale::Chile).toString(fecha, QStringLiteral("dd-MM-yyyy HH:mm"))
+                                           : QString();
+                }
+            }
+        }
+        return QIdentityProxyModel::data(indice, rol);
+    }
+
+    QVariant headerData(int seccion, Qt::Orientation orientacion, int rol) const override {
+        static const char* const titulos[] = {"Nombre", "Tamaño", "Tipo", "Fecha de modificación"};
+        if (orientacion == Qt::Horizontal && rol == Qt::DisplayRole && seccion >= 0 && seccion < 4)
+            return QString::fromUtf8(titulos[seccion]);
+        return QIdentityProxyModel::headerData(seccion, orientacion, rol);
+    }
+};
+
+// The folder where the last file of each kind (its first extension) was chosen, for this run of the program.
+std::map<QString, QString>& ultimasCarpetas() {
+    static std::map<QString, QString> m;
+    return m;
+}
+
+QString claseDe(const plataforma::PeticionArchivo& peticion) {
+    if (peticion.tipos.isEmpty() || peticion.tipos.first().extensiones.isEmpty())
+        return QString();
+    return peticion.tipos.first().extensiones.first().toLower();
+}
+
+// Where the dialog starts: the last folder used for this kind of file while it still exists, else the user's
+// Documents folder, never the program's working folder.
+QString carpetaInicial(const QString& clase) {
+    const auto it = ultimasCarpetas().find(clase);
+    if (it != ultimasCarpetas().end() && QFileInfo(it->second).isDir())
+        return it->second;
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documentos.isEmpty() && QFileInfo(documentos).isDir())
+        return documentos;
+    return QDir::homePath();
+}
+
 QCoro::Task<std::optional<QString>> dialogoArchivo(plataforma::PeticionArchivo peticion, bool guardar) {
     QPointer<QFileDialog> dialogo = new QFileDialog(padreDialogo());
     // Qt's own dialog everywhere: the same behaviour (default suffix, overwrite question) on every desktop.
     dialogo->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialogo->setLocale(QLocale(QLocale::Spanish, QLocale::Chile));
+    dialogo->setProxyModel(new ListaArchivosChile(dialogo));
+    dialogo->setLabelText(QFileDialog::LookIn, QStringLiteral("Buscar en:"));
+    dialogo->setLabelText(QFileDialog::FileName, QStringLiteral("Nombre:"));
+    dialogo->setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    dialogo->setWindowTitle(guardar ? QStringLiteral("Guardar como") : QStringLiteral("Abrir"));
+    const QString clase = claseDe(peticion);
+    dialogo->setDirectory(carpetaInicial(clase));
     dialogo->setWindowModality(Qt::ApplicationModal);
     dialogo->setAcceptMode(guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialogo->setFileMode(guardar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -53,6 +122,8 @@ QCoro::Task<std::optional<QString>> dialogoArchivo(plataforma::PeticionArchivo p
     if (guardar && !peticion.nombreSugerido.isEmpty())
         dialogo->selectFile(peticion.nombreSugerido);
     dialogo->open();
+    // Its button box puts its own caption back as it is shown.
+    dialogo->setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
     const int resultado = co_await qCoro(dialogo.data(), &QDialog::finished);
     if (!dialogo)
         co_return std::nullopt;
@@ -60,6 +131,7 @@ QCoro::Task<std::optional<QString>> dialogoArchivo(plataforma::PeticionArchivo p
     dialogo->deleteLater();
     if (resultado != QDialog::Accepted || elegidos.isEmpty())
         co_return std::nullopt;
+    ultimasCarpetas()[clase] = QFileInfo(elegidos.first()).absolutePath();
     co_return elegidos.first();
 }
 

@@ -3,12 +3,14 @@
 #include "esperar.h"
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -38,7 +40,8 @@ protected:
     QTemporaryDir _trabajo;  // working directory, never where the program looks
 
     std::unique_ptr<QProcess> iniciar(const QString& exe, const QString& informe, const QStringList& args = {},
-                                      bool minimizar = false) {
+                                      bool minimizar = false,
+                                      const std::function<void(QProcessEnvironment&)>& ajustar = {}) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _runtime.path());
@@ -46,6 +49,8 @@ protected:
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         env.insert(QStringLiteral("TARVO_PRUEBA_INFORME"), informe);
         env.insert(QStringLiteral("TARVO_PRUEBA_MINIMIZAR"), minimizar ? QStringLiteral("1") : QStringLiteral("0"));
+        if (ajustar)
+            ajustar(env);
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(_trabajo.path());
         p->start(exe, args);
@@ -184,6 +189,37 @@ TEST_F(ProcesoAnfitrion, SinUnaBibliotecaUtilTerminaConUnoSinMostrarNada) {
         EXPECT_EQ(p->exitCode(), 1);
         EXPECT_FALSE(QFile::exists(inf)) << "no app may have started";
         EXPECT_TRUE(p->readAllStandardError().isEmpty());
+    }
+}
+
+TEST_F(ProcesoAnfitrion, SinPantallaDondeMostrarLaVentanaTerminaConUnoYSinMensaje) {
+    const struct {
+        const char* caso;
+        QString plataforma;  // empty: none named, as on a plain desktop start
+        QString display;
+    } casos[] = {
+        {"sin plataforma ni pantalla", QString(), QString()},
+        {"xcb sin DISPLAY", QStringLiteral("xcb"), QString()},
+        {"DISPLAY donde no hay servidor", QString(), QStringLiteral(":947")},
+        {"wayland sin compositor", QStringLiteral("wayland"), QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Instalacion i;
+        const QString inf = informe("sin_pantalla.txt");
+        auto p = iniciar(i.exe, inf, {}, false, [&c](QProcessEnvironment& env) {
+            for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+                env.remove(QString::fromLatin1(v));
+            if (!c.plataforma.isEmpty())
+                env.insert(QStringLiteral("QT_QPA_PLATFORM"), c.plataforma);
+            if (!c.display.isEmpty())
+                env.insert(QStringLiteral("DISPLAY"), c.display);
+        });
+        ASSERT_TRUE(p->waitForFinished(kLimiteMs));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 1);
+        EXPECT_FALSE(QFile::exists(inf)) << "no app may have started";
+        EXPECT_EQ(p->readAllStandardError().toStdString(), "");
     }
 }
 

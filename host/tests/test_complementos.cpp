@@ -5,7 +5,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QTimer>
+#include <QDir>
 #include <QFileDialog>
+#include <QAbstractProxyModel>
+#include <QFileSystemModel>
+#include <QStandardPaths>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -124,6 +128,70 @@ TEST(SelectorArchivos, CancelarDaNadaYAbrirDaElArchivoElegido) {
     auto r = pruebas::esperar(abrirCon({{{QStringLiteral("Excel"), {QStringLiteral("xlsx")}}}, {}, QStringLiteral("Abrir")}));
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, existente);
+}
+
+// The dialog starts in Documents, then where the last file of the same kind was chosen, and speaks Spanish with
+// Chilean dates whatever the system's language.
+TEST(SelectorArchivos, EmpiezaEnDocumentosOEnLaUltimaCarpetaDeEseTipoYHablaEspanol) {
+    QTemporaryDir casa;
+    const QByteArray homeAnterior = qgetenv("HOME"), configAnterior = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", casa.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", casa.filePath(QStringLiteral(".config")).toUtf8());
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(documentos.startsWith(casa.path()));
+    const QString ventas = QDir(documentos).filePath(QStringLiteral("ventas"));
+    ASSERT_TRUE(QDir().mkpath(ventas));
+
+    // Kinds no other test of this run has used.
+    const plataforma::PeticionArchivo texto{{{QStringLiteral("Texto"), {QStringLiteral("txt")}}}, QStringLiteral("a.txt"),
+                                            QStringLiteral("Guardar")};
+    const plataforma::PeticionArchivo datos{{{QStringLiteral("Datos"), {QStringLiteral("dat")}}}, QStringLiteral("b.dat"),
+                                            QStringLiteral("Guardar")};
+    auto carpetaAlAbrir = [](const plataforma::PeticionArchivo& p, const QString& elegir) {
+        QString carpeta;
+        QTimer::singleShot(0, [&carpeta, elegir] {
+            QFileDialog* d = dialogoAbierto();
+            ASSERT_NE(d, nullptr);
+            carpeta = d->directory().absolutePath();
+            if (elegir.isEmpty()) {
+                d->reject();
+                return;
+            }
+            d->selectFile(elegir);
+            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        });
+        pruebas::esperar(guardarCon(p));
+        return carpeta;
+    };
+    EXPECT_EQ(carpetaAlAbrir(texto, QDir(ventas).filePath(QStringLiteral("informe.txt"))), documentos);
+    EXPECT_EQ(carpetaAlAbrir(texto, QString()), ventas);
+    EXPECT_EQ(carpetaAlAbrir(datos, QString()), documentos);
+
+    // Labels and the file list in Spanish.
+    QTimer::singleShot(0, [ventas] {
+        QFileDialog* d = dialogoAbierto();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->labelText(QFileDialog::FileName), QStringLiteral("Nombre:"));
+        EXPECT_EQ(d->labelText(QFileDialog::Reject), QStringLiteral("Cancelar"));
+        QAbstractItemModel* lista = d->proxyModel();
+        ASSERT_NE(lista, nullptr);
+        EXPECT_EQ(lista->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Fecha de modificación"));
+        auto* fs = qobject_cast<QFileSystemModel*>(d->proxyModel()->sourceModel());
+        ASSERT_NE(fs, nullptr);
+        // The model reads the folder in the background.
+        static const QRegularExpression chilena(QStringLiteral("^[0-9]{2}-[0-9]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}$"));
+        QString tipo, fecha;
+        EXPECT_TRUE(pruebas::esperarQue([&] {
+            const QModelIndex carpeta = d->proxyModel()->mapFromSource(fs->index(ventas));
+            tipo = carpeta.siblingAtColumn(2).data().toString();
+            fecha = carpeta.siblingAtColumn(3).data().toString();
+            return tipo == QStringLiteral("Carpeta") && chilena.match(fecha).hasMatch();
+        })) << tipo.toStdString() << " / " << fecha.toStdString();
+        d->reject();
+    });
+    pruebas::esperar(guardarCon(datos));
+    qputenv("HOME", homeAnterior);
+    qputenv("XDG_CONFIG_HOME", configAnterior);
 }
 
 TEST(Impresion, CadaPaginaDelPdfVaAUnaPaginaDeLaImpresora) {
