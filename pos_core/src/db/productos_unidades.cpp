@@ -33,7 +33,7 @@ QString limpiarUnidad(const QString& nombre) {
     const QString n = nombre.trimmed();
     if (n.isEmpty())
         throw ErrorPos(QStringLiteral("Escribe el nombre de la unidad."));
-    if (n.size() > 30)
+    if (dinero::contarLetras(n) > 30)
         throw ErrorPos(QStringLiteral("El nombre es muy largo (máximo 30 letras)."));
     return n;
 }
