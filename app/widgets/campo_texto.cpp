@@ -1,7 +1,7 @@
 #include "widgets/campo_texto.h"
 
-#include "dinero.h"
 #include "escala.h"
+#include "letras.h"
 #include "tema.h"
 
 #include <QAbstractItemView>
@@ -29,7 +29,7 @@ class ValidadorLetras : public QValidator {
 public:
     ValidadorLetras(int maximo, QObject* padre) : QValidator(padre), _maximo(maximo) {}
     State validate(QString& texto, int&) const override {
-        return dinero::contarLetras(texto) <= _maximo ? Acceptable : Invalid;
+        return letras::contar(texto) <= _maximo ? Acceptable : Invalid;
     }
 
 private:
@@ -103,7 +103,7 @@ void CampoTexto::ponerMaximoLetras(int n) {
 
 void CampoTexto::contar() {
     if (_maximoLetras > 0) {
-        _contador->setText(QString::number(dinero::contarLetras(_entrada->text())) + QLatin1Char('/') +
+        _contador->setText(QString::number(letras::contar(_entrada->text())) + QLatin1Char('/') +
                            QString::number(_maximoLetras));
         return;
     }

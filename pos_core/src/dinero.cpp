@@ -4,7 +4,6 @@
 #include "modelos.h"
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <limits>
 
 namespace dinero {
@@ -107,14 +106,6 @@ std::optional<qint64> parsearCantidad(const QString& texto, const Unidad& unidad
     if (milesimas >= 1000000000 || (milesimas == 0 && !permitirCero))
         return std::nullopt;
     return milesimas;
-}
-
-int contarLetras(const QString& texto) {
-    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, texto);
-    int n = 0;
-    while (f.toNextBoundary() > 0)
-        ++n;
-    return n;
 }
 
 QString normalizarTexto(const QString& texto) {

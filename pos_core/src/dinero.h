@@ -26,6 +26,4 @@ std::optional<qint64> parsearPesos(const QString& texto);
 std::optional<qint64> parsearCantidad(const QString& texto, const Unidad& unidad, bool permitirCero = false);
 // Trimmed, á é í ó ú ü ñ folded, lower case, single spaces.
 QString normalizarTexto(const QString& texto);
-// Characters as a person sees them (grapheme clusters): an emoji or a letter with a combining accent is one.
-int contarLetras(const QString& texto);
 } // namespace dinero

@@ -190,15 +190,16 @@ def hacer(tipo, out):
         ws["Z150000"] = "revisado en marzo"
         wb.save(out)
     elif tipo == "lista_ancha":
-        # As another system exports it: 90 000 rows of 25 columns, most of them not ours.
+        # As another system exports it: 90 000 rows of 25 columns, most of them not ours (and mostly empty, so
+        # that the fixture is quick to build).
         import openpyxl
         wb = openpyxl.Workbook(write_only=True)
         ws = wb.create_sheet("Exportación")
         ws.append(["ID", "SKU", "Descripción"] + ["Campo %d" % i for i in range(4, 20)] + ["Precio venta", "Existencia"]
                   + ["Extra %d" % i for i in range(22, 26)])
         for n in range(1, 90001):
-            ws.append([n, "S%05d" % n, "Artículo %d" % n] + [i for i in range(4, 20)] + [1000 + n % 500, n % 40]
-                      + [i for i in range(22, 26)])
+            ws.append([n, "S%05d" % n, "Artículo %d" % n] + [None] * 16 + [1000 + n % 500, n % 40]
+                      + [None, None, None, n % 7])
         wb.save(out)
     elif tipo == "columna_iw":
         import openpyxl

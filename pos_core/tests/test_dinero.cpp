@@ -1,4 +1,5 @@
 #include "dinero.h"
+#include "letras.h"
 #include "error_pos.h"
 #include "modelos.h"
 
@@ -170,7 +171,7 @@ TEST(Texto, ContarLetrasComoSeVen) {
         {"\U0001F1E8\U0001F1F1", 1}, {"\U0001F469\u200D\U0001F467", 1}, {"a\r\nb", 3},
     };
     for (const auto& [texto, n] : casos)
-        EXPECT_EQ(dinero::contarLetras(QString::fromUtf8(texto)), n) << texto;
+        EXPECT_EQ(letras::contar(QString::fromUtf8(texto)), n) << texto;
 }
 
 TEST(Unidades, DesdeTextoConoceLasVeintePalabras) {

@@ -2,6 +2,7 @@
 
 #include "db/productos.h"
 #include "dinero.h"
+#include "letras.h"
 
 #include <QHash>
 #include <algorithm>
@@ -168,7 +169,7 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
             } else if (creadas.contains(norm)) {
                 f.unidad = creadas.value(norm);
                 f.unidadNueva = true;
-            } else if (dinero::contarLetras(*unidad) <= 30) {
+            } else if (letras::contar(*unidad) <= 30) {
                 Unidad u = Unidad::otra(*unidad, Unidad::seVendeEnPartes(*unidad));
                 creadas.insert(norm, u);
                 ordenCreadas.push_back(norm);
