@@ -114,6 +114,24 @@ TEST(CampoUnidad, ElNombreProponeSeVendeEnPartesHastaQueSeToqueElInterruptor) {
     EXPECT_EQ(b.pos().productos().buscarUnidad("Litros")->codigo, "otra:0:Litros");
 }
 
+// The name takes 30 letters as a person sees them: thirty emoji fit, one more letter is refused by the field.
+TEST(CampoUnidad, ElNombreCuentaLasLetrasComoSeVen) {
+    Banco b;
+    DialogoUnidad d(b.ventana.get(), b.pos(), b.admin(), std::nullopt);
+    QString cajas;
+    for (int i = 0; i < 30; ++i)
+        cajas += QString::fromUtf8("\U0001F4E6");
+    escribir(d.campo(), cajas);
+    QTest::keyClicks(d.campo()->entrada(), "x");
+    EXPECT_EQ(d.campo()->texto(), cajas);
+    QStringList contadores;
+    for (auto* l : d.campo()->findChildren<QLabel*>())
+        contadores << l->text();
+    EXPECT_TRUE(contadores.contains("30/30")) << contadores.join(" | ").toStdString();
+    d._guardar();
+    EXPECT_TRUE(b.pos().productos().buscarUnidad(cajas));
+}
+
 TEST(CampoUnidad, CorregirNoProponeDesdeElNombreYCambiaLosProductos) {
     Banco b;
     const Unidad caja = b.pos().productos().crearUnidad("Caja", false, b.admin());

@@ -1,6 +1,7 @@
 #include "widgets/campo_texto.h"
 
 #include "escala.h"
+#include "letras.h"
 #include "tema.h"
 
 #include <QAbstractItemView>
@@ -19,7 +20,22 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <QtMath>
+
+namespace {
+// Refuses an edit that would leave more than the given number of characters as a person sees them.
+class ValidadorLetras : public QValidator {
+public:
+    ValidadorLetras(int maximo, QObject* padre) : QValidator(padre), _maximo(maximo) {}
+    State validate(QString& texto, int&) const override {
+        return letras::contar(texto) <= _maximo ? Acceptable : Invalid;
+    }
+
+private:
+    int _maximo;
+};
+}  // namespace
 
 CampoTexto::CampoTexto(const QString& etiqueta, QWidget* padre) : QWidget(padre) {
     auto* col = new QVBoxLayout(this);
@@ -78,7 +94,19 @@ void CampoTexto::ponerMaximo(int n) {
     contar();
 }
 
+void CampoTexto::ponerMaximoLetras(int n) {
+    _maximoLetras = n;
+    _entrada->setValidator(new ValidadorLetras(n, _entrada));
+    _contador->show();
+    contar();
+}
+
 void CampoTexto::contar() {
+    if (_maximoLetras > 0) {
+        _contador->setText(QString::number(letras::contar(_entrada->text())) + QLatin1Char('/') +
+                           QString::number(_maximoLetras));
+        return;
+    }
     if (_contador->isHidden() && _entrada->maxLength() >= 32767)
         return;
     _contador->setText(QString::number(_entrada->text().size()) + QLatin1Char('/') +

@@ -19,6 +19,8 @@ public:
     void ponerSugerencia(const QString& sugerencia);
     // At most n characters, with the counter "k/n" under the field.
     void ponerMaximo(int n);
+    // The same, counting characters as a person sees them (an emoji or an accented letter is one).
+    void ponerMaximoLetras(int n);
     void ponerAyuda(std::optional<QString> ayuda);
     void ponerError(std::optional<QString> error);
     void ponerLineasError(int lineas);
@@ -37,6 +39,7 @@ private:
     QLabel* _error;
     QLabel* _contador;
     int _lineasError = 2;
+    int _maximoLetras = 0;
 };
 
 class QComboBox;

@@ -158,7 +158,7 @@ DialogoUnidad::DialogoUnidad(QWidget* contexto, Pos& pos, Usuario usuario, std::
     _nombre = new CampoTexto(corrigiendo ? QStringLiteral("Nombre correcto") : QStringLiteral("Nombre de la unidad"));
     _nombre->setObjectName(QStringLiteral("campoNombreUnidad"));
     _nombre->ponerSugerencia(QStringLiteral("Ej.: Litro, Docena, Paquete"));
-    _nombre->ponerMaximo(30);
+    _nombre->ponerMaximoLetras(30);
     _nombre->ponerLineasError(3);
     _nombre->entrada()->setInputMethodHints(Qt::ImhPreferUppercase);
     if (corrigiendo)

@@ -1,6 +1,7 @@
 #include "modelos.h"
 
 #include "dinero.h"
+#include "letras.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -67,7 +68,7 @@ Unidad Unidad::otra(const QString& nombre, bool decimales) {
     QString n = nombre.simplified();
     if (n.isEmpty())
         throw ErrorArgumento(QStringLiteral("La unidad necesita un nombre."));
-    if (n.size() > 30)
+    if (letras::contar(n) > 30)
         throw ErrorArgumento(QStringLiteral("El nombre de la unidad es muy largo (máximo 30 letras)."));
     // Only the first UTF-16 unit is raised; a name starting outside the BMP keeps its first character.
     if (!n[0].isSurrogate())

@@ -78,6 +78,11 @@ HOJA_LO = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 </worksheet>"""
 
 
+# Text cells as a spreadsheet program stores them, escapes included (see the tests that read them).
+ESCAPES = ["Caja 12_x000D_\nunidades", "Tab\tuno_x000B_", "_x005F_x000D_ literal", "Emoji _xD83D__xDE00_",
+           "Mal _xZZ00_ _x12_ _xD83D_ _X000D_ _x000d_"]
+
+
 def escribir_zip(out, partes, metodo=zipfile.ZIP_DEFLATED):
     with zipfile.ZipFile(out, "w", metodo) as z:
         for nombre, texto in partes:
@@ -147,6 +152,77 @@ def hacer(tipo, out):
                 for _ in range(160):
                     f.write(bloque)
                 f.write(b"</sheetData></worksheet>")
+    elif tipo == "escapes_openpyxl":
+        # openpyxl writes text as given, so these cells hold the escaped forms that a spreadsheet program
+        # writes for control characters and for a literal "_x".
+        import openpyxl
+        wb = openpyxl.Workbook()
+        ws = wb.active
+        ws.append(["Código", "Producto", "Precio"])
+        for i, nombre in enumerate(ESCAPES):
+            ws.append(["E%d" % (i + 1), nombre, 100])
+        wb.save(out)
+    elif tipo == "escapes_libreoffice":
+        # The same escaped forms in rich-text runs of a shared text, in an inline text, and in the cached text
+        # of a formula.
+        textos = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><sst xmlns="http://schemas.'
+                  'openxmlformats.org/spreadsheetml/2006/main" count="2" uniqueCount="2">'
+                  '<si><t>Producto</t></si>'
+                  '<si><r><rPr><b val="true"/></rPr><t xml:space="preserve">Caja 12_x000D_</t></r>'
+                  '<r><t xml:space="preserve">\nunidades_x000B_</t></r><rPh sb="0" eb="1"><t>_x000D_</t></rPh></si>'
+                  '</sst>')
+        hoja = hoja_con('<row r="1"><c r="A1" t="s"><v>0</v></c></row>'
+                        '<row r="2"><c r="A2" t="s"><v>1</v></c></row>'
+                        '<row r="3"><c r="A3" t="inlineStr"><is><r><t>Tab_x0009_y _x005F_x000D_</t></r>'
+                        '<r><t>_xD83D__xDE00_</t></r></is></c></row>'
+                        '<row r="4"><c r="A4" t="str"><f>"a"</f><v>F_x000A_G</v></c></row>')
+        libro = LIBRO_LO.replace('<sheet name="Notas" sheetId="1" state="visible" r:id="rId3"/>', "")
+        escribir_zip(out, [("[Content_Types].xml", TIPOS), ("_rels/.rels", RELS), ("xl/workbook.xml", libro),
+                           ("xl/_rels/workbook.xml.rels", LIBRO_LO_RELS), ("xl/styles.xml", ESTILOS_LO),
+                           ("xl/sharedStrings.xml", textos), ("xl/worksheets/sheet2.xml", hoja)])
+    elif tipo == "nota_lejana":
+        import openpyxl
+        wb = openpyxl.Workbook()
+        ws = wb.active
+        ws.append(["Código", "Producto", "Precio"])
+        for i in range(10):
+            ws.append(["N%d" % (i + 1), "Producto %d" % (i + 1), 1000 + i])
+        ws["Z150000"] = "revisado en marzo"
+        wb.save(out)
+    elif tipo == "lista_ancha":
+        # As another system exports it: 90 000 rows of 25 columns, most of them not ours (and mostly empty, so
+        # that the fixture is quick to build).
+        import openpyxl
+        wb = openpyxl.Workbook(write_only=True)
+        ws = wb.create_sheet("Exportación")
+        ws.append(["ID", "SKU", "Descripción"] + ["Campo %d" % i for i in range(4, 20)] + ["Precio venta", "Existencia"]
+                  + ["Extra %d" % i for i in range(22, 26)])
+        for n in range(1, 90001):
+            ws.append([n, "S%05d" % n, "Artículo %d" % n] + [None] * 16 + [1000 + n % 500, n % 40]
+                      + [None, None, None, n % 7])
+        wb.save(out)
+    elif tipo == "columna_iw":
+        import openpyxl
+        wb = openpyxl.Workbook()
+        ws = wb.active
+        ws.append(["Código", "Producto", "Precio"])
+        ws.append(["W1", "Pan", 1200])
+        ws.append(["W2", "Leche", 990])
+        ws["IW1"] = "nota"
+        ws["XFD3"] = 7
+        wb.save(out)
+    elif tipo == "producto_fuera_de_limite":
+        # A product below the last row read: refused as too large, never dropped without a word.
+        libro_minimo(out, hoja_con('<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="s"><v>4</v></c></row>'
+                                   '<row r="2"><c r="A2" t="inlineStr"><is><t>Pan</t></is></c><c r="B2"><v>5</v></c></row>'
+                                   '<row r="200001"><c r="A200001" t="inlineStr"><is><t>Leche</t></is></c>'
+                                   '<c r="B200001"><v>9</v></c></row>'))
+    elif tipo == "formula_tras_columna_ajena":
+        # The price column comes after a column that no title maps; its cached value has decimals.
+        libro_minimo(out, hoja_con('<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="inlineStr"><is><t>Notas'
+                                   '</t></is></c><c r="C1" t="s"><v>4</v></c></row>'
+                                   '<row r="2"><c r="A2" t="inlineStr"><is><t>Pan</t></is></c><c r="B2"><v>1</v></c>'
+                                   '<c r="C2"><f>990.5*1</f><v>990.5</v></c></row>'))
     elif tipo == "cifrado":
         # What an office suite writes for a workbook with a password: an OLE compound file, not a ZIP.
         with open(out, "wb") as f:

@@ -1,4 +1,5 @@
 #include "dinero.h"
+#include "letras.h"
 #include "error_pos.h"
 #include "modelos.h"
 
@@ -150,12 +151,27 @@ TEST(Unidades, OtraRechazaNombresVaciosOLargos) {
         EXPECT_EQ(e.mensaje(), "La unidad necesita un nombre.");
     }
     EXPECT_NO_THROW(Unidad::otra(QString(30, 'a'), false));
-    try {
-        Unidad::otra(QString(31, 'a'), false);
-        ADD_FAILURE();
-    } catch (const ErrorArgumento& e) {
-        EXPECT_EQ(e.mensaje(), "El nombre de la unidad es muy largo (máximo 30 letras).");
+    QString emojis;
+    for (int i = 0; i < 30; ++i)
+        emojis += QString::fromUtf8("\U0001F4E6");
+    EXPECT_NO_THROW(Unidad::otra(emojis, false)) << "30 letters as a person sees them";
+    for (const QString& largo : {QString(31, 'a'), emojis + QStringLiteral("a")}) {
+        try {
+            Unidad::otra(largo, false);
+            ADD_FAILURE();
+        } catch (const ErrorArgumento& e) {
+            EXPECT_EQ(e.mensaje(), "El nombre de la unidad es muy largo (máximo 30 letras).");
+        }
     }
+}
+
+TEST(Texto, ContarLetrasComoSeVen) {
+    const std::pair<const char*, int> casos[] = {
+        {"", 0}, {"Caja", 4}, {"ñandú", 5}, {"n\u0303andu\u0301", 5}, {"\U0001F4E6", 1},
+        {"\U0001F1E8\U0001F1F1", 1}, {"\U0001F469\u200D\U0001F467", 1}, {"a\r\nb", 3},
+    };
+    for (const auto& [texto, n] : casos)
+        EXPECT_EQ(letras::contar(QString::fromUtf8(texto)), n) << texto;
 }
 
 TEST(Unidades, DesdeTextoConoceLasVeintePalabras) {

@@ -1,6 +1,7 @@
 #include "apoyo_xlsx.h"
 #include "db/base_local.h"
 #include "db/productos.h"
+#include "excel/exportar.h"
 #include "excel/importar.h"
 
 #include <QTemporaryDir>
@@ -203,6 +204,20 @@ TEST_F(Analisis, StockUnidadesYUnidadNuevaVendidaEnPartes) {
     EXPECT_EQ(r.unidadesNuevas[0], bolsa);
 }
 
+// The 30-letter limit of a new unit counts characters as a person sees them.
+TEST_F(Analisis, LargoDeUnidadNuevaEnLetrasVisibles) {
+    QString treinta;
+    for (int i = 0; i < 30; ++i)
+        treinta += QString::fromUtf8(i % 2 ? "\U0001F96C" : "n\u0303");
+    auto r = analizar({kTitulos, {T("A1"), T("Pan"), Celda::deTexto(treinta), I(1), I(100)},
+                       {T("A2"), T("Leche"), Celda::deTexto(treinta + QStringLiteral("x")), I(1), I(100)}});
+    ASSERT_EQ(r.filas.size(), 2u);
+    EXPECT_TRUE(r.filas[0].errores.isEmpty()) << r.filas[0].mensajeError().toStdString();
+    EXPECT_TRUE(r.filas[0].unidadNueva);
+    EXPECT_EQ(r.filas[1].errores.size(), 1);
+    EXPECT_EQ(r.filas[1].unidad, std::nullopt);
+}
+
 TEST_F(Analisis, SinColumnaDeCodigoSeReconocePorNombreYRecibeCodigosP) {
     guardar("X9", "Leche Entera", QStringLiteral("7801"), 5000, Unidad::unid(), false);
     auto r = analizar({{T("Producto"), T("Precio")}, {T("Pan")}, {T("  leche   entera ")}, {T("Queso")}});
@@ -354,4 +369,77 @@ TEST_F(Analisis, LibreOfficeYLibxlsxwriterSeLeenIgual) {
     EXPECT_EQ(lo.filas[1].errores,
               QStringList{QStringLiteral("Precio «#DIV/0!» no es válido (usa solo números, sin decimales).")});
     EXPECT_EQ(lo.unidadesNuevas, lxw.unidadesNuevas);
+}
+
+// Lists with a note far away, with many columns of their own, or with values past the last column read,
+// import every product.
+TEST_F(Analisis, ListasConValoresLejanosOColumnasAjenasSeImportan) {
+    struct Caso {
+        const char* tipo;
+        size_t productos;
+    };
+    const Caso casos[] = {{"nota_lejana", 10}, {"columna_iw", 2}, {"lista_ancha", 90000}};
+    for (const auto& c : casos) {
+        const auto lectura = importar::leerFilasExcel(pruebas::libroDePrueba(QString::fromUtf8(c.tipo)));
+        ASSERT_FALSE(lectura.error) << c.tipo << ": " << lectura.error->toStdString();
+        auto r = importar::analizarFilas(lectura, *repo);
+        EXPECT_TRUE(r.errores.isEmpty()) << c.tipo;
+        ASSERT_EQ(r.filas.size(), c.productos) << c.tipo;
+        EXPECT_TRUE(r.puedeAplicar()) << c.tipo;
+        if (c.productos == 90000) {
+            const auto& f = r.filas.back();
+            EXPECT_EQ(f.fila, 90001);
+            EXPECT_EQ(f.codigo, QStringLiteral("S90000"));
+            EXPECT_EQ(f.nombre, QStringLiteral("Artículo 90000"));
+            EXPECT_EQ(f.precio, 1000);
+            EXPECT_EQ(f.stockMilesimas, 0);
+            EXPECT_EQ(r.filas.front().precio, 1001);
+            EXPECT_EQ(r.filas.front().stockMilesimas, 1000);
+        }
+    }
+}
+
+TEST_F(Analisis, ArchivoDemasiadoGrandeLoDice) {
+    for (const char* tipo : {"producto_fuera_de_limite", "bomba"}) {
+        auto r = importar::analizarFilas(importar::leerFilasExcel(pruebas::libroDePrueba(QString::fromUtf8(tipo))), *repo);
+        EXPECT_EQ(r.errores, QStringList{importar::kErrorTamano}) << tipo;
+        EXPECT_TRUE(r.filas.empty());
+    }
+}
+
+// The cell that held a formula is found in the sheet's own columns, whatever columns the reading left out.
+TEST_F(Analisis, PrecioDeFormulaTrasUnaColumnaSinTitulo) {
+    auto r = importar::analizarFilas(
+        importar::leerFilasExcel(pruebas::libroDePrueba(QStringLiteral("formula_tras_columna_ajena"))), *repo);
+    ASSERT_EQ(r.filas.size(), 1u);
+    EXPECT_EQ(r.filas[0].precio, 991);
+    EXPECT_EQ(r.filas[0].avisos, QStringList{QStringLiteral("El precio traía decimales: queda en $991.")});
+}
+
+// Names with control characters go out in the products export and come back unchanged; the escaped forms
+// that other programs write read as the characters they stand for.
+TEST_F(Analisis, NombresConCaracteresDeControlIdaYVuelta) {
+    const QStringList nombres = {QStringLiteral("Caja 12\r\nunidades"), QStringLiteral("Tab\tentre"),
+                                 QStringLiteral("Salto\vvertical"), QStringLiteral("Literal _x000D_ y _x005F_")};
+    QList<Producto> ps;
+    for (qsizetype i = 0; i < nombres.size(); ++i) {
+        Producto p;
+        p.id = p.sku = QStringLiteral("C") + QString::number(i + 1);
+        p.nombre = nombres[i];
+        p.categoria = QStringLiteral("General");
+        p.unidad = Unidad::unid();
+        p.precio = 100;
+        ps << p;
+    }
+    auto r = importar::analizarFilas(importar::leerFilasExcel(exportar::exportarProductos(ps)), *repo);
+    ASSERT_EQ(r.filas.size(), static_cast<size_t>(nombres.size()));
+    for (qsizetype i = 0; i < nombres.size(); ++i)
+        EXPECT_EQ(r.filas[static_cast<size_t>(i)].nombre, nombres[i]);
+
+    auto otros = importar::analizarFilas(
+        importar::leerFilasExcel(pruebas::libroDePrueba(QStringLiteral("escapes_openpyxl"))), *repo);
+    ASSERT_EQ(otros.filas.size(), 5u);
+    EXPECT_EQ(otros.filas[0].nombre, QStringLiteral("Caja 12\r\nunidades"));
+    EXPECT_EQ(otros.filas[1].nombre, QStringLiteral("Tab\tuno")) << "trimmed as every text";
+    EXPECT_EQ(otros.filas[2].nombre, QStringLiteral("_x000D_ literal"));
 }

@@ -111,12 +111,17 @@ TEST(ImportarLectura, TitulosPorSinonimos) {
 
 TEST(ImportarLectura, ErroresDeArchivo) {
     const QString noLeido = QStringLiteral("No se pudo leer el archivo. Verifica que sea un Excel .xlsx (no .xls ni .csv).");
-    for (const char* tipo : {"cifrado", "bomba", "columna_xfd", "fila_maxima"}) {
+    const QString grande = QStringLiteral(
+        "El archivo es demasiado grande para importarlo. Divide la lista en archivos de hasta 200.000 filas.");
+    const std::pair<const char*, QString> casos[] = {
+        {"cifrado", noLeido}, {"dtd", noLeido}, {"bomba", grande}, {"producto_fuera_de_limite", grande}};
+    for (const auto& [tipo, error] : casos) {
         auto r = importar::leerFilasExcel(pruebas::libroDePrueba(QString::fromUtf8(tipo)));
-        EXPECT_EQ(r.error, noLeido) << tipo;
+        EXPECT_EQ(r.error, error) << tipo;
         EXPECT_TRUE(r.filas.empty());
         EXPECT_TRUE(r.formulas.isEmpty());
     }
+    EXPECT_EQ(importar::leerFilasExcel(QByteArray(33 << 20, 'x')).error, grande);
     EXPECT_EQ(importar::leerFilasExcel(QByteArray("Código;Producto\n1;Pan\n")).error, noLeido);
     EXPECT_EQ(importar::leerFilasExcel(pruebas::libroDePrueba(QStringLiteral("sin_celdas"))).error,
               QStringLiteral("El archivo no tiene datos."));
@@ -134,4 +139,27 @@ TEST(ImportarLectura, PrimeraHojaConDatosDesdeSuPrimeraFila) {
     for (const auto& f : r.filas)
         EXPECT_EQ(f.size(), 2u);
     EXPECT_EQ(r.filas[2][1].texto, QStringLiteral("x"));
+}
+
+// Values that no title maps, and stray values far away, are not kept; without a title row, nothing below
+// the rows where it is looked for is kept either.
+TEST(ImportarLectura, GuardaSoloLasColumnasDeLosTitulos) {
+    auto r = importar::leerFilasExcel(pruebas::libroDePrueba(QStringLiteral("nota_lejana")));
+    ASSERT_FALSE(r.error);
+    EXPECT_EQ(r.filas.size(), 11u);
+    EXPECT_EQ(r.columnas, (std::vector<int>{0, 1, 2}));
+    r = importar::leerFilasExcel(pruebas::libroDePrueba(QStringLiteral("formula_tras_columna_ajena")));
+    ASSERT_FALSE(r.error);
+    EXPECT_EQ(r.columnas, (std::vector<int>{0, 2}));
+    ASSERT_EQ(r.filas.size(), 2u);
+    EXPECT_EQ(r.filas[1].size(), 2u);
+    EXPECT_DOUBLE_EQ(r.filas[1][1].real, 990.5);
+    EXPECT_EQ(r.formulas, QSet<QString>{QStringLiteral("C2")}) << "references keep the sheet's columns";
+
+    std::vector<xlsx::Fila> sinTitulos(30, xlsx::Fila{Celda::deTexto(QStringLiteral("nota")), Celda{}, Celda::deEntero(1)});
+    r = importar::leerFilasExcel(xlsx::escribir({xlsx::HojaSalida{QStringLiteral("Notas"), {}, sinTitulos}}));
+    ASSERT_FALSE(r.error);
+    EXPECT_EQ(r.filas.size(), static_cast<size_t>(importar::kFilasParaTitulos));
+    EXPECT_EQ(r.columnas, (std::vector<int>{0, 2}));
+    EXPECT_EQ(r.filas[0].size(), 2u);
 }

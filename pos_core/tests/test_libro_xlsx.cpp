@@ -110,27 +110,153 @@ TEST(LibroXlsx, CeldasConFormatoPeroSinValorNoEstiranLaGrilla) {
     EXPECT_EQ(h.filas[0].size(), 1u);
 }
 
-// Every damaged, foreign or oversized input is refused with ErrorXlsx: no crash, no huge grid.
+// Every damaged, foreign or oversized input is refused with ErrorXlsx (ErrorXlsxGrande for the oversized
+// ones): no crash, no huge grid.
 TEST(LibroXlsx, RechazaEntradasMalas) {
     QByteArray valido = pruebas::libroDePrueba(QStringLiteral("libreoffice"));
     struct Caso {
         const char* nombre;
         QByteArray bytes;
+        bool grande;
     };
     std::vector<Caso> casos = {
-        {"vacío", {}},
-        {"csv", QByteArray("Código;Producto;Precio\nA1;Pan;1990\n")},
-        {"xls cifrado", pruebas::libroDePrueba(QStringLiteral("cifrado"))},
-        {"truncado", valido.left(valido.size() / 2)},
-        {"sin final", valido.left(valido.size() - 10)},
-        {"bomba", pruebas::libroDePrueba(QStringLiteral("bomba"))},
-        {"columna XFD", pruebas::libroDePrueba(QStringLiteral("columna_xfd"))},
-        {"fila 1048576", pruebas::libroDePrueba(QStringLiteral("fila_maxima"))},
-        {"DTD", pruebas::libroDePrueba(QStringLiteral("dtd"))},
-        {"demasiado grande", QByteArray(33 << 20, 'x')},
+        {"vacío", {}, false},
+        {"csv", QByteArray("Código;Producto;Precio\nA1;Pan;1990\n"), false},
+        {"xls cifrado", pruebas::libroDePrueba(QStringLiteral("cifrado")), false},
+        {"truncado", valido.left(valido.size() / 2), false},
+        {"sin final", valido.left(valido.size() - 10), false},
+        {"bomba", pruebas::libroDePrueba(QStringLiteral("bomba")), true},
+        {"DTD", pruebas::libroDePrueba(QStringLiteral("dtd")), false},
+        {"demasiado grande", QByteArray(33 << 20, 'x'), true},
     };
-    for (const auto& c : casos)
-        EXPECT_THROW(primeraConDatos(c.bytes), xlsx::ErrorXlsx) << c.nombre;
+    for (const auto& c : casos) {
+        try {
+            primeraConDatos(c.bytes);
+            ADD_FAILURE() << c.nombre;
+        } catch (const xlsx::ErrorXlsxGrande&) {
+            EXPECT_TRUE(c.grande) << c.nombre;
+        } catch (const xlsx::ErrorXlsx&) {
+            EXPECT_FALSE(c.grande) << c.nombre;
+        }
+    }
+}
+
+// A value right of the last column or below the last row read is left out (the latter is reported), never
+// refused nor padded; a grid over the cell limit is refused as too large.
+TEST(LibroXlsx, LimitesDejanFueraLoLejanoYRechazanLoGrande) {
+    auto xfd = primeraConDatos(pruebas::libroDePrueba(QStringLiteral("columna_xfd")));
+    ASSERT_EQ(xfd.filas.size(), 1u);
+    EXPECT_EQ(xfd.filas[0].size(), 1u);
+    EXPECT_FALSE(xfd.filasDeMas);
+    auto lejana = primeraConDatos(pruebas::libroDePrueba(QStringLiteral("fila_maxima")));
+    ASSERT_EQ(lejana.filas.size(), 1u);
+    EXPECT_EQ(lejana.filas[0].size(), 1u);
+    EXPECT_TRUE(lejana.filasDeMas);
+
+    xlsx::HojaSalida h{QStringLiteral("Datos"), {}, {}};
+    for (int i = 0; i < 5; ++i)
+        h.filas.push_back({Celda::deEntero(i), Celda{}, Celda::deEntero(i)});
+    const QByteArray bytes = xlsx::escribir({h});
+    xlsx::Limites corto;
+    corto.filas = 3;
+    corto.columnas = 2;
+    auto recortada = xlsx::LectorXlsx(bytes, corto).leerHoja(0);
+    ASSERT_EQ(recortada.filas.size(), 3u);
+    EXPECT_EQ(recortada.filas[0].size(), 1u) << "the third column is beyond the last one read";
+    EXPECT_EQ(recortada.filas[2][0].entero, 2);
+    EXPECT_TRUE(recortada.filasDeMas);
+    xlsx::Limites pocasCeldas;
+    pocasCeldas.celdas = 14;  // 10 values, but a grid of 5 x 3
+    EXPECT_THROW(xlsx::LectorXlsx(bytes, pocasCeldas).leerHoja(0), xlsx::ErrorXlsxGrande);
+    pocasCeldas.celdas = 9;
+    EXPECT_THROW(xlsx::LectorXlsx(bytes, pocasCeldas).leerHoja(0), xlsx::ErrorXlsxGrande);
+}
+
+// With a Recorte, the reading keeps only the columns chosen from the first rows (renumbered in order), and
+// no row after the first ones when so chosen.
+TEST(LibroXlsx, RecorteGuardaSoloLoElegido) {
+    xlsx::HojaSalida h{QStringLiteral("Datos"), {}, {}};
+    h.filas.push_back({Celda::deTexto(QStringLiteral("a")), Celda::deTexto(QStringLiteral("b")), Celda{},
+                       Celda::deTexto(QStringLiteral("d"))});
+    for (int i = 1; i <= 3; ++i)
+        h.filas.push_back({Celda::deEntero(i), Celda::deEntero(10 * i), Celda::deEntero(100 * i), Celda::deEntero(1000 * i)});
+    h.filas.push_back({Celda{}, Celda{}, Celda{}, Celda{}, Celda{}, Celda::deTexto(QStringLiteral("lejos"))});
+    const QByteArray bytes = xlsx::escribir({h});
+
+    std::vector<xlsx::Fila> vistas;
+    xlsx::Recorte recorte;
+    recorte.filasCabecera = 2;
+    recorte.elegir = [&](const std::vector<xlsx::Fila>& primeras) {
+        vistas = primeras;
+        return xlsx::Seleccion{{3, 1}, true};
+    };
+    auto hoja = xlsx::LectorXlsx(bytes).leerHoja(0, recorte);
+    ASSERT_EQ(vistas.size(), 2u);
+    EXPECT_EQ(vistas[0].size(), 4u);
+    EXPECT_EQ(vistas[1][2].entero, 100);
+    EXPECT_EQ(hoja.columnas, (std::vector<int>{1, 3}));
+    ASSERT_EQ(hoja.filas.size(), 4u) << "the last row holds nothing kept";
+    for (const auto& f : hoja.filas)
+        EXPECT_EQ(f.size(), 2u);
+    esperarTexto(hoja.filas[0][0], "b");
+    esperarTexto(hoja.filas[0][1], "d");
+    EXPECT_EQ(hoja.filas[3][0].entero, 30);
+    EXPECT_EQ(hoja.filas[3][1].entero, 3000);
+    EXPECT_TRUE(hoja.conValores);
+
+    recorte.elegir = [](const std::vector<xlsx::Fila>&) { return xlsx::Seleccion{{0}, false}; };
+    hoja = xlsx::LectorXlsx(bytes).leerHoja(0, recorte);
+    ASSERT_EQ(hoja.filas.size(), 2u);
+    EXPECT_EQ(hoja.filas[1][0].entero, 1);
+}
+
+// Text stores a character that XML cannot hold as _xHHHH_ and a literal "_x" as _x005F_x; a malformed or
+// unpaired form stays as written. What the writer protects reads back unchanged.
+TEST(LibroXlsx, FormasEscapadasDelTexto) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"Caja 12_x000D_\nunidades", "Caja 12\r\nunidades"},
+        {"_x0009_a_x000B_", "\ta\v"},
+        {"_x005F_x000D_", "_x000D_"},
+        {"_x005f_", "_"},
+        {"__x0041_", "_A"},
+        {"_xD83D__xDE00_", "\U0001F600"},
+        {"_xD83D_ _xDE00_ _xDE00__xD83D_", "_xD83D_ _xDE00_ _xDE00__xD83D_"},
+        {"_xZZ00_ _x12_ _X000D_ _x000D _x 000D_", "_xZZ00_ _x12_ _X000D_ _x000D _x 000D_"},
+    };
+    for (const auto& [escrito, leido] : casos) {
+        const QString e = QString::fromUtf8(escrito);
+        const QString l = QString::fromUtf8(leido);
+        EXPECT_EQ(xlsx::decodificarEscapes(e), l) << escrito;
+        EXPECT_EQ(xlsx::decodificarEscapes(xlsx::protegerEscapes(e)), e) << escrito;
+        EXPECT_EQ(xlsx::decodificarEscapes(xlsx::protegerEscapes(l)), l) << escrito;
+    }
+}
+
+TEST(LibroXlsx, LeeTextosEscapadosDeOtrosProgramas) {
+    auto lo = primeraConDatos(pruebas::libroDePrueba(QStringLiteral("escapes_libreoffice")));
+    ASSERT_EQ(lo.filas.size(), 4u);
+    esperarTexto(lo.filas[1][0], "Caja 12\r\nunidades\v");
+    esperarTexto(lo.filas[2][0], "Tab\ty _x000D_\U0001F600");
+    esperarTexto(lo.filas[3][0], "F\nG");
+    auto op = primeraConDatos(pruebas::libroDePrueba(QStringLiteral("escapes_openpyxl")));
+    const char* esperados[] = {"Caja 12\r\nunidades", "Tab\tuno\v", "_x000D_ literal", "Emoji \U0001F600",
+                               "Mal _xZZ00_ _x12_ _xD83D_ _X000D_ \r"};
+    ASSERT_EQ(op.filas.size(), std::size(esperados) + 1);
+    for (size_t i = 0; i < std::size(esperados); ++i)
+        esperarTexto(op.filas[i + 1][1], esperados[i]);
+}
+
+// What the till writes reads back the same, control characters and literal escape forms included.
+TEST(LibroXlsx, TextosConCaracteresDeControlVuelvenIguales) {
+    const QStringList textos = {QStringLiteral("Caja 12\r\nunidades"), QStringLiteral("a\tb\vc\x01"),
+                                QStringLiteral("Literal _x000D_ y _x005F_"), QString::fromUtf8("Emoji \U0001F600 _xD83D_")};
+    xlsx::HojaSalida h{QStringLiteral("Datos"), {}, {}};
+    for (const QString& t : textos)
+        h.filas.push_back({Celda::deTexto(t)});
+    auto hoja = primeraConDatos(xlsx::escribir({h}));
+    ASSERT_EQ(hoja.filas.size(), static_cast<size_t>(textos.size()));
+    for (qsizetype i = 0; i < textos.size(); ++i)
+        EXPECT_EQ(hoja.filas[static_cast<size_t>(i)][0].texto, textos[i]);
 }
 
 TEST(LibroXlsx, LetrasDeColumna) {

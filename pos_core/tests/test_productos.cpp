@@ -563,6 +563,12 @@ TEST_F(Productos, CrearYBuscarUnidades) {
     EXPECT_EQ(repo.buscarUnidad("bolsa")->codigo, "otra:0:Bolsa");
     EXPECT_EQ(repo.buscarUnidad("KG")->codigo, "kilo");
     EXPECT_FALSE(repo.buscarUnidad("caja"));
+    QString cajas;
+    for (int i = 0; i < 30; ++i)
+        cajas += QString::fromUtf8("\U0001F4E6");
+    EXPECT_NO_THROW(repo.crearUnidad(cajas, false, kAdmin)) << "30 letters as a person sees them";
+    esperaError([&] { repo.crearUnidad(cajas + QStringLiteral("x"), false, kAdmin); },
+                "El nombre es muy largo (máximo 30 letras).");
 }
 
 TEST_F(Productos, RenombrarUnidadLlevaProductosYVentasEstacionadas) {

@@ -3,6 +3,7 @@
 #include "db/productos.h"
 
 #include "dinero.h"
+#include "letras.h"
 
 #include <algorithm>
 
@@ -33,7 +34,7 @@ QString limpiarUnidad(const QString& nombre) {
     const QString n = nombre.trimmed();
     if (n.isEmpty())
         throw ErrorPos(QStringLiteral("Escribe el nombre de la unidad."));
-    if (n.size() > 30)
+    if (letras::contar(n) > 30)
         throw ErrorPos(QStringLiteral("El nombre es muy largo (máximo 30 letras)."));
     return n;
 }

@@ -23,18 +23,43 @@ bool vacio(const std::optional<QString>& t) { return !t || t->isEmpty(); }
 
 LecturaExcel leerFilasExcel(const QByteArray& bytes) {
     LecturaExcel r;
+    // The analysis looks at the columns that the title row maps, and at nothing below the first rows when
+    // there is no title row; the reading keeps only that.
+    xlsx::Recorte recorte;
+    recorte.filasCabecera = kFilasParaTitulos;
+    recorte.elegir = [](const std::vector<xlsx::Fila>& primeras) {
+        xlsx::Seleccion s;
+        if (auto t = _buscarTitulos(primeras)) {
+            for (const auto& [clave, columna] : t->columnas)
+                s.columnas.push_back(columna);
+            return s;
+        }
+        s.masFilas = false;
+        for (const auto& fila : primeras)
+            for (size_t c = 0; c < fila.size(); ++c)
+                if (!fila[c].vacia())
+                    s.columnas.push_back(static_cast<int>(c));
+        return s;
+    };
     try {
         xlsx::LectorXlsx libro(bytes);
         const int n = static_cast<int>(libro.hojas().size());
         for (int i = 0; i < n; ++i) {
-            xlsx::Hoja h = libro.leerHoja(i);
-            if (!h.filas.empty()) {
-                r.filas = std::move(h.filas);
-                r.formulas = std::move(h.formulas);
-                return r;
-            }
+            xlsx::Hoja h = libro.leerHoja(i, recorte);
+            if (!h.conValores)
+                continue;
+            // Products below the last row read would be lost without a word.
+            if (h.filasDeMas)
+                throw xlsx::ErrorXlsxGrande(QStringLiteral("filas de más"));
+            r.filas = std::move(h.filas);
+            r.formulas = std::move(h.formulas);
+            r.columnas = std::move(h.columnas);
+            return r;
         }
         r.error = QStringLiteral("El archivo no tiene datos.");
+    } catch (const xlsx::ErrorXlsxGrande&) {
+        r = {};
+        r.error = kErrorTamano;
     } catch (const std::exception&) {
         // Damaged, foreign, encrypted or oversized: all the same to the person who picked the file.
         r = {};
@@ -163,6 +188,16 @@ std::map<QString, int> _mapearEncabezado(const xlsx::Fila& fila) {
                 r[clave] = static_cast<int>(i);
     }
     return r;
+}
+
+std::optional<Titulos> _buscarTitulos(const std::vector<xlsx::Fila>& filas) {
+    const int limite = std::min<int>(kFilasParaTitulos, static_cast<int>(filas.size()));
+    for (int i = 0; i < limite; ++i) {
+        auto m = _mapearEncabezado(filas[static_cast<size_t>(i)]);
+        if (m.count(QStringLiteral("producto")) && (m.count(QStringLiteral("codigo")) || m.count(QStringLiteral("precio"))))
+            return Titulos{i, std::move(m)};
+    }
+    return std::nullopt;
 }
 
 }  // namespace importar

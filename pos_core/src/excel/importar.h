@@ -66,12 +66,15 @@ private:
 
 namespace importar {
 
-// What reading a file gives: a message that stops the import, or every row of the first sheet with data
-// (from the sheet's first row, all of the same width) and the references of the cells that held a formula.
+// What reading a file gives: a message that stops the import, or the rows of the first sheet with data (from
+// the sheet's first row, all of the same width) and the references of the cells that held a formula.
+// Once a title row is found among the first rows, only the columns it maps are kept (in order, `columnas`
+// gives their sheet columns); without one, only the first rows are kept.
 struct LecturaExcel {
     std::optional<QString> error;
     std::vector<xlsx::Fila> filas;
     QSet<QString> formulas;
+    std::vector<int> columnas;  // the sheet column of each column of `filas`; empty: the same column
 };
 
 // Reading of a number cell: empty, a value in thousandths, or the text that is not an acceptable number.
@@ -84,6 +87,11 @@ struct LecturaCantidad {
 
 inline const QString kErrorLectura =
     QStringLiteral("No se pudo leer el archivo. Verifica que sea un Excel .xlsx (no .xls ni .csv).");
+inline const QString kErrorTamano = QStringLiteral(
+    "El archivo es demasiado grande para importarlo. Divide la lista en archivos de hasta 200.000 filas.");
+
+// The title row is looked for among this many first rows of the sheet.
+inline constexpr int kFilasParaTitulos = 10;
 
 // Pure function of the bytes; meant for a worker thread.
 LecturaExcel leerFilasExcel(const QByteArray& bytes);
@@ -125,6 +133,13 @@ std::optional<QString> _texto(const xlsx::Celda* celda);
 LecturaCantidad _leerCantidad(const xlsx::Celda* celda, const std::optional<QString>& texto, bool esPrecio = false);
 // Field key ("codigo", "producto", "categoria", "unidad", "stock", "precio", "costo", "barras") -> column.
 std::map<QString, int> _mapearEncabezado(const xlsx::Fila& fila);
+// The title row: the first of the first kFilasParaTitulos rows whose mapping has the product and its code or
+// its price.
+struct Titulos {
+    int fila = 0;  // index in the rows
+    std::map<QString, int> columnas;
+};
+std::optional<Titulos> _buscarTitulos(const std::vector<xlsx::Fila>& filas);
 void _revisarPermiso(const ResultadoImportacion& resultado, const Usuario& usuario);
 // Saves one row; true when it created a product.
 bool _aplicarFila(RepoProductos& productos, const FilaImportacion& fila, const Usuario& usuario, const QString& nombreArchivo);

@@ -2,6 +2,7 @@
 
 #include "db/productos.h"
 #include "dinero.h"
+#include "letras.h"
 
 #include <QHash>
 #include <algorithm>
@@ -51,19 +52,12 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
         return res;
     }
 
-    // Title row: among the first 10 rows, one that names the product and its code or its price.
     int filaTitulos = -1;
     std::map<QString, int> cols;
-    const int limite = std::min<int>(10, static_cast<int>(lectura.filas.size()));
-    for (int i = 0; i < limite; ++i) {
-        auto m = _mapearEncabezado(lectura.filas[static_cast<size_t>(i)]);
-        if (m.count(QStringLiteral("producto")) && (m.count(QStringLiteral("codigo")) || m.count(QStringLiteral("precio")))) {
-            filaTitulos = i;
-            cols = std::move(m);
-            break;
-        }
-    }
-    if (filaTitulos < 0) {
+    if (auto t = _buscarTitulos(lectura.filas)) {
+        filaTitulos = t->fila;
+        cols = std::move(t->columnas);
+    } else {
         res.errores << QStringLiteral(
             "No se encontró la fila de títulos. Basta con dos columnas: «Producto» y «Precio». También se leen "
             "Código, Categoría, Unidad, Stock y Código de barras. Descarga la plantilla para ver un ejemplo.");
@@ -175,7 +169,7 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
             } else if (creadas.contains(norm)) {
                 f.unidad = creadas.value(norm);
                 f.unidadNueva = true;
-            } else if (unidad->size() <= 30) {
+            } else if (letras::contar(*unidad) <= 30) {
                 Unidad u = Unidad::otra(*unidad, Unidad::seVendeEnPartes(*unidad));
                 creadas.insert(norm, u);
                 ordenCreadas.push_back(norm);
@@ -215,7 +209,10 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
             const auto texto = textoDe(fila, cols, "precio");
             const auto l = _leerCantidad(celdaEn(fila, cols, "precio"), texto, true);
             using L = LecturaCantidad::Tipo;
-            const QString ref = xlsx::letrasColumna(cols.at(QStringLiteral("precio"))) + QString::number(f.fila);
+            const int columnaPrecio = cols.at(QStringLiteral("precio"));
+            const QString ref = xlsx::letrasColumna(lectura.columnas.empty() ? columnaPrecio
+                                                                             : lectura.columnas.at(static_cast<size_t>(columnaPrecio))) +
+                                QString::number(f.fila);
             if (l.tipo == L::vacio) {
                 f.errores << QStringLiteral("Falta el precio.");
             } else if (l.tipo == L::invalido) {

@@ -19,6 +19,28 @@ namespace xlsx {
 namespace {
 
 [[noreturn]] void fallar(const char* porque) { throw ErrorXlsx(QString::fromUtf8(porque)); }
+[[noreturn]] void fallarGrande(const char* porque) { throw ErrorXlsxGrande(QString::fromUtf8(porque)); }
+
+// The code of the _xHHHH_ form that starts at i, or -1 when none starts there.
+int formaEscapada(const QString& s, qsizetype i) {
+    if (i + 7 > s.size() || s[i] != QLatin1Char('_') || s[i + 1] != QLatin1Char('x') || s[i + 6] != QLatin1Char('_'))
+        return -1;
+    int v = 0;
+    for (qsizetype k = i + 2; k < i + 6; ++k) {
+        const char16_t c = s[k].unicode();
+        int d = -1;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        if (d < 0)
+            return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
 
 // Only the local names matter: transitional and strict workbooks use different namespaces.
 bool es(const QXmlStreamReader& x, const char* nombre) { return x.name() == QLatin1String(nombre); }
@@ -61,7 +83,7 @@ QString textoRico(QXmlStreamReader& x) {
             if (es(x, "rPh")) {
                 x.skipCurrentElement();
             } else if (es(x, "t")) {
-                r += x.readElementText(QXmlStreamReader::IncludeChildElements);
+                r += decodificarEscapes(x.readElementText(QXmlStreamReader::IncludeChildElements));
             } else {
                 ++prof;
             }
@@ -203,6 +225,44 @@ QString letrasColumna(int indice) {
     return r;
 }
 
+QString decodificarEscapes(const QString& s) {
+    if (!s.contains(QLatin1String("_x")))
+        return s;
+    QString r;
+    r.reserve(s.size());
+    for (qsizetype i = 0; i < s.size();) {
+        const int v = formaEscapada(s, i);
+        if (v >= 0 && QChar::isHighSurrogate(static_cast<char32_t>(v))) {
+            const int bajo = formaEscapada(s, i + 7);
+            if (bajo >= 0 && QChar::isLowSurrogate(static_cast<char32_t>(bajo))) {
+                r += QChar(static_cast<char16_t>(v));
+                r += QChar(static_cast<char16_t>(bajo));
+                i += 14;
+                continue;
+            }
+        } else if (v >= 0 && !QChar::isLowSurrogate(static_cast<char32_t>(v))) {
+            r += QChar(static_cast<char16_t>(v));
+            i += 7;
+            continue;
+        }
+        r += s[i++];  // no form here, or half of a pair: as written
+    }
+    return r;
+}
+
+QString protegerEscapes(const QString& s) {
+    if (!s.contains(QLatin1String("_x")))
+        return s;
+    QString r;
+    r.reserve(s.size() + 7);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (formaEscapada(s, i) >= 0)
+            r += QLatin1String("_x005F");
+        r += s[i];
+    }
+    return r;
+}
+
 struct LectorXlsx::Datos {
     Limites lim;
     QByteArray bytes;  // zip_source_buffer reads from here; kept alive with the archive
@@ -250,7 +310,7 @@ struct LectorXlsx::Datos {
             leidos += n;
             if (r.size() + n > lim.bytesParte || leidos > lim.bytesTotales) {
                 zip_fclose(f);
-                fallar("entrada demasiado grande");
+                fallarGrande("entrada demasiado grande");
             }
             r.append(buf, static_cast<qsizetype>(n));
         }
@@ -285,7 +345,7 @@ struct LectorXlsx::Datos {
         while (!x.atEnd()) {
             if (siguiente(x) == QXmlStreamReader::StartElement && es(x, "si")) {
                 if (compartidos.size() >= lim.textosCompartidos)
-                    fallar("demasiados textos");
+                    fallarGrande("demasiados textos");
                 compartidos << textoRico(x);
             }
         }
@@ -324,7 +384,7 @@ LectorXlsx::LectorXlsx(const QByteArray& bytes, Limites limites) : _d(std::make_
     if (bytes.isEmpty())
         fallar("archivo vacío");
     if (bytes.size() > _d->lim.bytesArchivo)
-        fallar("archivo demasiado grande");
+        fallarGrande("archivo demasiado grande");
     _d->bytes = bytes;
     zip_error_t err;
     zip_error_init(&err);
@@ -392,7 +452,7 @@ QStringList LectorXlsx::hojas() const {
     return r;
 }
 
-Hoja LectorXlsx::leerHoja(int indice) {
+Hoja LectorXlsx::leerHoja(int indice, const Recorte& recorte) {
     if (indice < 0 || indice >= static_cast<int>(_d->hojas.size()))
         throw ErrorArgumento(QStringLiteral("Hoja inexistente"));
     const auto& hl = _d->hojas[static_cast<size_t>(indice)];
@@ -405,14 +465,58 @@ Hoja LectorXlsx::leerHoja(int indice) {
         fallar("falta una hoja");
 
     const Limites& lim = _d->lim;
-    struct Entrada {
-        int fila;  // 0-based
-        int columna;
-        Celda celda;
+    // Rows are kept as read (each only as wide as its last value) and made rectangular at the end, so a
+    // value far away costs one cell, not a row or a column of empty ones.
+    std::vector<Fila>& filas = hoja.filas;
+    qint64 guardadas = 0;
+    const auto guardar = [&](int f0, int columna, Celda c) {
+        if (static_cast<size_t>(f0) >= filas.size())
+            filas.resize(static_cast<size_t>(f0) + 1);
+        Fila& fila = filas[static_cast<size_t>(f0)];
+        if (static_cast<size_t>(columna) >= fila.size())
+            fila.resize(static_cast<size_t>(columna) + 1);
+        Celda& destino = fila[static_cast<size_t>(columna)];
+        if (destino.vacia() && ++guardadas > lim.celdas)
+            fallarGrande("demasiadas celdas");
+        destino = std::move(c);  // a cell written twice keeps its last value
     };
-    std::vector<Entrada> entradas;
-    int maxFila = -1;
-    int maxColumna = -1;
+
+    // With a Recorte, the first rows are kept whole (in sheet columns) until it chooses; from then on only the
+    // chosen columns are kept, renumbered in order.
+    const bool conRecorte = static_cast<bool>(recorte.elegir);
+    const int cabecera = std::max(0, recorte.filasCabecera);
+    bool elegido = !conRecorte;
+    bool masFilas = true;
+    std::vector<int> aGrilla;  // sheet column -> grid column, -1 when left out; empty: the same column
+    std::vector<std::pair<qint64, int>> conFormula;  // (row, sheet column) of the formula cells read
+    const auto elegir = [&] {
+        Seleccion s = recorte.elegir(filas);
+        std::sort(s.columnas.begin(), s.columnas.end());
+        s.columnas.erase(std::unique(s.columnas.begin(), s.columnas.end()), s.columnas.end());
+        std::erase_if(s.columnas, [&](int c) { return c < 0 || c >= lim.columnas; });
+        aGrilla.assign(static_cast<size_t>(lim.columnas), -1);
+        for (size_t g = 0; g < s.columnas.size(); ++g)
+            aGrilla[static_cast<size_t>(s.columnas[g])] = static_cast<int>(g);
+        guardadas = 0;
+        for (Fila& fila : filas) {
+            Fila nueva;
+            for (size_t c = 0; c < fila.size(); ++c) {
+                const int g = aGrilla[c];
+                if (g < 0 || fila[c].vacia())
+                    continue;
+                if (static_cast<size_t>(g) >= nueva.size())
+                    nueva.resize(static_cast<size_t>(g) + 1);
+                nueva[static_cast<size_t>(g)] = std::move(fila[c]);
+                ++guardadas;
+            }
+            fila = std::move(nueva);
+        }
+        hoja.columnas = std::move(s.columnas);
+        masFilas = s.masFilas;
+        elegido = true;
+    };
+    const auto columnaEnGrilla = [&](int columna) { return aGrilla.empty() ? columna : aGrilla[static_cast<size_t>(columna)]; };
+
     qint64 filaActual = 0;  // 1-based; 0 before the first row
     int columnaSiguiente = 0;
 
@@ -465,16 +569,13 @@ Hoja LectorXlsx::leerHoja(int indice) {
         }
         revisar(x);
 
-        if (formula && fila <= lim.filas && columna < lim.columnas)
-            hoja.formulas.insert(letrasColumna(columna) + QString::number(fila));
-
         // The value; a formula without a cached value reads as an empty cell.
         std::optional<Celda> c;
         if (tipo == QLatin1String("inlineStr")) {
             if (enLinea)
                 c = Celda::deTexto(*enLinea);
             else if (v)
-                c = Celda::deTexto(*v);
+                c = Celda::deTexto(decodificarEscapes(*v));
         } else if (v) {
             if (tipo == QLatin1String("s")) {
                 bool ok = false;
@@ -482,7 +583,9 @@ Hoja LectorXlsx::leerHoja(int indice) {
                 if (!ok || i < 0 || i >= _d->compartidos.size())
                     fallar("texto compartido inexistente");
                 c = Celda::deTexto(_d->compartidos[static_cast<qsizetype>(i)]);
-            } else if (tipo == QLatin1String("str") || tipo == QLatin1String("e")) {
+            } else if (tipo == QLatin1String("str")) {
+                c = Celda::deTexto(decodificarEscapes(*v));
+            } else if (tipo == QLatin1String("e")) {
                 c = Celda::deTexto(*v);
             } else if (tipo == QLatin1String("b")) {
                 QString b = v->trimmed();
@@ -514,28 +617,39 @@ Hoja LectorXlsx::leerHoja(int indice) {
                 }
             }
         }
-        if (!c)
+        if (c)
+            hoja.conValores = true;
+        if (!elegido && fila > cabecera)
+            elegir();
+        // Values right of the last column, in a column left out, or in rows left out are not kept.
+        if (columna >= lim.columnas || columnaEnGrilla(columna) < 0 || (!masFilas && fila > cabecera))
             continue;
-        // Only cells with a value count against the grid; a stray value far away is refused, never padded.
-        if (fila > lim.filas || columna >= lim.columnas)
-            fallar("celda fuera de los límites");
-        if (static_cast<qint64>(entradas.size()) >= lim.celdas)
-            fallar("demasiadas celdas");
-        int f0 = static_cast<int>(fila - 1);
-        maxFila = std::max(maxFila, f0);
-        maxColumna = std::max(maxColumna, columna);
-        entradas.push_back({f0, columna, std::move(*c)});
+        if (fila > lim.filas) {
+            hoja.filasDeMas = hoja.filasDeMas || c.has_value();
+            continue;
+        }
+        if (formula)
+            conFormula.emplace_back(fila, columna);
+        // Only cells with a value count, so styled cells far away are harmless.
+        if (c)
+            guardar(static_cast<int>(fila - 1), columnaEnGrilla(columna), std::move(*c));
     }
     revisar(x);
+    if (!elegido)
+        elegir();
 
-    if (maxFila < 0)
-        return hoja;
-    const qint64 ancho = maxColumna + 1;
-    if ((static_cast<qint64>(maxFila) + 1) * ancho > lim.celdas)
-        fallar("la hoja es demasiado grande");
-    hoja.filas.assign(static_cast<size_t>(maxFila + 1), Fila(static_cast<size_t>(ancho)));
-    for (auto& e : entradas)  // a cell written twice keeps its last value
-        hoja.filas[static_cast<size_t>(e.fila)][static_cast<size_t>(e.columna)] = std::move(e.celda);
+    for (const auto& [fila, columna] : conFormula)
+        if (columnaEnGrilla(columna) >= 0)
+            hoja.formulas.insert(letrasColumna(columna) + QString::number(fila));
+    while (!filas.empty() && filas.back().empty())
+        filas.pop_back();
+    size_t ancho = 0;
+    for (const Fila& f : filas)
+        ancho = std::max(ancho, f.size());
+    if (static_cast<qint64>(filas.size()) * static_cast<qint64>(ancho) > lim.celdas)
+        fallarGrande("la hoja es demasiado grande");
+    for (Fila& f : filas)
+        f.resize(ancho);
     return hoja;
 }
 
@@ -580,7 +694,7 @@ QByteArray escribir(const std::vector<HojaSalida>& hojas) {
                     break;
                 case Celda::Tipo::Texto:
                 case Celda::Tipo::Fecha: {
-                    QByteArray t = celda.texto.toUtf8();
+                    QByteArray t = protegerEscapes(celda.texto).toUtf8();
                     e = worksheet_write_string(ws, fila, col, t.constData(), fmt);
                     break;
                 }

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,23 +39,46 @@ public:
     using ErrorBase::ErrorBase;
 };
 
+// The file is larger than the reader takes: its size, an unpacked part, its shared texts or the cells kept.
+class ErrorXlsxGrande : public ErrorXlsx {
+public:
+    using ErrorXlsx::ErrorXlsx;
+};
+
 // Limits against hostile or damaged files. A product list stays far below every one of them.
 struct Limites {
     qint64 bytesArchivo = 32LL << 20;        // the .xlsx file itself
     qint64 bytesParte = 96LL << 20;          // one part, uncompressed
     qint64 bytesTotales = 192LL << 20;       // every part read, uncompressed
     int partes = 4096;                       // entries in the archive
-    int filas = 200000;                      // last row number of a sheet
-    int columnas = 256;                      // last column (IV)
+    int filas = 200000;                      // last row read; values below it are left out
+    int columnas = 256;                      // last column read (IV); values right of it are left out
     qint64 celdas = 2000000;                 // rows x width of the grid handed out
     int textosCompartidos = 1000000;
 };
 
-// A worksheet as a rectangular grid: row i is the sheet's row i + 1; every row has the same width.
+// Which values of a sheet a reading keeps, chosen from the sheet's first rows, so that a reading costs what
+// the values it keeps cost, whatever else the sheet holds.
+struct Seleccion {
+    std::vector<int> columnas;  // the sheet columns kept, in increasing order
+    bool masFilas = true;       // false: the rows after the first ones are left out
+};
+struct Recorte {
+    int filasCabecera = 10;
+    // Sees the first `filasCabecera` rows (row i is the sheet's row i + 1, each only as wide as its last value)
+    // once they are read.
+    std::function<Seleccion(const std::vector<Fila>& primeras)> elegir;
+};
+
+// A worksheet as a rectangular grid: row i is the sheet's row i + 1; every row has the same width. Rows end at
+// the last one with a value kept.
 struct Hoja {
     QString nombre;
     std::vector<Fila> filas;
-    QSet<QString> formulas;  // references (F12) of the cells that held a formula
+    QSet<QString> formulas;     // references (F12) of the cells in kept columns that held a formula
+    std::vector<int> columnas;  // with a Recorte, the sheet column of each grid column; else empty (the same)
+    bool conValores = false;    // some cell of the sheet holds a value, kept or not
+    bool filasDeMas = false;    // a column read holds a value below the last row read (Limites::filas)
 };
 
 class LectorXlsx {
@@ -68,8 +92,9 @@ public:
 
     // Sheet names in the workbook's order.
     QStringList hojas() const;
-    // Reads sheet i (workbook order). Throws ErrorXlsx.
-    Hoja leerHoja(int i);
+    // Reads sheet i (workbook order): every column, or those that the Recorte keeps. Values beyond the
+    // Limites rows and columns are left out. Throws ErrorXlsx.
+    Hoja leerHoja(int i, const Recorte& recorte = {});
 
     struct Datos;
 
@@ -79,6 +104,12 @@ private:
 
 // Column letters of a 0-based index (0 -> A, 26 -> AA).
 QString letrasColumna(int indice);
+
+// A workbook's text writes a character that XML cannot hold as _xHHHH_ (its UTF-16 code in hex) and a
+// literal "_x" that would read as one as _x005F_x. `decodificarEscapes` reads those forms (a malformed or
+// unpaired one stays as written); `protegerEscapes` writes a literal one so that it reads back unchanged.
+QString decodificarEscapes(const QString& texto);
+QString protegerEscapes(const QString& texto);
 
 // ---- Writing ----
 
