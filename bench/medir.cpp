@@ -20,6 +20,7 @@
 #include <hpdf.h>
 #include <xlsxwriter.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -292,20 +293,35 @@ void importarNuestro(benchmark::State& st) {
     QFile f(libroImportacion());
     f.open(QIODevice::ReadOnly);
     const QByteArray bytes = f.readAll();
+    // The three phases apart, in ms per run, printed under the row by scripts/medir.sh.
+    double lecturaMs = 0, analisisMs = 0, aplicacionMs = 0;
+    const auto desde = [](std::chrono::steady_clock::time_point t0) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
     for (auto _ : st) {
+        auto t0 = std::chrono::steady_clock::now();
         const importar::LecturaExcel lectura = importar::leerFilasExcel(bytes);
+        lecturaMs += desde(t0);
 #ifndef TARVO_BENCH_SOLO_LECTURA
+        t0 = std::chrono::steady_clock::now();
         ResultadoImportacion r = importar::analizarFilas(lectura, pos());
+        analisisMs += desde(t0);
         if (!r.puedeAplicar()) {
             st.SkipWithError("el libro generado no se puede aplicar");
             return;
         }
+        t0 = std::chrono::steady_clock::now();
         pruebas::esperar(importar::aplicarImportacionPorPartes(pos(), std::move(r), kAdmin, QStringLiteral("importar.xlsx")),
                          600000);
+        aplicacionMs += desde(t0);
 #else
         benchmark::DoNotOptimize(lectura);
 #endif
     }
+    const double n = double(st.iterations());
+    st.counters["fase_lectura"] = lecturaMs / n;
+    st.counters["fase_analisis"] = analisisMs / n;
+    st.counters["fase_aplicacion"] = aplicacionMs / n;
 }
 void importarPiso(benchmark::State& st) {
     const QByteArray orden = "/usr/bin/python3 -c \"import openpyxl,sys; wb=openpyxl.load_workbook(sys.argv[1], "
