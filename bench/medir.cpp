@@ -311,8 +311,7 @@ void importarNuestro(benchmark::State& st) {
             return;
         }
         t0 = std::chrono::steady_clock::now();
-        pruebas::esperar(importar::aplicarImportacionPorPartes(pos(), std::move(r), kAdmin, QStringLiteral("importar.xlsx")),
-                         600000);
+        pruebas::esperar(importar::aplicarImportacionPorPartes(pos(), std::move(r), kAdmin, QStringLiteral("importar.xlsx")));
         aplicacionMs += desde(t0);
 #else
         benchmark::DoNotOptimize(lectura);

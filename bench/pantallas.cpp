@@ -108,13 +108,23 @@ PantallaInventario* inventario(Ventana& v) { return v.w->findChild<PantallaInven
 void inventarioOrden(benchmark::State& st) {
     Ventana v([] { return new PantallaInventario(estado()); });
     QMenu* menu = inventario(v)->menuOrden();
-    const QList<QAction*> acciones = menu->actions();
-    int i = 0;
+    // The menu makes its five entries as it opens (untimed); the click on one is timed.
+    const auto entrada = [menu](int i) {
+        Q_EMIT menu->aboutToShow();
+        const QList<QAction*> acciones = menu->actions();
+        return acciones.isEmpty() ? nullptr : acciones[i % acciones.size()];
+    };
+    int i = 1;
     for (auto _ : st) {
-        QAction* a = acciones[i++ % acciones.size()];
+        QAction* a = entrada(i++);
+        if (!a) {
+            st.SkipWithError("el menú de orden no tiene entradas");
+            return;
+        }
         medir(st, [&] { a->trigger(); });
     }
-    acciones.first()->trigger();  // the order the till had
+    if (QAction* a = entrada(0))
+        a->trigger();  // back to the first order
     asentar();
 }
 
@@ -137,11 +147,16 @@ void inventarioRueda(benchmark::State& st) {
     for (auto _ : st) {
         // Down through the list and back up, so every notch moves it.
         const int sentido = (n++ / 200) % 2 ? 120 : -120;
+        const double antes = lista->desplazamiento();
         medir(st, [&] {
             QWheelEvent ev(punto, vista->mapToGlobal(punto), QPoint(), QPoint(0, sentido), Qt::NoButton,
                            Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(vista, &ev);
         });
+        if (lista->desplazamiento() == antes) {
+            st.SkipWithError("la rueda no movió la lista");
+            return;
+        }
     }
 }
 

@@ -59,7 +59,7 @@ TEST(BaseLocal, ArchivoNuevoQuedaEnVersion5ConSusIndices) {
                           "productos_orden_precio", "productos_orden_precio_mayor", "productos_orden_stock",
                           "productos_sku_nocase", "productos_stock_bajo", "productos_unidad", "sync_outbox_enviado",
                           "sync_outbox_pendientes", "turnos_un_abierto", "venta_items_venta", "ventas_cliente",
-                          "ventas_confirmada"};
+                          "ventas_confirmada", "ventas_pendientes"};
     EXPECT_EQ(indices(*b), esperados);
     EXPECT_EQ(columnas(*b, "productos"), 15);
     EXPECT_EQ(columnas(*b, "ventas"), 14);
