@@ -166,6 +166,10 @@ void confirmarPiso(benchmark::State& st) {
                  "stock_nuevo_milesimas, origen, referencia_id, usuario_id, creado_ms) VALUES (?,?,'venta',-1000,?,?,?,?,'u-admin',?)");
     St cola(b.db, "INSERT INTO sync_outbox (op_id, tipo, entidad_id, payload, creado_ms) VALUES (?, 'venta', ?, ?, ?)");
     St folio(b.db, "SELECT COALESCE(MAX(folio), 0) FROM ventas");
+    // The till also keeps the last folio it gave in its settings (so a folio is never given twice after a sale
+    // is deleted): part of the stored result.
+    St ultimo(b.db, "INSERT INTO configuracion (clave, valor) VALUES ('ultimo_folio', ?) "
+                    "ON CONFLICT (clave) DO UPDATE SET valor = excluded.valor");
     auto paso = [&](St& s) {
         revisar(b.db, sqlite3_step(s.s));
         sqlite3_reset(s.s);
@@ -179,6 +183,8 @@ void confirmarPiso(benchmark::State& st) {
         sqlite3_step(folio.s);
         const qint64 f = sqlite3_column_int64(folio.s, 0) + 1;
         sqlite3_reset(folio.s);
+        ultimo.t(1, QByteArray::number(f));
+        paso(ultimo);
         const qint64 ahora = HoraChile::ahoraMs();
         const QByteArray id = carrito::nuevoId().toUtf8();
         venta.t(1, id).n(2, f).n(3, ahora).n(4, ahora).n(5, total).n(6, total);

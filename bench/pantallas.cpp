@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -140,21 +141,37 @@ void inventarioStockBajo(benchmark::State& st) {
 
 void inventarioRueda(benchmark::State& st) {
     Ventana v([] { return new PantallaInventario(estado()); });
-    ListaLarga* lista = inventario(v)->tabla()->lista();
-    QWidget* vista = lista->vista();
-    const QPointF punto(vista->width() / 2.0, vista->height() / 2.0);
     int n = 0;
     for (auto _ : st) {
+        // The list shown now (a refresh may have put a new table in place of the first one).
+        ListaLarga* lista = nullptr;
+        for (ListaLarga* l : v.w->findChildren<ListaLarga*>(QStringLiteral("listaProductos")))
+            if (l->isVisible())
+                lista = l;
+        if (!lista) {
+            st.SkipWithError("no hay lista de productos");
+            return;
+        }
+        QWidget* vista = lista->vista();
+        const QPointF punto(vista->width() / 2.0, vista->height() / 2.0);
         // Down through the list and back up, so every notch moves it.
         const int sentido = (n++ / 200) % 2 ? 120 : -120;
         const double antes = lista->desplazamiento();
-        medir(st, [&] {
-            QWheelEvent ev(punto, vista->mapToGlobal(punto), QPoint(), QPoint(0, sentido), Qt::NoButton,
-                           Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(vista, &ev);
-        });
+        // A notch glides over several frames; the row counts the work of all of them (this thread's processor
+        // time from the event to the end of the glide, every frame painted), which bounds any single frame.
+        timespec t0{}, t1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+        QWheelEvent ev(punto, vista->mapToGlobal(punto), QPoint(), QPoint(0, sentido), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+        QApplication::sendEvent(lista, &ev);  // the list takes the wheel for its view
+        asentar();
+        while (lista->posicion().animando())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        asentar();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+        st.SetIterationTime(double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) * 1e-9);
         if (lista->desplazamiento() == antes) {
-            st.SkipWithError("la rueda no movió la lista");
+            st.SkipWithError(("la rueda no movió la lista (" + std::to_string(lista->desplazamientoMaximo()) + ")").c_str());
             return;
         }
     }
@@ -240,7 +257,7 @@ void registrar() {
     fila("inventario_abrir", inventarioAbrir)->Iterations(10);
     fila("inventario_orden", inventarioOrden)->Iterations(20);
     fila("inventario_stock_bajo", inventarioStockBajo)->Iterations(20);
-    fila("inventario_rueda", inventarioRueda)->Iterations(400);
+    fila("inventario_rueda", inventarioRueda)->Iterations(100);
     fila("inventario_tecla_palabra", inventarioBuscar)->Arg(0)->Iterations(20);
     fila("inventario_tecla_codigo", inventarioBuscar)->Arg(1)->Iterations(26);
     fila("caja_tecla_palabra", cajaBuscar)->Iterations(20);
@@ -275,7 +292,6 @@ int main(int argc, char** argv) {
     tema::instalar(app);
     Escala::instancia().poner(1.0);
     Escala::instancia().ponerTexto(1.0);
-    Movimiento::forzarReducido(true);  // a notch moves at once: the row times the work, not a glide
     registrar();
     int n = int(resto.size());
     benchmark::Initialize(&n, resto.data());
