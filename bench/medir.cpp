@@ -558,6 +558,7 @@ int main(int argc, char** argv) {
         sqlite3_step(s.s);
         g_productos = int(sqlite3_column_int64(s.s, 0));
     }
+    pos();  // opened once before any row: a file from an older build gets the till's own indexes here, untimed
     registrar();
     int n = int(resto.size());
     benchmark::Initialize(&n, resto.data());

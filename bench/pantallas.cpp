@@ -292,6 +292,7 @@ int main(int argc, char** argv) {
     tema::instalar(app);
     Escala::instancia().poner(1.0);
     Escala::instancia().ponerTexto(1.0);
+    estado();  // opened once before any row: a file from an older build gets the till's own indexes here, untimed
     registrar();
     int n = int(resto.size());
     benchmark::Initialize(&n, resto.data());
