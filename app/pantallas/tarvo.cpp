@@ -640,13 +640,15 @@ QWidget* PantallaTarvo::_catalogo() {
         // cart) reads nothing the search text touches and stays as the last refresh left it.
         errores::proteger([this] { _refrescarCatalogo(); }, false);
     });
-    _rejillaTrasRafaga.setSingleShot(true);
-    _rejillaTrasRafaga.setInterval(80);  // longer than the reader's 50 ms between the keys of one burst
-    connect(&_rejillaTrasRafaga, &QTimer::timeout, this, [this] {
-        if (_construyendo || !_contenido || _est().desechado())
-            return;
-        errores::proteger([this] { _refrescarCatalogo(); }, false);
-    });
+    if (!_rejillaTrasRafaga.isSingleShot()) {  // once, though the column is built again at every size step
+        _rejillaTrasRafaga.setSingleShot(true);
+        _rejillaTrasRafaga.setInterval(80);  // longer than the reader's 50 ms between the keys of one burst
+        connect(&_rejillaTrasRafaga, &QTimer::timeout, this, [this] {
+            if (_construyendo || !_contenido || _est().desechado())
+                return;
+            errores::proteger([this] { _refrescarCatalogo(); }, false);
+        });
+    }
     connect(_buscar, &QLineEdit::returnPressed, this, [this] {
         errores::proteger([this] { _enterBuscar(_buscar->text()); });
     });
