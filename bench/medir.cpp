@@ -20,6 +20,7 @@
 #include <hpdf.h>
 #include <xlsxwriter.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -165,6 +166,10 @@ void confirmarPiso(benchmark::State& st) {
                  "stock_nuevo_milesimas, origen, referencia_id, usuario_id, creado_ms) VALUES (?,?,'venta',-1000,?,?,?,?,'u-admin',?)");
     St cola(b.db, "INSERT INTO sync_outbox (op_id, tipo, entidad_id, payload, creado_ms) VALUES (?, 'venta', ?, ?, ?)");
     St folio(b.db, "SELECT COALESCE(MAX(folio), 0) FROM ventas");
+    // The till also keeps the last folio it gave in its settings (so a folio is never given twice after a sale
+    // is deleted): part of the stored result.
+    St ultimo(b.db, "INSERT INTO configuracion (clave, valor) VALUES ('ultimo_folio', ?) "
+                    "ON CONFLICT (clave) DO UPDATE SET valor = excluded.valor");
     auto paso = [&](St& s) {
         revisar(b.db, sqlite3_step(s.s));
         sqlite3_reset(s.s);
@@ -178,6 +183,8 @@ void confirmarPiso(benchmark::State& st) {
         sqlite3_step(folio.s);
         const qint64 f = sqlite3_column_int64(folio.s, 0) + 1;
         sqlite3_reset(folio.s);
+        ultimo.t(1, QByteArray::number(f));
+        paso(ultimo);
         const qint64 ahora = HoraChile::ahoraMs();
         const QByteArray id = carrito::nuevoId().toUtf8();
         venta.t(1, id).n(2, f).n(3, ahora).n(4, ahora).n(5, total).n(6, total);
@@ -292,20 +299,34 @@ void importarNuestro(benchmark::State& st) {
     QFile f(libroImportacion());
     f.open(QIODevice::ReadOnly);
     const QByteArray bytes = f.readAll();
+    // The three phases apart, in ms per run, printed under the row by scripts/medir.sh.
+    double lecturaMs = 0, analisisMs = 0, aplicacionMs = 0;
+    const auto desde = [](std::chrono::steady_clock::time_point t0) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
     for (auto _ : st) {
+        auto t0 = std::chrono::steady_clock::now();
         const importar::LecturaExcel lectura = importar::leerFilasExcel(bytes);
+        lecturaMs += desde(t0);
 #ifndef TARVO_BENCH_SOLO_LECTURA
+        t0 = std::chrono::steady_clock::now();
         ResultadoImportacion r = importar::analizarFilas(lectura, pos());
+        analisisMs += desde(t0);
         if (!r.puedeAplicar()) {
             st.SkipWithError("el libro generado no se puede aplicar");
             return;
         }
-        pruebas::esperar(importar::aplicarImportacionPorPartes(pos(), std::move(r), kAdmin, QStringLiteral("importar.xlsx")),
-                         600000);
+        t0 = std::chrono::steady_clock::now();
+        pruebas::esperar(importar::aplicarImportacionPorPartes(pos(), std::move(r), kAdmin, QStringLiteral("importar.xlsx")));
+        aplicacionMs += desde(t0);
 #else
         benchmark::DoNotOptimize(lectura);
 #endif
     }
+    const double n = double(st.iterations());
+    st.counters["fase_lectura"] = lecturaMs / n;
+    st.counters["fase_analisis"] = analisisMs / n;
+    st.counters["fase_aplicacion"] = aplicacionMs / n;
 }
 void importarPiso(benchmark::State& st) {
     const QByteArray orden = "/usr/bin/python3 -c \"import openpyxl,sys; wb=openpyxl.load_workbook(sys.argv[1], "
@@ -537,6 +558,7 @@ int main(int argc, char** argv) {
         sqlite3_step(s.s);
         g_productos = int(sqlite3_column_int64(s.s, 0));
     }
+    pos();  // opened once before any row: a file from an older build gets the till's own indexes here, untimed
     registrar();
     int n = int(resto.size());
     benchmark::Initialize(&n, resto.data());

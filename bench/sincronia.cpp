@@ -98,7 +98,7 @@ void syncNuestro(benchmark::State& st) {
         darPorEnviado(pos.base());
         encolar(pos.base());
         st.ResumeTiming();
-        const int enviadas = pruebas::esperar(motor.sincronizar(), 600000);
+        const int enviadas = pruebas::esperar(motor.sincronizar());
         if (enviadas != kOperaciones) {
             st.SkipWithError("la pasada no envió las 1 000 operaciones");
             break;

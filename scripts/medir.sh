@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 escala="${1:-1}"
 bash scripts/instalar-paquetes.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target tarvo_generar tarvo_bench
+cmake --build --preset release -j "$(nproc)" --target tarvo_generar tarvo_bench tarvo_bench_pantallas
 datos="build/release/datos/tarvo-${escala}.sqlite"
 mkdir -p build/release/datos
 if [[ ! -f "$datos" ]]; then
@@ -17,13 +17,19 @@ if [[ ! -f "$datos" ]]; then
   mv "$datos.tmp" "$datos"
 fi
 salida="build/release/datos/resultado-${escala}.json"
+pantallas="build/release/datos/pantallas-${escala}.json"
 build/release/bench/tarvo_bench --datos "$datos" --benchmark_min_time=0.2 --benchmark_min_warmup_time=0.05 \
   --benchmark_out="$salida" --benchmark_out_format=json >/dev/null
-/usr/bin/python3 - "$salida" <<'PY'
+# The screens: key, click or wheel to the painted frame, offscreen; no floor (the goals are in docs/performance.md).
+QT_QPA_PLATFORM=offscreen build/release/bench/tarvo_bench_pantallas --datos "$datos" \
+  --benchmark_out="$pantallas" --benchmark_out_format=json >/dev/null
+/usr/bin/python3 - "$salida" "$pantallas" <<'PY'
 import json, re, sys
-datos = json.load(open(sys.argv[1]))
+bancos = []
+for archivo in sys.argv[1:]:
+    bancos += json.load(open(archivo))["benchmarks"]
 filas, orden = {}, []
-for b in datos["benchmarks"]:
+for b in bancos:
     m = re.match(r"(.+)/(nuestro|piso)\b", b["run_name"])
     if not m:
         continue
@@ -33,11 +39,19 @@ for b in datos["benchmarks"]:
         orden.append(ruta)
     escala = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
     filas[ruta][lado] = None if b.get("error_occurred") else b["real_time"] * escala
+    # Phases of one path, reported as counters in ms (e.g. the import's reading, analysis and application).
+    for k, v in b.items():
+        if lado == "nuestro" and k.startswith("fase_"):
+            sub = f"  {ruta}: {k[5:]}"
+            if sub not in filas:
+                filas[sub] = {}
+                orden.append(sub)
+            filas[sub]["nuestro"] = v
 def ms(v):
-    return "falló" if v is None else f"{v:.3f}"
+    return "-" if v == "-" else "falló" if v is None else f"{v:.3f}"
 print(f"{'camino':34} {'nuestro ms':>12} {'piso ms':>12} {'razón':>7}")
 for r in orden:
-    n, p = filas[r].get("nuestro"), filas[r].get("piso")
-    razon = f"{n / p:.2f}" if n is not None and p else "-"
+    n, p = filas[r].get("nuestro", "-"), filas[r].get("piso", "-")
+    razon = f"{n / p:.2f}" if n not in (None, "-") and p not in (None, "-") and p else "-"
     print(f"{r:34} {ms(n):>12} {ms(p):>12} {razon:>7}")
 PY

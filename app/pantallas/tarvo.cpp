@@ -627,10 +627,28 @@ QWidget* PantallaTarvo::_catalogo() {
         });
     });
     connect(_buscar, &QLineEdit::textChanged, this, [this] {
-        if (_construyendo)
+        if (_construyendo || !_contenido || _est().desechado())
             return;
-        errores::proteger([this] { refrescar(); }, false);
+        // The keys of a scanner's burst (the reader's burst holds more than this key) would each redraw the
+        // grid for a code that its Enter takes away at once: the grid waits until the keys stop.
+        if (_lector.parcial().size() >= 2) {
+            _rejillaTrasRafaga.start();
+            return;
+        }
+        _rejillaTrasRafaga.stop();
+        // A search key changes only the grid: the sale panel (pending sales, the best sellers of the empty
+        // cart) reads nothing the search text touches and stays as the last refresh left it.
+        errores::proteger([this] { _refrescarCatalogo(); }, false);
     });
+    if (!_rejillaTrasRafaga.isSingleShot()) {  // once, though the column is built again at every size step
+        _rejillaTrasRafaga.setSingleShot(true);
+        _rejillaTrasRafaga.setInterval(80);  // longer than the reader's 50 ms between the keys of one burst
+        connect(&_rejillaTrasRafaga, &QTimer::timeout, this, [this] {
+            if (_construyendo || !_contenido || _est().desechado())
+                return;
+            errores::proteger([this] { _refrescarCatalogo(); }, false);
+        });
+    }
     connect(_buscar, &QLineEdit::returnPressed, this, [this] {
         errores::proteger([this] { _enterBuscar(_buscar->text()); });
     });
@@ -666,6 +684,7 @@ QWidget* PantallaTarvo::_catalogo() {
 }
 
 void PantallaTarvo::_refrescarCatalogo() {
+    _rejillaTrasRafaga.stop();
     EstadoApp& estado = _est();
     RepoProductos& repo = estado.pos().productos();
     const QStringList categorias = repo.categorias(true);

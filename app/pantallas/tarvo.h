@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
@@ -301,6 +302,7 @@ private:
     double _escalaConstruida = 0;  // the interface scale they were built at
     bool _construyendo = false;
     bool _refrescoPendiente = false;
+    QTimer _rejillaTrasRafaga;  // the grid of a search typed in a scanner's burst, once the keys stop
 
     // Texts kept across a rebuild.
     QString _textoBuscar, _textoRecibido, _textoFondo;

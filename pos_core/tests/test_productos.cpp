@@ -447,6 +447,52 @@ TEST_F(Productos, ListaConFiltrosYOrdenPorCategoria) {
               (QStringList{"4", "2", "3", "1", "5"}));
 }
 
+TEST_F(Productos, ListaDaElMismoOrdenConYSinLosIndicesDeOrden) {
+    // Equal names (told apart by the search column), inactive products, low stock, spellings of one category
+    // and equal prices and stocks: the cases where an index walk and a sort could disagree.
+    base->transaccion([&] {
+        for (int i = 0; i < 300; ++i) {
+            Producto p = nuevo(QString("K%1").arg(i, 3, 10, QChar('0')),
+                               QStringList{"pan", "Pan", "arroz", "Árbol", "azúcar"}[i % 5] +
+                                   (i % 3 ? QString() : QString(" %1").arg(i % 7)),
+                               100 * (i % 6), 1000 * (i % 4));
+            p.categoria = QStringList{"Bebidas", "bebidas", "Aseo", "Ácidos"}[i % 4];
+            p.stockMinimoMilesimas = 1000 * (i % 3);
+            p.activo = i % 9 != 0;
+            repo.upsertInterno(p, kAdmin, "x");
+        }
+    });
+    struct Caso {
+        std::optional<QString> categoria;
+        bool inactivos, stockBajo;
+        QString texto;
+    };
+    const QList<Caso> casos{{std::nullopt, false, false, ""},      {std::nullopt, true, false, ""},
+                            {std::nullopt, false, true, ""},       {std::nullopt, true, true, ""},
+                            {QString("bebidas"), false, false, ""}, {std::nullopt, false, false, "pan"},
+                            {QString("Aseo"), true, true, "a"}};
+    const auto todas = [&] {
+        QList<QList<qint64>> r;
+        for (const Caso& c : casos)
+            for (OrdenProductos orden : OrdenProductos::valores())
+                r << repo.lista(c.categoria, c.inactivos, orden, c.stockBajo, c.texto).filas();
+        return r;
+    };
+    const QList<QList<qint64>> conIndices = todas();
+    ASSERT_EQ(contar("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'productos_orden_%'"), 4);
+    base->db()->ejecutar("DROP INDEX productos_orden_nombre; DROP INDEX productos_orden_precio; "
+                         "DROP INDEX productos_orden_precio_mayor; DROP INDEX productos_orden_stock;");
+    const QList<QList<qint64>> sinIndices = todas();
+    ASSERT_EQ(conIndices.size(), sinIndices.size());
+    for (qsizetype i = 0; i < conIndices.size(); ++i) {
+        EXPECT_FALSE(conIndices[i].isEmpty()) << i;
+        EXPECT_EQ(conIndices[i], sinIndices[i]) << "caso " << i / OrdenProductos::valores().size() << ", orden "
+                                                << OrdenProductos::valores()[i % OrdenProductos::valores().size()]
+                                                       .codigo()
+                                                       .toStdString();
+    }
+}
+
 TEST_F(Productos, ListaDeCienMilEnCadaOrden) {
     // Raw rows: the point is paging over a large catalogue, not the save path. Row i gets rowid i + 1.
     struct Fila {

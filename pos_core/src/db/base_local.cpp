@@ -193,6 +193,19 @@ ALTER TABLE productos ADD COLUMN costo INTEGER;
 )SQL",
 };
 constexpr int kVersionFinal = 5;
+
+// Indexes the till adds to its own file outside the numbered versions. Each inventory order has one that walks
+// it (the sort key, the name, then the search column that settles equal names) and carries the search column
+// and the active flag, so a list of every product reads only the index and sorts nothing; the register asks
+// for the pending sales at every refresh, a handful among years of sales. A file without them (made by an
+// older build, or one they could not be added to) gives the same answers, scanning and sorting.
+const char* const kIndicesPropios = R"SQL(
+CREATE INDEX IF NOT EXISTS productos_orden_nombre ON productos (nombre COLLATE NOCASE, busqueda, activo, categoria);
+CREATE INDEX IF NOT EXISTS productos_orden_precio ON productos (precio, nombre COLLATE NOCASE, busqueda, activo);
+CREATE INDEX IF NOT EXISTS productos_orden_precio_mayor ON productos (precio DESC, nombre COLLATE NOCASE, busqueda, activo);
+CREATE INDEX IF NOT EXISTS productos_orden_stock ON productos (stock_milesimas, nombre COLLATE NOCASE, busqueda, activo);
+CREATE INDEX IF NOT EXISTS ventas_pendientes ON ventas (creada_ms) WHERE estado = 'pendiente';
+)SQL";
 }  // namespace
 
 const char* BaseLocal::scriptMigracion(int n) { return (n >= 1 && n <= kVersionFinal) ? kMigraciones[n - 1] : nullptr; }
@@ -232,6 +245,7 @@ std::unique_ptr<BaseLocal> BaseLocal::abrir(const QString& ruta) {
         con->ejecutar("PRAGMA cache_size = -65536;");
         std::unique_ptr<BaseLocal> base(new BaseLocal(con, ruta));
         base->_migrar();
+        base->_crearIndicesPropios();
         return base;
     } catch (...) {
         con->cerrar();
@@ -275,6 +289,24 @@ void BaseLocal::_migrar() {
         throw;
     }
     _con->ejecutar("PRAGMA foreign_keys = ON;");
+}
+
+void BaseLocal::_crearIndicesPropios() {
+    try {
+        qint64 hay = 0;
+        {
+            Sentencia s(_con, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                              "('productos_orden_nombre', 'productos_orden_precio', 'productos_orden_precio_mayor', "
+                              "'productos_orden_stock', 'ventas_pendientes')");
+            s.paso();
+            hay = s.entero(0);
+        }
+        if (hay == 5)
+            return;  // the usual case: nothing to write, no lock taken
+        transaccion([&] { _con->ejecutar(kIndicesPropios); });
+    } catch (const std::exception& e) {
+        qWarning() << "No se pudieron crear los índices propios de la base:" << e.what();
+    }
 }
 
 QString BaseLocal::_abrirNivel() {

@@ -93,6 +93,7 @@ public:
 private:
     BaseLocal(ConexionPtr con, QString ruta) : _con(std::move(con)), _ruta(std::move(ruta)) {}
     void _migrar();
+    void _crearIndicesPropios();
     QString _abrirNivel();
     void _cerrarNivel(const QString& nombre);
     void _deshacerNivel(const QString& nombre) noexcept;

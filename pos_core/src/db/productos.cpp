@@ -448,10 +448,15 @@ ListaProductos RepoProductos::lista(const std::optional<QString>& categoria, boo
         break;
     }
     const bool porCategoria = orden == OrdenProductos::categoria;
+    // The search column (unique through the code) settles equal names, so every plan gives one order: the one
+    // the order indexes of BaseLocal walk without sorting. Products at or below their minimum are few: their
+    // partial index and a sort of the few beat walking a whole order index with a table read per row, so the
+    // "+" keeps the order indexes out of that plan.
     Sentencia s(base.db(), QStringLiteral("SELECT rowid AS n") +
                                (porCategoria ? QStringLiteral(", categoria AS c") : QString()) +
                                QStringLiteral(" FROM productos") + clausula + QStringLiteral(" ORDER BY ") +
-                               clave + QStringLiteral("nombre COLLATE NOCASE"));
+                               (soloStockBajo ? QStringLiteral("+") : QString()) + clave +
+                               QStringLiteral("nombre COLLATE NOCASE, busqueda"));
     enlazar(s, params);
     QList<qint64> filas;
     if (!porCategoria) {
