@@ -1,4 +1,5 @@
 // Renders the register in its modes at the two usual window sizes to build/<preset>/capturas_tarvo, to be looked at.
+#include "apoyo_capturas.h"
 #include "apoyo_tarvo.h"
 
 #include <QDir>
@@ -8,12 +9,7 @@ using namespace prueba_tarvo;
 
 namespace {
 void guardar(QWidget* w, const QString& nombre) {
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-    const QString carpeta = QStringLiteral(TARVO_BINARIOS) + "/capturas_tarvo";
-    QDir().mkpath(carpeta);
-    const QString ruta = carpeta + "/" + nombre + ".png";
-    ASSERT_TRUE(w->grab().save(ruta)) << ruta.toStdString();
+    prueba_capturas::guardar(w, QStringLiteral("capturas_tarvo"), nombre);
 }
 }  // namespace
 

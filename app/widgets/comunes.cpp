@@ -589,12 +589,13 @@ void Etiqueta::paintEvent(QPaintEvent*) {
     p.setBrush(_fondo);
     const QRectF r = QRectF(rect());
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    const double lado = pxf(18);
-    iconos::dibujar(p, QRectF(px(10), (height() - lado) / 2, lado, lado), _icono, _color);
+    // The same whole-pixel lengths as sizeHint, so a pill at its size hint never cuts its own text.
+    const int lado = px(18);
+    iconos::dibujar(p, QRectF(px(10), (height() - lado) / 2.0, lado, lado), _icono, _color);
     const QFont f = fuente(14, QFont::DemiBold);
     QFontMetricsF m(f);
-    const double x = px(10) + lado + px(6);
-    const QString t = m.elidedText(_texto, Qt::ElideRight, std::max(0.0, width() - x - px(10)));
+    const int x = px(10) + lado + px(6);
+    const QString t = m.elidedText(_texto, Qt::ElideRight, std::max(0.0, width() - x - px(10) + 0.5));
     p.setFont(f);
     p.setPen(_color);
     p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, t);
