@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <functional>
@@ -32,7 +33,7 @@ void mostrar(QWidget* w) {
 
 TEST(RevisionDisposicion, VeCadaFallaYDejaPasarLoSano) {
     prueba_widgets::prepararTema();
-    const QList<Caso> casos = {
+    QList<Caso> casos = {
         {"texto que cabe", [](QWidget* w) { etiqueta(w, "Cerrar turno"); }, {}},
         {"texto más ancho que su etiqueta",
          [](QWidget* w) { etiqueta(w, "Sin turno abierto")->setFixedWidth(px(60)); }, "«Sin turno abierto»"},
@@ -89,17 +90,21 @@ TEST(RevisionDisposicion, VeCadaFallaYDejaPasarLoSano) {
              w->layout()->addWidget(area);
          },
          "se desplaza hacia los lados"},
-        {"botón principal con el foco",
-         [](QWidget* w) {
-             auto* b = new BotonPrincipal(QStringLiteral("Sí, está bien"), [] {}, w);
-             w->layout()->addWidget(b);
-             mostrar(w);
-             w->activateWindow();
-             b->setFocus(Qt::TabFocusReason);
-             prueba_widgets::esperarQue([b] { return b->hasFocus(); });
-         },
-         {}},
     };
+    // A button with the keyboard focus keeps its whole caption inside the focus ring, whatever its kind.
+    for (const char* tipo : {"principal", "peligro", "contorno", "texto"})
+        casos.append({tipo,
+                      [tipo](QWidget* w) {
+                          auto* b = new QPushButton(QStringLiteral("Sí, está bien"), w);
+                          b->setProperty("tipo", tipo);
+                          b->setFocusPolicy(Qt::TabFocus);
+                          w->layout()->addWidget(b);
+                          mostrar(w);
+                          w->activateWindow();
+                          b->setFocus(Qt::TabFocusReason);
+                          prueba_widgets::esperarQue([b] { return b->hasFocus(); });
+                      },
+                      {}});
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         auto w = std::make_unique<QWidget>();
