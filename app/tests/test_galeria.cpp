@@ -22,6 +22,9 @@ struct Galeria {
         w->setAttribute(Qt::WA_DontShowOnScreen);
         w->show();
         w->adjustSize();
+        // A window is as tall as its wrapped texts need at its width (adjustSize asks the plain size hint).
+        if (w->layout() && w->layout()->hasHeightForWidth())
+            w->resize(w->width(), std::max(w->height(), w->layout()->totalHeightForWidth(w->width())));
         if (w->width() < 50)
             w->resize(std::max(w->width(), 50), w->height());
         QCoreApplication::processEvents();
