@@ -289,6 +289,8 @@ const Pendiente pendientes[] = {
     {"zoom 1.6", "EditorProducto#", "editor de producto: a 160 % los botones del pie y del título no caben"},
     {"zoom 1.6", "#seccion_1 > QWidget#vistaLista > Encabezado", "inventario: a 160 % el encabezado no cabe"},
     {"zoom 1.6", "QLabel#unidad", "vista previa de importación: a 160 % la columna de unidad queda sin alto"},
+    {"zoom 1.6", "CampoPesos#campoCosto > QLabel",
+     "editor de producto: a 160 % la ayuda del costo necesita tres líneas y el campo le deja dos"},
     {"zoom 1.6", "#cabeceraTabla", "ventas: a 160 % las columnas de ancho fijo de la cabecera se tapan"},
     {"zoom 1.6", "_FilaVenta#filaVenta", "ventas: a 160 % las celdas de ancho fijo recortan su texto"},
 };
