@@ -6,6 +6,8 @@
 #include "tema.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QDir>
@@ -347,6 +349,8 @@ void revisarEnZooms(QWidget* ventana, const QString& estado) {
             informar(QStringLiteral("%1, %2").arg(estado, tamano), f);
         return;
     }
+    // The test goes on from the state it showed: the focus comes back where it was.
+    const QPointer<QWidget> foco = QApplication::focusWidget();
     auto* ajuste = ventana->findChild<AjustePantalla*>();
     const double zoomAntes = ajuste ? ajuste->zoom() : 1.0;
     const double escalaAntes = Escala::instancia().valor();
@@ -378,6 +382,10 @@ void revisarEnZooms(QWidget* ventana, const QString& estado) {
     else
         Escala::instancia().poner(escalaAntes);
     asentarDisposicion();
+    if (foco && QApplication::focusWidget() != foco) {
+        foco->setFocus(Qt::OtherFocusReason);
+        asentarDisposicion();
+    }
     for (const QString& f : orden)
         informar(QStringLiteral("%1, %2, zoom %3").arg(estado, tamano, zoomsPorFalla[f].join(QStringLiteral("/"))), f);
 }
