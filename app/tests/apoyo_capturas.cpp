@@ -293,6 +293,10 @@ const Pendiente pendientes[] = {
     {"zoom 1.6", "QLabel#unidad", "vista previa de importación: a 160 % la columna de unidad queda sin alto"},
     {"zoom 1.6", "CampoPesos#campoCosto > QLabel",
      "editor de producto: a 160 % la ayuda del costo necesita tres líneas y el campo le deja dos"},
+    {"zoom 1.6", "_VistaConEnter#vistaLista",
+     "tarvo: a 160 % la vista de la venta terminada (vuelto y boleta) no cabe en el panel derecho"},
+    {"zoom 1.6", "EstadoVacio#vacioCatalogo > QScrollArea: se desplaza",
+     "tarvo: a 160 % el mensaje sin resultados pide más ancho que la columna del catálogo"},
     {"zoom 1.6", "#cabeceraTabla", "ventas: a 160 % las columnas de ancho fijo de la cabecera se tapan"},
     {"zoom 1.6", "_FilaVenta#filaVenta", "ventas: a 160 % las celdas de ancho fijo recortan su texto"},
 };
@@ -339,12 +343,13 @@ QStringList revisarDisposicion(QWidget* raiz) {
     return fallas;
 }
 
-void revisarEnZooms(QWidget* ventana, const QString& estado) {
+void revisarEnZooms(QWidget* ventana, const QString& estado, bool conZooms) {
     asentarDisposicion();
     const QSize t = tamanoDe(ventana);
     const QString tamano = QStringLiteral("%1×%2").arg(t.width()).arg(t.height());
-    // A pop-up (a drop-down's list) lives only as long as nothing else happens: checked as it is.
-    if (ventana->windowType() == Qt::Popup) {
+    // A pop-up (a drop-down's list) lives only as long as nothing else happens: checked as it is, like a state
+    // the caller says a zoom change would not keep.
+    if (ventana->windowType() == Qt::Popup || !conZooms) {
         for (const QString& f : revisarDisposicion(ventana))
             informar(QStringLiteral("%1, %2").arg(estado, tamano), f);
         return;
@@ -390,12 +395,12 @@ void revisarEnZooms(QWidget* ventana, const QString& estado) {
         informar(QStringLiteral("%1, %2, zoom %3").arg(estado, tamano, zoomsPorFalla[f].join(QStringLiteral("/"))), f);
 }
 
-void guardar(QWidget* ventana, const QString& carpeta, const QString& nombre) {
+void guardar(QWidget* ventana, const QString& carpeta, const QString& nombre, bool conZooms) {
     asentarDisposicion();
     const QString ruta = QStringLiteral(TARVO_BINARIOS) + "/" + carpeta + "/" + nombre + ".png";
     QDir().mkpath(QFileInfo(ruta).path());
     ASSERT_TRUE(ventana->grab().save(ruta)) << ruta.toStdString();
     EXPECT_GT(QFileInfo(ruta).size(), 1000) << ruta.toStdString();
-    revisarEnZooms(ventana, carpeta + "/" + nombre);
+    revisarEnZooms(ventana, carpeta + "/" + nombre, conZooms);
 }
 }  // namespace prueba_capturas

@@ -18,8 +18,9 @@ QStringList revisarDisposicion(QWidget* raiz);
 
 // The same check at zoom 0.8, 1.0 and 1.6 on the window's present size, then the zoom it had; a fault is a
 // test failure naming the state, size, zoom, widget and text.
-void revisarEnZooms(QWidget* ventana, const QString& estado);
+void revisarEnZooms(QWidget* ventana, const QString& estado, bool conZooms = true);
 
-// Saves ventana as <build>/<carpeta>/<nombre>.png and runs the check on it.
-void guardar(QWidget* ventana, const QString& carpeta, const QString& nombre);
+// Saves ventana as <build>/<carpeta>/<nombre>.png and runs the check on it: at the three zooms, or only at
+// the present one for a state a change of zoom would not keep (the register builds itself again).
+void guardar(QWidget* ventana, const QString& carpeta, const QString& nombre, bool conZooms = true);
 }  // namespace prueba_capturas

@@ -8,8 +8,8 @@
 using namespace prueba_tarvo;
 
 namespace {
-void guardar(QWidget* w, const QString& nombre) {
-    prueba_capturas::guardar(w, QStringLiteral("capturas_tarvo"), nombre);
+void guardar(QWidget* w, const QString& nombre, bool conZooms = true) {
+    prueba_capturas::guardar(w, QStringLiteral("capturas_tarvo"), nombre, conZooms);
 }
 }  // namespace
 
@@ -39,7 +39,8 @@ TEST(CapturasTarvo, ModosEnLosDosTamanos) {
         s.enter();
         ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.t->modo() == _Modo::cobro; }));
         s.escribir("40000");
-        guardar(s.v.w.get(), "cobro" + sufijo);
+        // A change of zoom builds the register again and the typed cash would be gone: checked as it is.
+        guardar(s.v.w.get(), "cobro" + sufijo, false);
         s.enter();
         ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.t->modo() == _Modo::lista; }));
         guardar(s.v.w.get(), "lista" + sufijo);
