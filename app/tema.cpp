@@ -148,33 +148,37 @@ QString construirTema() {
     s += QStringLiteral("QLineEdit[error=\"true\"]:focus { border: 3px solid %1; padding: %2 %3; }\n")
              .arg(hex(colores::peligro), QString::number(std::max(0, px(10) - 2)) + "px",
                   QString::number(std::max(0, px(12) - 2)) + "px");
-    // Buttons. Their focus policy is Qt::TabFocus, so ":focus" is keyboard focus only.
+    // Buttons. Their focus policy is Qt::TabFocus, so ":focus" is keyboard focus only. A button is measured
+    // without the focus, so the ring takes its width from the padding, never from the caption's room: the
+    // border plus the padding stay the same in both states.
+    auto menos = [](double n, int borde) { return QString::number(std::max(0, px(n) - borde)) + "px"; };
     s += QStringLiteral(
              "QPushButton { border-radius: %1; font-size: %2; font-weight: 600; min-height: %3; min-width: %4;"
              " padding: 0 %5; background: white; color: %6; border: 1px solid %7; }\n"
-             "QPushButton:focus { border: 3px solid %8; }\n"
+             "QPushButton:focus { border: 3px solid %8; padding: 0 %11; }\n"
              "QPushButton:disabled { color: %9; border-color: %10; }\n")
-             .arg(l(8), t(16), l(48), l(64), l(16), hex(colores::texto), hex(colores::contorno),
+             .arg(l(8), t(16), l(48), l(64), menos(16, 1), hex(colores::texto), hex(colores::contorno),
                   hex(colores::foco), hex(colores::secundario))
-             .arg(hex(colores::contornoDeshabilitado));
+             .arg(hex(colores::contornoDeshabilitado), menos(16, 3));
     s += QStringLiteral(
              "QPushButton[tipo=\"principal\"], QPushButton[tipo=\"peligro\"] { background: %1; color: white;"
-             " border: none; font-weight: 700; }\n"
-             "QPushButton[tipo=\"principal\"]:hover, QPushButton[tipo=\"principal\"]:pressed { background: %2; }\n"
-             "QPushButton[tipo=\"peligro\"] { background: %3; }\n"
-             "QPushButton[tipo=\"peligro\"]:hover, QPushButton[tipo=\"peligro\"]:pressed { background: %4; }\n"
+             " border: 3px solid transparent; padding: 0 %2; font-weight: 700; }\n"
+             "QPushButton[tipo=\"principal\"]:hover, QPushButton[tipo=\"principal\"]:pressed { background: %3; }\n"
+             "QPushButton[tipo=\"peligro\"] { background: %4; }\n"
+             "QPushButton[tipo=\"peligro\"]:hover, QPushButton[tipo=\"peligro\"]:pressed { background: %5; }\n"
              "QPushButton[tipo=\"principal\"]:focus, QPushButton[tipo=\"peligro\"]:focus"
-             " { border: 3px solid %5; }\n"
+             " { border: 3px solid %6; padding: 0 %2; }\n"
              "QPushButton[tipo=\"principal\"]:disabled, QPushButton[tipo=\"peligro\"]:disabled"
-             " { background: %6; color: %7; }\n")
-             .arg(marca, hover, hex(colores::peligro), hex(colores::mezclar(colores::peligro, Qt::black, 0.15)),
-                  hex(colores::texto), hex(colores::deshabilitadoFondo), hex(colores::secundario));
+             " { background: %7; color: %8; border-color: transparent; }\n")
+             .arg(marca, menos(16, 3), hover, hex(colores::peligro),
+                  hex(colores::mezclar(colores::peligro, Qt::black, 0.15)), hex(colores::texto),
+                  hex(colores::deshabilitadoFondo), hex(colores::secundario));
     s += QStringLiteral(
-             "QPushButton[tipo=\"texto\"] { background: transparent; border: none; color: %1; min-height: %2;"
-             " min-width: %3; }\n"
+             "QPushButton[tipo=\"texto\"] { background: transparent; border: 2px solid transparent; color: %1;"
+             " min-height: %2; min-width: %3; padding: 0 %5; }\n"
              "QPushButton[tipo=\"texto\"]:hover { background: %4; }\n"
-             "QPushButton[tipo=\"texto\"]:focus { border: 2px solid %1; }\n")
-             .arg(hex(colores::foco), l(44), l(48), hex(colores::conOpacidad(colores::texto, 0.04)));
+             "QPushButton[tipo=\"texto\"]:focus { border: 2px solid %1; padding: 0 %5; }\n")
+             .arg(hex(colores::foco), l(44), l(48), hex(colores::conOpacidad(colores::texto, 0.04)), menos(16, 2));
     s += QStringLiteral(
              "QToolButton { border: none; border-radius: %1; min-width: %2; min-height: %2; background: transparent; }\n"
              "QToolButton:hover { background: %3; }\n"

@@ -294,7 +294,13 @@ _NoAbrio::_NoAbrio(std::exception_ptr error, FabricaRespaldos respaldos, std::fu
     auto* panel = new Panel(contenido, 28, lienzo);
     panel->setObjectName(QStringLiteral("panelNoAbrio"));
     alAjustar(panel, [panel] { panel->setMaximumWidth(px(560)); });
-    centro->addWidget(panel, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment: an aligned item gets the height of its size hint, not the
+    // height its wrapped texts need at the width it really has, and the panel's content overlapped.
+    auto* fila = new QHBoxLayout;
+    fila->addStretch();
+    fila->addWidget(panel, 100);
+    fila->addStretch();
+    centro->addLayout(fila);
     centro->addStretch();
 }
 

@@ -301,6 +301,7 @@ void _MenuLateral::paintEvent(QPaintEvent*) { pintarFondoBlanco(this, true, fals
 // ----------------------------------------------------------------------------------------------- _Indicador
 _Indicador::_Indicador(QWidget* padre) : QWidget(padre) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    alAjustar(this, [] {});  // the width follows the font
 }
 
 void _Indicador::poner(Icono icono, QColor color, QString texto, std::optional<QString> detalle, bool soloIcono) {
@@ -334,8 +335,8 @@ void _Indicador::resizeEvent(QResizeEvent* e) {
 QSize _Indicador::sizeHint() const {
     if (_soloIcono)
         return QSize(px(28), px(36));
-    const QFontMetrics m(fuente(14, QFont::DemiBold));
-    return QSize(px(18) + px(8) + m.horizontalAdvance(_texto) + px(24), px(36));
+    const QFontMetricsF m(fuente(14, QFont::DemiBold));
+    return QSize(px(12) + px(18) + px(8) + qCeil(m.horizontalAdvance(_texto)) + px(12), px(36));
 }
 
 QSize _Indicador::minimumSizeHint() const { return QSize(px(28), px(36)); }
@@ -351,13 +352,16 @@ void _Indicador::paintEvent(QPaintEvent*) {
     QPainterPath pp;
     pp.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     p.fillPath(pp, colores::conOpacidad(_color, 0.09));
-    const double l = pxf(18);
-    iconos::dibujar(p, QRectF(pxf(12), height() / 2.0 - l / 2, l, l), _icono, _color);
+    // The same whole-pixel lengths as sizeHint, so the pill at its size hint shows its whole text.
+    const int l = px(18);
+    iconos::dibujar(p, QRectF(px(12), height() / 2.0 - l / 2.0, l, l), _icono, _color);
     const QFont f = fuente(14, QFont::DemiBold);
     p.setFont(f);
     p.setPen(_color);
-    const QRectF zona(pxf(12) + l + pxf(8), 0, width() - (pxf(12) + l + pxf(8)) - pxf(12), height());
-    p.drawText(zona, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(f).elidedText(_texto, Qt::ElideRight, zona.width()));
+    const int x = px(12) + l + px(8);
+    const QRectF zona(x, 0, width() - x - px(12), height());
+    p.drawText(zona, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetricsF(f).elidedText(_texto, Qt::ElideRight, zona.width() + 0.5));
 }
 
 // ------------------------------------------------------------------------------------------------- _Persona

@@ -62,6 +62,7 @@ _TarjetaProducto::_TarjetaProducto(const Producto& producto, std::function<void(
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    setProperty("recorta", true);  // the name: at most two lines, then an ellipsis
     _icono = new IconoProducto(producto.nombre, producto.categoria, producto.fotoPath, 48 * k, this);
     _icono->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto animacion = [this](double* valor) {

@@ -74,6 +74,7 @@ _FilaCatalogo::_FilaCatalogo(ItemCatalogo item, bool yaLoTiene, std::function<bo
     : QWidget(padre), _item(std::move(item)), _yaLoTiene(yaLoTiene), _marcado(std::move(marcado)),
       _alTocar(std::move(alTocar)) {
     setObjectName(QStringLiteral("item_") + _item.codigo);
+    setProperty("recorta", true);  // the name: at most two lines, then an ellipsis
     if (!_yaLoTiene)
         setCursor(Qt::PointingHandCursor);
     _icono = new IconoProducto(_item.nombre, _item.categoria, std::nullopt, 48, this);

@@ -1,5 +1,6 @@
 // Renders the product, category and unit forms and dialogs at the two usual window sizes to
 // build/<preset>/capturas_formularios, to be looked at.
+#include "apoyo_capturas.h"
 #include "apoyo_inventario.h"
 #include "pantallas/ajuste_pantalla.h"
 #include "pantallas/editor_producto.h"
@@ -17,12 +18,7 @@ using prueba_inventario::Banco;
 
 namespace {
 void guardar(QWidget* w, const QString& nombre) {
-    prueba_widgets::asentar();
-    const QString carpeta = QStringLiteral(TARVO_BINARIOS) + "/capturas_formularios";
-    QDir().mkpath(carpeta);
-    const QString ruta = carpeta + "/" + nombre + ".png";
-    ASSERT_TRUE(w->grab().save(ruta)) << ruta.toStdString();
-    EXPECT_GT(QFileInfo(ruta).size(), 1000) << ruta.toStdString();
+    prueba_capturas::guardar(w, QStringLiteral("capturas_formularios"), nombre);
 }
 
 void cerrarTodo(Banco& b) {

@@ -1,5 +1,6 @@
 // Renders the inventory section inside the frame (list, cashier's list, import preview, catalogue) at the two
 // usual window sizes to build/<preset>/capturas_inventario, to be looked at.
+#include "apoyo_capturas.h"
 #include "apoyo_pantalla_inventario.h"
 #include "apoyo_shell.h"
 #include "catalogo.h"
@@ -19,13 +20,7 @@ using prueba_widgets::esperarQue;
 
 namespace {
 void guardar(QWidget* w, const QString& nombre) {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    const QString carpeta = QStringLiteral(TARVO_BINARIOS) + "/capturas_inventario";
-    QDir().mkpath(carpeta);
-    const QString ruta = carpeta + "/" + nombre + ".png";
-    ASSERT_TRUE(w->grab().save(ruta)) << ruta.toStdString();
-    EXPECT_GT(QFileInfo(ruta).size(), 1000) << ruta.toStdString();
+    prueba_capturas::guardar(w, QStringLiteral("capturas_inventario"), nombre);
 }
 
 Usuario quien(EstadoApp& e, bool admin) {

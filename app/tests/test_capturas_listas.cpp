@@ -1,5 +1,6 @@
 // Renders the customers screen and picker, the shift screen and the receipt buttons at the two usual window
 // sizes to build/<preset>/capturas_listas, to be looked at.
+#include "apoyo_capturas.h"
 #include "apoyo_shell.h"
 #include "db/clientes.h"
 #include "errores.h"
@@ -26,12 +27,7 @@ using prueba_widgets::esperarQue;
 
 namespace {
 void guardar(QWidget* w, const QString& nombre) {
-    prueba_widgets::asentar();
-    const QString carpeta = QStringLiteral(TARVO_BINARIOS) + "/capturas_listas";
-    QDir().mkpath(carpeta);
-    const QString ruta = carpeta + "/" + nombre + ".png";
-    ASSERT_TRUE(w->grab().save(ruta)) << ruta.toStdString();
-    EXPECT_GT(QFileInfo(ruta).size(), 1000) << ruta.toStdString();
+    prueba_capturas::guardar(w, QStringLiteral("capturas_listas"), nombre);
 }
 
 QCoro::Task<void> abrirSelector(QWidget* w, EstadoApp* e) {

@@ -1,5 +1,6 @@
 // Renders the settings and sales screens inside the frame at the two usual window sizes to
 // build/<preset>/capturas_pantallas, to be looked at.
+#include "apoyo_capturas.h"
 #include "apoyo_shell.h"
 #include "pantallas/configuracion.h"
 #include "pantallas/marco.h"
@@ -18,12 +19,7 @@ using namespace prueba_shell;
 
 namespace {
 void guardar(QWidget* w, const QString& nombre) {
-    QCoreApplication::processEvents();
-    const QString carpeta = QStringLiteral(TARVO_BINARIOS) + "/capturas_pantallas";
-    QDir().mkpath(carpeta);
-    const QString ruta = carpeta + "/" + nombre + ".png";
-    ASSERT_TRUE(w->grab().save(ruta)) << ruta.toStdString();
-    EXPECT_GT(QFileInfo(ruta).size(), 1000) << ruta.toStdString();
+    prueba_capturas::guardar(w, QStringLiteral("capturas_pantallas"), nombre);
 }
 
 void asentar() {

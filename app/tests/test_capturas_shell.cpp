@@ -1,4 +1,5 @@
 // Renders the shell's screens at the two usual window sizes to build/<preset>/capturas_shell, to be looked at.
+#include "apoyo_capturas.h"
 #include "apoyo_shell.h"
 #include "pantallas/bienvenida.h"
 #include "pantallas/login.h"
@@ -12,12 +13,7 @@ using namespace prueba_shell;
 
 namespace {
 void guardar(QWidget* w, const QString& nombre) {
-    QCoreApplication::processEvents();
-    const QString carpeta = QStringLiteral(TARVO_BINARIOS) + "/capturas_shell";
-    QDir().mkpath(carpeta);
-    const QString ruta = carpeta + "/" + nombre + ".png";
-    ASSERT_TRUE(w->grab().save(ruta)) << ruta.toStdString();
-    EXPECT_GT(QFileInfo(ruta).size(), 1000) << ruta.toStdString();
+    prueba_capturas::guardar(w, QStringLiteral("capturas_shell"), nombre);
 }
 }  // namespace
 

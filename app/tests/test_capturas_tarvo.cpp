@@ -1,4 +1,5 @@
 // Renders the register in its modes at the two usual window sizes to build/<preset>/capturas_tarvo, to be looked at.
+#include "apoyo_capturas.h"
 #include "apoyo_tarvo.h"
 
 #include <QDir>
@@ -7,13 +8,8 @@
 using namespace prueba_tarvo;
 
 namespace {
-void guardar(QWidget* w, const QString& nombre) {
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-    const QString carpeta = QStringLiteral(TARVO_BINARIOS) + "/capturas_tarvo";
-    QDir().mkpath(carpeta);
-    const QString ruta = carpeta + "/" + nombre + ".png";
-    ASSERT_TRUE(w->grab().save(ruta)) << ruta.toStdString();
+void guardar(QWidget* w, const QString& nombre, bool conZooms = true) {
+    prueba_capturas::guardar(w, QStringLiteral("capturas_tarvo"), nombre, conZooms);
 }
 }  // namespace
 
@@ -43,7 +39,8 @@ TEST(CapturasTarvo, ModosEnLosDosTamanos) {
         s.enter();
         ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.t->modo() == _Modo::cobro; }));
         s.escribir("40000");
-        guardar(s.v.w.get(), "cobro" + sufijo);
+        // A change of zoom builds the register again and the typed cash would be gone: checked as it is.
+        guardar(s.v.w.get(), "cobro" + sufijo, false);
         s.enter();
         ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.t->modo() == _Modo::lista; }));
         guardar(s.v.w.get(), "lista" + sufijo);

@@ -1,5 +1,6 @@
 // Renders every shared widget in its states to PNG files under <build>/galeria/<scale>/, so a person can
-// look at them. Each picture must come out non-empty and not a single flat colour.
+// look at them. Each picture must come out non-empty and not a single flat colour, and pass the layout check.
+#include "apoyo_capturas.h"
 #include "apoyo_widgets.h"
 #include "widgets/comunes.h"
 #include "widgets/control_zoom.h"
@@ -21,6 +22,9 @@ struct Galeria {
         w->setAttribute(Qt::WA_DontShowOnScreen);
         w->show();
         w->adjustSize();
+        // A window is as tall as its wrapped texts need at its width (adjustSize asks the plain size hint).
+        if (w->layout() && w->layout()->hasHeightForWidth())
+            w->resize(w->width(), std::max(w->height(), w->layout()->totalHeightForWidth(w->width())));
         if (w->width() < 50)
             w->resize(std::max(w->width(), 50), w->height());
         QCoreApplication::processEvents();
@@ -37,6 +41,8 @@ struct Galeria {
                 plano = img.pixel(x, y) == primero;
         if (plano)
             fallas << nombre + ": imagen de un solo color";
+        for (const QString& f : prueba_capturas::revisarDisposicion(w))
+            fallas << nombre + ": " + f;
     }
 };
 
@@ -77,6 +83,7 @@ void renderizar(Galeria& g) {
         l->addWidget(new BotonPrincipal("Sin acción", nullptr));
         auto* largo = new BotonPrincipal("Un texto demasiado largo para el botón que lo muestra", [] {});
         largo->setFixedWidth(px(200));
+        largo->setProperty("recorta", true);  // shows the ellipsis on purpose
         l->addWidget(largo);
         w->resize(pxf(420), 10);
         g.guardar(w.get(), "botones");
@@ -268,15 +275,16 @@ void renderizar(Galeria& g) {
 }
 }  // namespace
 
-TEST(Galeria, CadaWidgetADosEscalas) {
+TEST(Galeria, CadaWidgetEnCadaEscala) {
     prueba_widgets::prepararTema();
-    for (auto [escala, nombre] : {std::pair{1.0, "escala_100"}, std::pair{1.25, "escala_125"}}) {
+    for (auto [escala, nombre] : {std::pair{1.0, "escala_100"}, std::pair{1.25, "escala_125"},
+                                  std::pair{0.8, "escala_80"}, std::pair{1.6, "escala_160"}}) {
         Galeria g;
         g.carpeta = QStringLiteral(TARVO_BINARIOS "/galeria/") + nombre;
         ASSERT_TRUE(QDir().mkpath(g.carpeta));
         Escala::instancia().poner(escala);
         renderizar(g);
-        EXPECT_TRUE(g.fallas.isEmpty()) << g.fallas.join("; ").toStdString();
+        EXPECT_TRUE(g.fallas.isEmpty()) << nombre << ":\n" << g.fallas.join("\n").toStdString();
     }
     Escala::instancia().poner(1.0);
 }

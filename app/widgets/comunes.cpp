@@ -440,6 +440,19 @@ Encabezado::Encabezado(const QString& titulo, const QString& subtitulo, const QL
 }
 
 // ------------------------------------------------------------------------------------------- EstadoVacio
+namespace {
+// A wrapping text centred by stretches: an item aligned in its layout gets the height of its size hint, not
+// the height its lines need at the width it really has, and was cut top and bottom.
+QHBoxLayout* centrado(QWidget* w) {
+    auto* fila = new QHBoxLayout;
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->addStretch();
+    fila->addWidget(w, 1);
+    fila->addStretch();
+    return fila;
+}
+}  // namespace
+
 EstadoVacio::EstadoVacio(Icono icono, const QString& titulo, std::optional<QString> detalle, QWidget* accion,
                          QWidget* padre)
     : QWidget(padre) {
@@ -453,7 +466,7 @@ EstadoVacio::EstadoVacio(Icono icono, const QString& titulo, std::optional<QStri
     auto* contenido = new QWidget;
     contenido->setAutoFillBackground(false);
     auto* col = new QVBoxLayout(contenido);
-    col->setAlignment(Qt::AlignCenter);
+    col->addStretch();
     auto* vi = new VistaIcono(icono, 48, colores::secundario, contenido);
     auto* t = new QLabel(titulo, contenido);
     t->setObjectName(QStringLiteral("tituloVacio"));
@@ -463,7 +476,7 @@ EstadoVacio::EstadoVacio(Icono icono, const QString& titulo, std::optional<QStri
     col->addWidget(vi, 0, Qt::AlignHCenter);
     auto* e1 = new QSpacerItem(0, 0);
     col->addSpacerItem(e1);
-    col->addWidget(t, 0, Qt::AlignHCenter);
+    col->addLayout(centrado(t));
     QLabel* d = nullptr;
     QSpacerItem *e2 = nullptr, *e3 = nullptr;
     if (detalle) {
@@ -474,7 +487,7 @@ EstadoVacio::EstadoVacio(Icono icono, const QString& titulo, std::optional<QStri
         d->setAlignment(Qt::AlignCenter);
         d->setWordWrap(true);
         d->setStyleSheet(QStringLiteral("color: %1;").arg(colores::secundario.name()));
-        col->addWidget(d, 0, Qt::AlignHCenter);
+        col->addLayout(centrado(d));
     }
     if (accion) {
         e3 = new QSpacerItem(0, 0);
@@ -482,6 +495,7 @@ EstadoVacio::EstadoVacio(Icono icono, const QString& titulo, std::optional<QStri
         accion->setParent(contenido);
         col->addWidget(accion, 0, Qt::AlignHCenter);
     }
+    col->addStretch();
     desplazable->setWidget(contenido);
     exterior->addWidget(desplazable);
     alAjustar(this, [col, e1, e2, e3, d] {
@@ -494,6 +508,7 @@ EstadoVacio::EstadoVacio(Icono icono, const QString& titulo, std::optional<QStri
             e3->changeSize(0, px(16), QSizePolicy::Minimum, QSizePolicy::Fixed);
         if (d) {
             // Wraps only past 420 px: a short detail keeps one line.
+            d->ensurePolished();  // measured in the font the theme gives it
             d->setMaximumWidth(px(420));
             d->setMinimumWidth(std::min(px(420), QFontMetrics(d->font()).horizontalAdvance(d->text()) + 2));
         }
@@ -589,12 +604,13 @@ void Etiqueta::paintEvent(QPaintEvent*) {
     p.setBrush(_fondo);
     const QRectF r = QRectF(rect());
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    const double lado = pxf(18);
-    iconos::dibujar(p, QRectF(px(10), (height() - lado) / 2, lado, lado), _icono, _color);
+    // The same whole-pixel lengths as sizeHint, so a pill at its size hint never cuts its own text.
+    const int lado = px(18);
+    iconos::dibujar(p, QRectF(px(10), (height() - lado) / 2.0, lado, lado), _icono, _color);
     const QFont f = fuente(14, QFont::DemiBold);
     QFontMetricsF m(f);
-    const double x = px(10) + lado + px(6);
-    const QString t = m.elidedText(_texto, Qt::ElideRight, std::max(0.0, width() - x - px(10)));
+    const int x = px(10) + lado + px(6);
+    const QString t = m.elidedText(_texto, Qt::ElideRight, std::max(0.0, width() - x - px(10) + 0.5));
     p.setFont(f);
     p.setPen(_color);
     p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, t);

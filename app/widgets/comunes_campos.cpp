@@ -372,6 +372,7 @@ RelojChile::RelojChile(bool centrado, QWidget* padre) : QWidget(padre) {
     _hora = new TextoCifras(QString(), 20, QFont::Bold, colores::texto, this);
     _hora->ponerAlineacion(a | Qt::AlignVCenter);
     _fecha = new QLabel(this);
+    _fecha->setProperty("recorta", true);  // one line, cut with an ellipsis when the bar is narrow
     _fecha->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // the clock asks for the full date
     _fecha->setAlignment(a | Qt::AlignVCenter);
     _fecha->setStyleSheet(QStringLiteral("color: %1;").arg(colores::secundario.name()));

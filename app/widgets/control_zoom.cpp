@@ -42,6 +42,8 @@ protected:
 };
 
 ControlZoom::ControlZoom(bool oscuro, double zoom, QWidget* padre) : QWidget(padre), _oscuro(oscuro), _zoom(zoom) {
+    // As tall as its buttons, also in a taller bar.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* fila = new QHBoxLayout(this);
     fila->setSpacing(0);
     auto boton = [this](const QString& consejo) {
@@ -50,6 +52,8 @@ ControlZoom::ControlZoom(bool oscuro, double zoom, QWidget* padre) : QWidget(pad
         b->setAccessibleName(consejo);
         b->setFocusPolicy(Qt::TabFocus);
         b->setAutoRaise(true);
+        // Compact: the theme's 44 px minimum for icon buttons would stick out of the box.
+        b->setStyleSheet(QStringLiteral("QToolButton { min-width: 0px; min-height: 0px; }"));
         return b;
     };
     _achicar = boton(QStringLiteral("Achicar todo (Ctrl \u2212)"));
