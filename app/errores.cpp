@@ -4,6 +4,7 @@
 #include "db/sqlite.h"
 #include "error_pos.h"
 #include "plataforma/arranque_nativo.h"
+#include "widgets/lector.h"
 
 #include <QInputEvent>
 #include <QLabel>
@@ -150,6 +151,8 @@ QWidget* construirParte(const std::function<QWidget*()>& construir, QWidget* pad
 
 bool AplicacionTarvo::notify(QObject* receptor, QEvent* evento) {
     try {
+        if (evento->type() == QEvent::KeyPress)
+            VigiaEntrada::instancia().verTecla(*evento);
         return QApplication::notify(receptor, evento);
     } catch (...) {
         // Failures from the user's own gestures and keys are explained on screen; those of painting,

@@ -282,9 +282,7 @@ QCoro::Task<void> _SeccionPersonas::_agregar() {
         co_return;
     Usuario nuevo;
     try {
-        // The user repository takes no acting person for a creation: the right is checked here.
-        configuracion::exigirAdmin(_estado);
-        nuevo = _estado.pos().usuarios().crear(p->nombre, p->rol, p->pin);
+        nuevo = _estado.pos().usuarios().crear(p->nombre, p->rol, p->pin, configuracion::exigirAdmin(_estado));
     } catch (const ErrorPos& e) {
         comunes::mostrarMensaje(this, e.mensaje(), true);
         co_return;

@@ -510,6 +510,13 @@ void PantallaTarvo::_nuevaVenta(bool enfocar) {
 void PantallaTarvo::_avisarCarrito() {
     // The cart changed in place; nothing was stored, so the observers are only told.
     Carrito copia = _est().carrito();
+    // A resumed sale emptied here is a new sale: under the parked sale's id, confirming it would replace the
+    // parked copy, which stays parked.
+    if (copia.vacio()) {
+        const auto guardada = _est().pos().ventas().detalle(copia.id);
+        if (guardada && guardada->estado == EstadoVenta::pendiente)
+            copia.id = carrito::nuevoId();
+    }
     _est().ponerCarrito(std::move(copia));
 }
 

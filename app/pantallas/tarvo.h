@@ -164,12 +164,15 @@ class _VistaConEnter : public QWidget {
     Q_OBJECT
 public:
     explicit _VistaConEnter(std::function<void()> alEnter, QWidget* padre = nullptr);
+    // A view to be read first: an Enter that comes right after the key that brought it up does nothing.
+    void ponerParaLeer();
 
 protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
     std::function<void()> _alEnter;
+    std::optional<quint64> _teclaApertura;
 };
 
 class PantallaTarvo : public QWidget {

@@ -605,7 +605,7 @@ QCoro::Task<bool> PantallaTarvo::_vueltoCorrecto(CalculoCobro c) {
                                            QStringLiteral("El vuelto sería de ") + dinero::formatearPesos(c.vuelto()) +
                                                QStringLiteral(". Revisa que el monto esté bien escrito."),
                                            QStringLiteral("¿El cliente entregó ") + r + QStringLiteral("?"),
-                                           QStringLiteral("Corregir"));
+                                           QStringLiteral("Corregir"), false, true);
         si = co_await pregunta;
         if (vivo.expired())
             co_return false;
@@ -626,6 +626,7 @@ QWidget* PantallaTarvo::_vistaLista() {
     const double k = _k;
     auto* vista = new _VistaConEnter([this] { errores::proteger([this] { _nuevaVenta(); }); });
     vista->setObjectName(QStringLiteral("vistaLista"));
+    vista->ponerParaLeer();  // the change to hand back stays on screen after a double Enter
     auto* col = new QVBoxLayout(vista);
     col->setContentsMargins(px(24 * k), px(24 * k), px(24 * k), px(24 * k));
     col->setSpacing(0);

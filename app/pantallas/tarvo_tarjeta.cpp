@@ -6,6 +6,7 @@
 #include "tema.h"
 #include "widgets/comunes.h"
 #include "widgets/icono_producto.h"
+#include "widgets/lector.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -413,9 +414,13 @@ _VistaConEnter::_VistaConEnter(std::function<void()> alEnter, QWidget* padre)
     setFocusPolicy(Qt::ClickFocus);
 }
 
+void _VistaConEnter::ponerParaLeer() { _teclaApertura = VigiaEntrada::instancia().ultimaTecla(); }
+
 void _VistaConEnter::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->accept();
+        if (_teclaApertura && (e->isAutoRepeat() || VigiaEntrada::esReflejo(*_teclaApertura, e->timestamp())))
+            return;
         // A focused button wins over the view's own action.
         if (auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget()); b && isAncestorOf(b)) {
             b->click();

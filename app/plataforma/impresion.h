@@ -14,8 +14,8 @@ struct FormatoPagina {
     double alto = 0;
 };
 
-// Builds the document's PDF bytes for the page format the dialog settled on. May be called several times (each
-// time the person changes the paper) and may fail.
+// Builds the document's PDF bytes for a page format (the document's own: it is printed at its size, at 100 %,
+// whatever paper the dialog shows). May fail.
 using ArmarPdf = std::function<QCoro::Task<QByteArray>(FormatoPagina)>;
 
 // What a print plug-in throws when the job cannot be done (bad page format, bytes that are no PDF, a printer that

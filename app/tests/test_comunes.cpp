@@ -172,6 +172,88 @@ TEST_F(Pantalla, ConfirmarPeligrosoEsRojoYNoEsElPredeterminado) {
     EXPECT_FALSE(pruebas::esperar(std::move(t)));
 }
 
+// A question is never answered by an Enter that is not a person's answer to it: a bounce or second press right
+// after the key that opened it, a held-down Enter, or the Enter that ends a scanner burst.
+TEST_F(Pantalla, ConfirmarNoSeRespondePorReflejo) {
+    auto* campo = new QLineEdit(&ventana);
+    campo->show();
+    const auto enviar = [](int key, const QString& texto, ulong ms, bool repetida = false) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, texto, repetida);
+        e.setTimestamp(ms);
+        QApplication::sendEvent(QApplication::focusWidget(), &e);
+    };
+    const auto enter = [&](ulong ms, bool repetida = false) { enviar(Qt::Key_Return, "\r", ms, repetida); };
+    struct Caso {
+        const char* nombre;
+        std::function<void(ulong abierta)> teclas;
+        bool responde;
+    };
+    const Caso casos[] = {
+        {"rebote a los 30 ms", [&](ulong t) { enter(t + 30); }, false},
+        {"segundo Enter a los 250 ms", [&](ulong t) { enter(t + 250); }, false},
+        {"Enter mantenido", [&](ulong t) { enter(t + 900, true); }, false},
+        {"escáner",
+         [&](ulong t) {
+             ulong ms = t + 1000;
+             for (QChar c : QString("7809902060000"))
+                 enviar(Qt::Key_0 + c.digitValue(), QString(c), ms += 10);
+             enter(ms + 10);
+         },
+         false},
+        {"Enter leído", [&](ulong t) { enter(t + 300); }, true},
+    };
+    ulong reloj = 50000;
+    for (const auto& c : casos) {
+        campo->setFocus();
+        reloj += 10000;
+        enviar(Qt::Key_A, "a", reloj);  // the key that opens the question
+        auto t = comunes::confirmar(&ventana, "Sí, está bien", "El vuelto sería de $100.000.", "¿Entregó $101.000?");
+        auto* d = elDialogo(&ventana);
+        ASSERT_NE(d, nullptr) << c.nombre;
+        c.teclas(reloj);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogos(&ventana).isEmpty(), c.responde) << c.nombre;
+        if (!dialogos(&ventana).isEmpty())
+            d->cerrar(0);
+        EXPECT_EQ(pruebas::esperar(std::move(t)), c.responde) << c.nombre;
+    }
+}
+
+// A question about money opens on its safe answer: Enter there corrects, it never says yes.
+TEST_F(Pantalla, ConfirmarConFocoEnCancelar) {
+    auto t = comunes::confirmar(&ventana, "Sí, está bien", "Texto", "Título", QStringLiteral("Corregir"), false, true);
+    auto* d = elDialogo(&ventana);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->findChild<QPushButton*>("botonCancelar")->hasFocus());
+    EXPECT_EQ(d->predeterminado(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(pruebas::esperar(std::move(t)));
+}
+
+// In any dialog, a scan's Enter reaches neither its buttons nor its fields; a person's Enter in a field does.
+TEST_F(Pantalla, DialogoNoTomaElEnterDelEscaner) {
+    auto* d = new Dialogo(&ventana, "Código", true, 400);
+    auto* campo = new QLineEdit(d->tarjeta());
+    d->cuerpo()->addWidget(campo);
+    QObject::connect(campo, &QLineEdit::returnPressed, d, [d] { d->cerrar(1); });
+    d->open();
+    auto resultado = d->resultado();
+    ASSERT_TRUE(campo->hasFocus());
+    ulong ms = 900000;
+    for (QChar c : QString("7809902060000")) {
+        auto e = prueba_widgets::tecla(Qt::Key_0 + c.digitValue(), QString(c), ms += 10);
+        QApplication::sendEvent(campo, e.get());
+    }
+    auto fin = prueba_widgets::tecla(Qt::Key_Return, "\r", ms += 10);
+    QApplication::sendEvent(campo, fin.get());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(campo->text(), "7809902060000");
+    EXPECT_FALSE(resultado.cumplida());
+    auto leido = prueba_widgets::tecla(Qt::Key_Return, "\r", ms += 2000);
+    QApplication::sendEvent(campo, leido.get());
+    EXPECT_TRUE(resultado.cumplida());
+}
+
 TEST_F(Pantalla, ConfirmarSinCancelarTieneUnSoloBoton) {
     auto t = comunes::confirmar(&ventana, "Entendido", "Listo.", "Aviso", std::nullopt);
     auto* d = elDialogo(&ventana);

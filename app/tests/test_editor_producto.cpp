@@ -17,7 +17,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QToolButton>
 
 using prueba_inventario::Banco;
@@ -230,6 +234,57 @@ TEST(EditorProducto, CantidadesSegunLaUnidad) {
     t.editor->_guardar();
     EXPECT_EQ(t.editor->errorDe("stock"), "");
     EXPECT_EQ(t.editor->errorDe("minimo"), "");
+}
+
+namespace {
+// A wheel notch over the middle of w, delivered as the system delivers one: to w, then on to its parents while
+// nobody takes it.
+void rueda(QWidget* w, int notches) {
+    const QPointF centro(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent e(centro, w->mapToGlobal(centro), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(w, &e);  // sendEvent would take the spontaneity away
+    QCoreApplication::processEvents();
+}
+}  // namespace
+
+// On a short screen the wheel scrolls the form: over a closed drop-down it leaves the saved category and unit as
+// they were. With the focus on a drop-down it steps through the entries, never onto the creation one.
+TEST(EditorProducto, LaRuedaDesplazaElFormularioSinCambiarLosDesplegables) {
+    Banco b;
+    const Producto p = b.producto("Arroz", "Abarrotes", Unidad::kilo());
+    b.pos().productos().crearCategoria("Aseo", b.admin());
+    OpcionesEditor o = de(p);
+    o.categorias = {"Abarrotes", "Aseo"};
+    ConEditor t(b, o);
+    t.editor->setGeometry(0, 0, 480, 420);
+    QCoreApplication::processEvents();
+    QScrollBar* barra = t.editor->findChild<QScrollArea*>("desplazableEditor")->verticalScrollBar();
+    ASSERT_GT(barra->maximum(), 0);
+    QComboBox* categoria = t.editor->campoCategoria()->desplegable();
+    QComboBox* unidad = t.editor->campoUnidad()->desplegable();
+    for (QComboBox* d : {categoria, unidad}) {
+        barra->setValue(0);
+        const QString antes = d->currentText();
+        rueda(d, 1);
+        EXPECT_EQ(d->currentText(), antes);
+        EXPECT_GT(barra->value(), 0) << antes.toStdString();
+    }
+    EXPECT_EQ(t.editor->campoCategoria()->valor(), "Abarrotes");
+    EXPECT_EQ(t.editor->unidad(), Unidad::kilo());
+    EXPECT_FALSE(t.editor->cambios());
+
+    for (QComboBox* d : {categoria, unidad}) {
+        d->setFocus();
+        ASSERT_TRUE(esperarFoco(d));
+        for (int i = 0; i < d->count() + 2; ++i)
+            rueda(d, 1);
+        EXPECT_EQ(d->currentIndex(), d->count() - 2) << d->currentText().toStdString();
+        EXPECT_EQ(b.abiertos(), 0);
+        rueda(d, -1);
+        EXPECT_EQ(d->currentIndex(), d->count() - 3) << d->currentText().toStdString();
+    }
 }
 
 TEST(EditorProducto, StockNegativoYAvisoDeCambio) {

@@ -100,7 +100,7 @@ TEST(Login, AvisoDeDemostracionHastaQueTodosTenganPinPropio) {
     e.huboCambios();
     ASSERT_TRUE(esperarQue([&] { return t.login->avisoDemo() == nullptr; }));
     // A person added later does not bring the notice back.
-    e.pos().usuarios().crear("Nueva", Rol::cajero, "7788");
+    e.pos().usuarios().crear("Nueva", Rol::cajero, "7788", activos[1]);
     pin_olvidado::registrarPinCambiado(e, std::nullopt);
     EXPECT_EQ(e.pos().base().leerConfig("pin_demo_cambiado"), "si");
 }

@@ -342,6 +342,64 @@ TEST(Tarvo, VueltoGrandePreguntaOSeRechaza) {
     EXPECT_EQ(s.t->ventaLista()->vuelto, 100000);
 }
 
+// Reflex keys on a large change: the question opens on "Corregir", and neither a bouncing Enter nor the Enter of
+// a scan made while it is open answers it.
+TEST(Tarvo, VueltoGrandeNoSeConfirmaPorReflejo) {
+    ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    ponerPrecio(s, kMartillo, 1000);
+    s.t->_agregar(s.producto(kMartillo));
+    alCobro(s);
+    s.escribir("101000");
+    s.enter();
+    ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
+    Dialogo* d = s.dialogo();
+    EXPECT_TRUE(d->findChild<QPushButton*>("botonCancelar")->hasFocus());
+    struct Caso {
+        const char* nombre;
+        std::function<void()> teclas;
+    };
+    const Caso casos[] = {
+        {"Enter que rebota", [&] { s.tecla(Qt::Key_Return, "\r", s.ms + 30); }},
+        {"producto escaneado", [&] { s.escanear(barras(kClavo)); }},
+    };
+    for (const auto& c : casos) {
+        c.teclas();
+        s.asentar();
+        EXPECT_EQ(s.dialogo(), d) << c.nombre;
+        EXPECT_EQ(s.t->modo(), _Modo::cobro) << c.nombre;
+        EXPECT_EQ(s.carrito().lineas.size(), 1) << c.nombre;
+        EXPECT_EQ(s.pos().ventas().ultimoFolio(), 0) << c.nombre;
+    }
+    // An Enter pressed after reading corrects the amount.
+    s.enter();
+    ASSERT_TRUE(esperarQue([&] { return s.dialogo() == nullptr && s.t->recibido()->text().isEmpty(); }));
+    EXPECT_EQ(s.pos().ventas().ultimoFolio(), 0);
+}
+
+// A double Enter on the payment stores the sale once and leaves the change on screen.
+TEST(Tarvo, DobleEnterAlConfirmarDejaVerElVuelto) {
+    ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    ponerPrecio(s, kMartillo, 1000);
+    s.t->_agregar(s.producto(kMartillo));
+    alCobro(s);
+    s.escribir("5000");
+    s.enter();
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == _Modo::lista; }));
+    s.asentar();
+    s.tecla(Qt::Key_Return, "\r", s.ms + 30);
+    s.asentar();
+    EXPECT_EQ(s.t->modo(), _Modo::lista);
+    ASSERT_NE(s.hijo<MontoAnimado>("montoVuelto"), nullptr);
+    EXPECT_EQ(s.hijo<MontoAnimado>("montoVuelto")->monto(), 4000);
+    EXPECT_EQ(s.pos().ventas().ultimoFolio(), 1);
+    // Enter once the change could be read starts the next sale.
+    s.enter();
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == _Modo::venta; }));
+    EXPECT_EQ(s.pos().ventas().ultimoFolio(), 1);
+}
+
 TEST(Tarvo, EscanerDuranteElCobroYLosDialogos) {
     ConTarvo s({1920, 1080}, false);  // a cashier: an unknown code is only reported
     ASSERT_NE(s.t, nullptr);
@@ -533,16 +591,39 @@ TEST(Tarvo, VentasPendientesYRetomar) {
     EXPECT_EQ(s.mensaje(), "La venta que tenías en curso quedó pendiente.");
     EXPECT_EQ(s.carrito().cliente->nombre, "Ana Rojas");
     EXPECT_EQ(s.hijo<QPushButton>("botonPendientes")->text(), "Pendientes (2)");
-    // Emptying keeps the cart's id; a parked copy stays parked.
+    // Emptying a resumed sale starts a new one: what is rung up next and confirmed is stored apart, and the
+    // parked copy stays parked.
     const QString id = s.carrito().id;
     s.hijo<QPushButton>("botonVaciar")->click();
     ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
     EXPECT_EQ(s.dialogo()->titulo(), "Vaciar venta");
     s.dialogo()->findChild<QPushButton*>("botonAccion")->click();
     ASSERT_TRUE(esperarQue([&] { return s.carrito().vacio(); }));
-    EXPECT_EQ(s.carrito().id, id);
+    EXPECT_NE(s.carrito().id, id);
     EXPECT_FALSE(s.carrito().cliente.has_value());
     EXPECT_EQ(s.pos().ventas().pendientes().size(), 2);
+    s.t->_agregar(s.producto(kCable));
+    alCobro(s);
+    s.hijo<QPushButton>("medio_tarjeta")->click();
+    s.enter();
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == _Modo::lista; }));
+    EXPECT_NE(s.t->ventaLista()->id, id);
+    const std::optional<Venta> aparcada = s.pos().ventas().detalle(id);
+    ASSERT_TRUE(aparcada.has_value());
+    EXPECT_EQ(aparcada->estado, EstadoVenta::pendiente);
+    EXPECT_EQ(aparcada->lineas.size(), 5);
+    EXPECT_EQ(s.pos().ventas().pendientes().size(), 2);
+    // Taking the lines off one by one empties it just the same.
+    s.t->_nuevaVenta();
+    s.hijo<QPushButton>("botonPendientes")->click();
+    ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
+    s.dialogo()->findChild<QPushButton*>("botonRetomar")->click();
+    ASSERT_TRUE(esperarQue([&] { return !s.carrito().vacio(); }));
+    const QString otro = s.carrito().id;
+    for (const LineaVenta& l : QList<LineaVenta>(s.carrito().lineas))
+        s.t->_quitarLinea(l.productoId);
+    ASSERT_TRUE(s.carrito().vacio());
+    EXPECT_NE(s.carrito().id, otro);
 }
 
 TEST(Tarvo, SinTurnoSeAbreDesdeElPanel) {

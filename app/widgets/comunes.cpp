@@ -3,12 +3,14 @@
 #include "errores.h"
 #include "escala.h"
 #include "tema.h"
+#include "widgets/lector.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -786,6 +788,10 @@ Dialogo::~Dialogo() { _promesa.cumplir(0); }
 QString Dialogo::titulo() const { return _titulo->text(); }
 
 void Dialogo::open() {
+    _teclaApertura = VigiaEntrada::instancia().ultimaTecla();
+    // The Enter that ends a scan never reaches a field of the card either (it would send the form).
+    for (auto* campo : _tarjeta->findChildren<QLineEdit*>())
+        campo->installEventFilter(this);
     recolocar();
     show();
     raise();
@@ -847,6 +853,9 @@ void Dialogo::recolocar() {
 }
 
 bool Dialogo::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(o) &&
+        VigiaEntrada::instancia().enterDeLector(*static_cast<QKeyEvent*>(e)))
+        return true;
     // The window was resized, or the card's content changed (an error shown inside, a longer line).
     if ((o == parentWidget() && e->type() == QEvent::Resize) || (o == _tarjeta && e->type() == QEvent::LayoutRequest))
         recolocar();
@@ -872,6 +881,12 @@ void Dialogo::keyPressEvent(QKeyEvent* e) {
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        // The Enter of a scanner burst is the scanner's, never an answer; a question is not answered by reflex.
+        if (VigiaEntrada::instancia().enterDeLector(*e))
+            return;
+        if (_pregunta && (e->isAutoRepeat() || VigiaEntrada::esReflejo(_teclaApertura, e->timestamp())))
+            return;
         // A focused button wins; otherwise the default one, when there is one.
         if (auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget()); b && isAncestorOf(b))
             b->click();
@@ -1021,8 +1036,9 @@ QCoro::Task<bool> esperarConfirmacion(Promesa<int> resultado) { co_return (co_aw
 }  // namespace
 
 QCoro::Task<bool> confirmar(QWidget* contexto, QString accion, QString texto, QString titulo,
-                            std::optional<QString> cancelar, bool peligroso) {
+                            std::optional<QString> cancelar, bool peligroso, bool enfocarCancelar) {
     auto* d = new Dialogo(contexto, titulo, true, 460);
+    d->ponerPregunta();
     auto* contenido = new QLabel(texto, d->tarjeta());
     contenido->setObjectName(QStringLiteral("textoDialogo"));
     contenido->setWordWrap(true);
@@ -1044,10 +1060,11 @@ QCoro::Task<bool> confirmar(QWidget* contexto, QString accion, QString texto, QS
     QObject::connect(si, &QPushButton::clicked, d, [d] { d->cerrar(1); });
     d->acciones()->addWidget(si);
     // A dangerous action is never the default: Enter then answers no (or does nothing without a cancel).
-    if (!peligroso)
+    const bool aLoSeguro = no && (peligroso || enfocarCancelar);
+    if (!peligroso && !aLoSeguro)
         d->ponerPredeterminado(si);
     d->open();
-    if (peligroso && no)
+    if (aLoSeguro)
         no->setFocus(Qt::OtherFocusReason);
     return esperarConfirmacion(d->resultado());
 }

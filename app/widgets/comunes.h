@@ -297,6 +297,9 @@ public:
     QWidget* tarjeta() const { return _tarjeta; }
     QString titulo() const;
     void ponerPredeterminado(QPushButton* b) { _predeterminado = b; }
+    // A question to be read: an Enter that comes right after the key that opened it (a bounce, a second
+    // press by reflex) or a held-down Enter does not answer it.
+    void ponerPregunta() { _pregunta = true; }
     QPushButton* predeterminado() const { return _predeterminado; }
     // The field that holds the cursor when the dialog opens (before the default button).
     void ponerFocoInicial(QWidget* w) { _focoInicial = w; }
@@ -326,6 +329,8 @@ private:
     QPointer<QWidget> _focoInicial;
     QPointer<QWidget> _focoAnterior;
     bool _cerrableFuera;
+    bool _pregunta = false;
+    quint64 _teclaApertura = 0;  // time stamp of the latest key when it opened
     bool _cerrado = false;
     bool _recolocando = false;
     double _ancho;
@@ -377,9 +382,11 @@ void mostrarMensajeEn(QWidget* area, const QString& texto, bool error = false);
 void enfocarPantalla(QWidget* pantalla);
 
 // Yes (true) or no. cancelar absent: a one-button notice. peligroso: the yes button is red and never the
-// default.
+// default. enfocarCancelar: the question opens with the focus on the cancel button (a question about money,
+// where an Enter must not say yes).
 QCoro::Task<bool> confirmar(QWidget* contexto, QString accion, QString texto, QString titulo,
-                            std::optional<QString> cancelar = QStringLiteral("Cancelar"), bool peligroso = false);
+                            std::optional<QString> cancelar = QStringLiteral("Cancelar"), bool peligroso = false,
+                            bool enfocarCancelar = false);
 
 // The line under the wait dialog's bar.
 QString textoEspera(std::optional<double> fraccion);

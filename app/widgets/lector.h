@@ -27,6 +27,37 @@ private:
     std::optional<Momento> _ultimaTecla;
 };
 
+// Watches the input of the whole application for reflexes. Keys: when the latest one came (on the key events'
+// own clock, the one the scanner is told by) and whether the latest Enter ended a scanner burst, so a window can
+// tell a reflex key from a meant one; keys without a time stamp (0) are not judged. The wheel: it passes over
+// any field whose value it would change unless that field has the keyboard focus and the pointer is on it.
+class VigiaEntrada : public QObject {
+public:
+    // The one watcher, installed on the application the first time it is asked for.
+    static VigiaEntrada& instancia();
+    // Time stamp in ms of the latest key-down with one; 0 when none was seen.
+    quint64 ultimaTecla() const { return _ultima; }
+    // evento is an Enter that ended a scanner burst.
+    bool enterDeLector(const QKeyEvent& evento) const;
+    // No person reads a question and answers it in less than this: an Enter that comes sooner after the key
+    // that opened it is a bounce or a second press by reflex.
+    static constexpr quint64 reflejoMs = 300;
+    // An Enter at momento counts as a reflex of the key at marca (both known time stamps).
+    static bool esReflejo(quint64 marca, quint64 momento);
+    // Every key as the application receives it, before any filter or widget (so a key some screen takes for
+    // itself still counts): the application object passes each event here.
+    void verTecla(const QEvent& e);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    using QObject::QObject;
+    LectorCodigos _lector;
+    quint64 _ultima = 0;
+    quint64 _enterEscaneado = 0;  // time stamp of the latest Enter that ended a burst
+};
+
 namespace lector {
 // The largest quantity a sale line accepts: 99 999 units, in thousandths.
 qint64 maximaCantidad();

@@ -21,6 +21,13 @@
 namespace anfitrion {
 namespace {
 
+// Asks the printer for a page of exactly this size in points, without margins.
+void pedirPagina(QPrinter& impresora, QSizeF puntos) {
+    impresora.setFullPage(true);
+    impresora.setPageLayout(QPageLayout(QPageSize(puntos, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                        QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+}
+
 QStringList filtros(const QList<plataforma::TipoArchivo>& tipos) {
     QStringList r;
     for (const auto& t : tipos) {
@@ -152,9 +159,7 @@ QCoro::Task<void> ImpresionQt::imprimir(plataforma::FormatoPagina formato, QStri
     auto impresora = std::make_shared<QPrinter>(QPrinter::HighResolution);
     impresora->setDocName(nombreTrabajo);
     impresora->setFullPage(true);
-    impresora->setPageLayout(QPageLayout(
-        QPageSize(QSizeF(formato.ancho, formato.alto), QPageSize::Point, QString(), QPageSize::ExactMatch),
-        QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+    pedirPagina(*impresora, QSizeF(formato.ancho, formato.alto));
     QPointer<QPrintDialog> dialogo = new QPrintDialog(impresora.get(), padreDialogo());
     dialogo->setWindowModality(Qt::ApplicationModal);
     dialogo->open();
@@ -163,8 +168,9 @@ QCoro::Task<void> ImpresionQt::imprimir(plataforma::FormatoPagina formato, QStri
         dialogo->deleteLater();
     if (resultado != QDialog::Accepted)
         co_return;
-    const QRectF pagina = impresora->pageLayout().fullRect(QPageLayout::Point);
-    const QByteArray pdf = co_await armar({pagina.width(), pagina.height()});
+    // The dialog puts the printer's usual paper back (a roll's size is seldom among its named ones): the
+    // document is laid out and printed at its own size all the same.
+    const QByteArray pdf = co_await armar(formato);
     imprimirPdf(*impresora, pdf);
 }
 
@@ -176,22 +182,27 @@ void imprimirPdf(QPrinter& impresora, const QByteArray& pdf) {
     QPdfDocument documento;
     if (documento.load(archivo.fileName()) != QPdfDocument::Error::None || documento.pageCount() < 1)
         throw plataforma::ErrorImpresion(QStringLiteral("El documento para imprimir no es un PDF válido"));
+    // Every printer page is asked for at its PDF page's own size and the page is drawn at 100 %: a receipt
+    // comes out at the roll's width and its content's height, never enlarged onto a sheet.
+    pedirPagina(impresora, documento.pagePointSize(0));
     QPainter pintor;
     if (!pintor.begin(&impresora))
         throw plataforma::ErrorImpresion(QStringLiteral("No se pudo iniciar la impresión"));
     // 300 dpi is plenty for receipts and reports and keeps a long roll's page image small.
     const double dpi = std::min(impresora.resolution(), 300);
     for (int i = 0; i < documento.pageCount(); ++i) {
-        if (i > 0 && !impresora.newPage()) {
-            pintor.end();
-            throw plataforma::ErrorImpresion(QStringLiteral("No se pudo pasar a la página siguiente al imprimir"));
-        }
         const QSizeF puntos = documento.pagePointSize(i);
+        if (i > 0) {
+            pedirPagina(impresora, puntos);
+            if (!impresora.newPage()) {
+                pintor.end();
+                throw plataforma::ErrorImpresion(QStringLiteral("No se pudo pasar a la página siguiente al imprimir"));
+            }
+        }
         const QSize pixeles((puntos * dpi / 72.0).toSize().expandedTo(QSize(1, 1)));
         const QImage imagen = documento.render(i, pixeles);
-        // Fitted without distortion, from the top left corner, should the printer's page differ from the PDF's.
-        const QSize pagina = impresora.pageLayout().fullRectPixels(impresora.resolution()).size();
-        pintor.drawImage(QRect(QPoint(0, 0), QSizeF(puntos).scaled(pagina, Qt::KeepAspectRatio).toSize()), imagen);
+        const double escala = impresora.resolution() / 72.0;
+        pintor.drawImage(QRectF(QPointF(0, 0), puntos * escala), imagen);
     }
     pintor.end();
 }

@@ -19,7 +19,8 @@ public:
                                plataforma::ArmarPdf armar) override;
 };
 
-// Puts every page of a PDF on the printer, one printer page per document page, scaled to the printer's page.
+// Puts every page of a PDF on the printer, one printer page per document page, each asked of the printer at its
+// own size and printed at 100 %.
 // Throws plataforma::ErrorImpresion for bytes that are no PDF and when the printer cannot be started.
 void imprimirPdf(QPrinter& impresora, const QByteArray& pdf);
 

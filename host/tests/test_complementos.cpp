@@ -214,6 +214,37 @@ TEST(Impresion, CadaPaginaDelPdfVaAUnaPaginaDeLaImpresora) {
     EXPECT_NEAR(m.captured(2).toDouble(), rollo.height(), 1.0);
 }
 
+// Whatever paper the print dialog left on the printer, a receipt comes out at its own size: the roll's width and
+// its content's height, at 100 %.
+TEST(Impresion, LaBoletaSaleConSuPropioTamanoSobreCualquierPapel) {
+    const QSizeF rollo(226.77, 512.4);  // 80 mm wide, as tall as its content
+    for (QPageSize::PageSizeId papel : {QPageSize::Letter, QPageSize::A4, QPageSize::Legal}) {
+        QTemporaryDir dir;
+        const QString salida = dir.filePath(QStringLiteral("boleta.pdf"));
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(salida);
+        impresora.setPageSize(QPageSize(papel));
+        imprimirPdf(impresora, pdfDePaginas(1, rollo));
+
+        const QString info = pdfinfo(salida);
+        const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+        ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+        EXPECT_NEAR(m.captured(1).toDouble(), rollo.width(), 1.0) << papel;
+        EXPECT_NEAR(m.captured(2).toDouble(), rollo.height(), 1.0) << papel;
+        // At 100 %: the page image is drawn at the resolution it was rendered at (300 dpi), not stretched.
+        QProcess imagenes;
+        imagenes.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), salida});
+        imagenes.waitForFinished(pruebas::limiteEsperaMs);
+        const QString lista = QString::fromUtf8(imagenes.readAllStandardOutput());
+        const auto ppi = QRegularExpression(QStringLiteral("\\n\\s*1\\s+\\d+\\s+image\\s+\\d+\\s+\\d+\\s+\\S+\\s+\\d+\\s+"
+                                                           "\\d+\\s+\\S+\\s+\\S+\\s+\\d+\\s+\\d+\\s+(\\d+)\\s+(\\d+)"))
+                             .match(lista);
+        ASSERT_TRUE(ppi.hasMatch()) << lista.toStdString();
+        EXPECT_NEAR(ppi.captured(1).toDouble(), 300, 3) << lista.toStdString();
+    }
+}
+
 TEST(Impresion, BytesQueNoSonPdfSeRechazanSinImprimir) {
     QTemporaryDir dir;
     const QString salida = dir.filePath(QStringLiteral("nada.pdf"));

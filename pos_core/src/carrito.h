@@ -22,7 +22,7 @@ public:
     std::optional<Cliente> cliente;
 
     // Grows the product's line (refreshing its recorded stock, keeping its price) or appends a new one.
-    // Returns a copy of the line as it now is.
+    // Returns a copy of the line as it now is. A quantity of 0 or less is refused with ErrorPos.
     LineaVenta agregar(const Producto& producto, qint64 cantidadMilesimas = 1000);
     qint64 incrementar(const QString& productoId); // +1000; the new quantity
     bool puedeDecrementar(const QString& productoId) const;

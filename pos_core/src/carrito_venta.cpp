@@ -25,6 +25,9 @@ LineaVenta& Carrito::_linea(const QString& productoId) {
 }
 
 LineaVenta Carrito::agregar(const Producto& producto, qint64 cantidadMilesimas) {
+    // A line of nothing (or less) would reach the payment as a sale of $0 or a negative one.
+    if (cantidadMilesimas <= 0)
+        throw ErrorPos(QStringLiteral("La cantidad debe ser mayor que cero."));
     const qsizetype i = _indice(producto.id);
     if (i >= 0) {
         LineaVenta& l = lineas[i];

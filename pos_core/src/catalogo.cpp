@@ -264,8 +264,10 @@ int agregarDesdeCatalogo(Pos& pos, const QList<EleccionCatalogo>& elecciones, co
     return pos.base().transaccion([&] {
         int n = 0;
         for (const EleccionCatalogo& e : elecciones) {
-            Sentencia existe(pos.base().db(), "SELECT 1 FROM productos WHERE sku = ?");
-            existe.args(e.item.codigo);
+            // Saving compares codes ignoring case, and with barcodes too: an item that would clash is left out.
+            Sentencia existe(pos.base().db(), "SELECT 1 FROM productos WHERE sku = ? COLLATE NOCASE OR "
+                                              "codigo_barras = ? COLLATE NOCASE LIMIT 1");
+            existe.args(e.item.codigo, e.item.codigo);
             if (existe.paso())
                 continue;
             Producto p;

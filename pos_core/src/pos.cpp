@@ -110,8 +110,8 @@ bool Pos::cargarDemoSiVacia() {
     if (_usuarios.hayUsuarios())
         return false;
     _base->transaccion([&] {
-        _usuarios.crear(QStringLiteral("Administrador"), Rol::admin, RepoUsuarios::pinDemoAdmin());
-        _usuarios.crear(QStringLiteral("Cajero"), Rol::cajero, RepoUsuarios::pinDemoCajero());
+        _usuarios._insertar(QStringLiteral("Administrador"), Rol::admin, RepoUsuarios::pinDemoAdmin());
+        _usuarios._insertar(QStringLiteral("Cajero"), Rol::cajero, RepoUsuarios::pinDemoCajero());
     });
     return true;
 }

@@ -66,8 +66,9 @@ void elegirRubro(Pos& pos, const Rubro& rubro, const Usuario& actor, const std::
                  bool cargar, const QString& nombreTienda) {
     if (!actor.esAdmin())
         throw ErrorPos(QStringLiteral("Solo un administrador puede cambiar el tipo de tienda."));
-    pos.cambiarNombreTienda(nombreTienda, actor);
+    // One choice, one transaction: when anything in it fails, the shop keeps its name as well.
     pos.base().transaccion([&] {
+        pos.cambiarNombreTienda(nombreTienda, actor);
         pos.base().guardarConfig(QStringLiteral("rubro"), rubro.id);
         pos.cambiarApariencia(actor, paleta, rubro.id);
         for (const QString& c : rubro.categorias) {
@@ -104,15 +105,20 @@ int cargarEjemplos(Pos& pos, const Rubro& rubro, const Usuario& actor) {
         int n = 0;
         for (int j = 1; j <= rubro.ejemplos.size(); ++j) {
             const QString codigo = rubro.codigoEjemplo(j);
-            Sentencia existe(pos.base().db(), "SELECT 1 FROM productos WHERE sku = ?");
-            existe.args(codigo);
+            const QString barras = rubro.barrasEjemplo(j);
+            // A sample that a product of the shop already holds (its code or barcode, case ignored, as saving
+            // compares them) is left out rather than refused.
+            Sentencia existe(pos.base().db(),
+                             "SELECT 1 FROM productos WHERE sku = ? COLLATE NOCASE OR codigo_barras = ? COLLATE NOCASE "
+                             "OR sku = ? COLLATE NOCASE OR codigo_barras = ? COLLATE NOCASE LIMIT 1");
+            existe.args(codigo, codigo, barras, barras);
             if (existe.paso())
                 continue;
             const EjemploRubro& e = rubro.ejemplos[j - 1];
             Producto p;
             p.id = carrito::nuevoId();
             p.sku = codigo;
-            p.codigoBarras = rubro.barrasEjemplo(j);
+            p.codigoBarras = barras;
             p.nombre = e.nombre;
             p.categoria = e.categoria;
             p.unidad = e.unidad;

@@ -11,8 +11,9 @@ protected:
     static constexpr qint64 kAhora = 1736085789000; // 2025-01-05 14:03:09 UTC
     RelojFijo reloj{kAhora};
     std::unique_ptr<Pos> pos = Pos::abrir(":memory:");
-    Usuario admin = pos->usuarios().crear("Ana", Rol::admin, "1357");
-    Usuario cajero = pos->usuarios().crear("Beto", Rol::cajero, "2468");
+    // The first administrator is added by whoever sets the till up.
+    Usuario admin = pos->usuarios().crear("Ana", Rol::admin, "1357", Usuario{"u-inicio", "Inicio", Rol::admin});
+    Usuario cajero = pos->usuarios().crear("Beto", Rol::cajero, "2468", admin);
 
     qint64 contar(const QString& sql) {
         Sentencia s(pos->base().db(), sql);

@@ -65,6 +65,22 @@ TEST(Carrito, CantidadesYLineasAusentes) {
     EXPECT_NO_THROW(c.quitar("x"));
 }
 
+TEST(Carrito, CantidadCeroONegativaNoEntraALaVenta) {
+    for (qint64 cantidad : {qint64{0}, qint64{-1}, qint64{-1000}}) {
+        Carrito c;
+        c.agregar(producto("a", 1000));
+        try {
+            c.agregar(producto("b", 500), cantidad);
+            ADD_FAILURE() << cantidad;
+        } catch (const ErrorPos& e) {
+            EXPECT_EQ(e.mensaje(), "La cantidad debe ser mayor que cero.") << cantidad;
+        }
+        EXPECT_THROW(c.agregar(producto("a", 1000), cantidad), ErrorPos) << cantidad;
+        ASSERT_EQ(c.lineas.size(), 1) << cantidad;
+        EXPECT_EQ(c.lineas[0].cantidadMilesimas, 1000) << cantidad;
+    }
+}
+
 TEST(Carrito, TotalQueNoCabeSeRechazaSinEnvolver) {
     Carrito c;
     c.agregar(producto("a", 999999999999), 999999999);

@@ -87,6 +87,17 @@ TEST_F(ConPos, CatalogoDanadoFallaAlLeer) {
     EXPECT_EQ(cat.crear("A", "B", 1, Unidad::unid(), admin).codigo, "CP0001");
 }
 
+// A catalogue item whose code a product of the shop already holds, in another case, is left out, not refused.
+TEST_F(ConPos, AgregarDesdeCatalogoOmiteCodigosEnOtraCaja) {
+    CatalogoTienda cat(*pos);
+    const ItemCatalogo clavo = cat.crear("Fijaciones", "Clavo", 2200, Unidad::kilo(), admin);
+    const ItemCatalogo martillo = cat.crear("Herramientas", "Martillo", 8990, Unidad::unid(), admin);
+    producto(martillo.codigo.toLower(), "Martillo propio");
+    EXPECT_EQ(catalogo::agregarDesdeCatalogo(*pos, {{clavo, 2200, 1000}, {martillo, 8990, 1000}}, admin), 1);
+    EXPECT_EQ(pos->productos().porSku(clavo.codigo)->nombre, "Clavo");
+    EXPECT_EQ(pos->productos().porSku(martillo.codigo.toLower())->nombre, "Martillo propio");
+}
+
 TEST_F(ConPos, AgregarDesdeCatalogo) {
     CatalogoTienda cat(*pos);
     const ItemCatalogo clavo = cat.crear("Fijaciones", "Clavo 2\"", 2200, Unidad::kilo(), admin);

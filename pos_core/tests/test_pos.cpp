@@ -37,7 +37,7 @@ TEST_F(PosNueva, UsuariosDeDemostracion) {
     pos->usuarios().cambiarPin(a.id, "2580", a);
     EXPECT_FALSE(pos->usuarios().pinesDemoSinCambiar());
     pos->usuarios().quitar(activos[0].id, a);
-    Usuario otro = pos->usuarios().crear("Otra", Rol::admin, "1470");
+    Usuario otro = pos->usuarios().crear("Otra", Rol::admin, "1470", a);
     pos->usuarios().quitar(a.id, otro);
     pos->usuarios().quitar(otro.id, a);
     EXPECT_TRUE(pos->usuarios().activos().isEmpty());
@@ -245,12 +245,12 @@ TEST_F(ConPos, QuitarProductosDemoAntiguos) {
 
 TEST_F(ConPos, QuitarProductosDemoSinAdministradorEsperaOtraVez) {
     producto("000602", "Arena gruesa", "Construcción");
-    Usuario otro = pos->usuarios().crear("Otro", Rol::admin, "9999");
+    Usuario otro = pos->usuarios().crear("Otro", Rol::admin, "9999", admin);
     pos->usuarios().quitar(admin.id, otro);
     pos->usuarios().quitar(otro.id, admin);
     EXPECT_EQ(pos->quitarProductosDemo(), 0);
     EXPECT_FALSE(config("demo_productos_quitados"));
-    pos->usuarios().crear("Nueva", Rol::admin, "1111");
+    pos->usuarios().crear("Nueva", Rol::admin, "1111", admin);
     EXPECT_EQ(pos->quitarProductosDemo(), 1);
 }
 

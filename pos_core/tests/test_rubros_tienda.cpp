@@ -82,6 +82,38 @@ TEST_F(ConPos, ElegirRubroReglas) {
     EXPECT_EQ(contar("SELECT COUNT(*) FROM productos"), 0);
 }
 
+// The shop's own product holding a sample's code in another case, or its barcode, keeps it: that sample is left
+// out and the rest load.
+TEST_F(ConPos, EjemplosQueChocanConProductosPropiosSeOmiten) {
+    producto("ej0205", "Producto propio");
+    Producto conBarras;
+    conBarras.id = carrito::nuevoId();
+    conBarras.sku = "P-7";
+    conBarras.codigoBarras = "7809902070000";
+    conBarras.nombre = "Otro propio";
+    conBarras.precio = 100;
+    pos->productos().guardar(conBarras, admin);
+    RubroDeLaTienda::elegirRubro(*pos, QString("ferreteria"), admin, std::nullopt, true, "Ferretería Pepe");
+    EXPECT_EQ(config("rubro"), "ferreteria");
+    EXPECT_EQ(config("nombre_tienda"), "Ferretería Pepe");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM productos WHERE sku GLOB 'EJ02*'"), 12);
+    EXPECT_EQ(pos->productos().porSku("ej0205")->nombre, "Producto propio");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM productos WHERE codigo_barras = '7809902070000'"), 1);
+}
+
+// The choice is one whole: when any part of it fails, nothing of it stays, the shop's name included.
+TEST_F(ConPos, ElegirRubroQueFallaNoCambiaNada) {
+    pos->cambiarNombreTienda("Almacén Rosita", admin);
+    pos->base().db()->ejecutar("CREATE TRIGGER falla BEFORE INSERT ON productos WHEN NEW.sku = 'EJ0203' "
+                               "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+    EXPECT_ANY_THROW(
+        RubroDeLaTienda::elegirRubro(*pos, QString("ferreteria"), admin, QString("naranjo"), true, "Ferretería"));
+    EXPECT_EQ(config("nombre_tienda"), "Almacén Rosita");
+    EXPECT_FALSE(config("rubro"));
+    EXPECT_FALSE(config("color_marca"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM productos"), 0);
+}
+
 TEST_F(ConPos, QuitarEjemplosSoloLosVerdaderos) {
     const Rubro bazar = Rubro::todos()[0];
     EXPECT_EQ(RubroDeLaTienda::quitarEjemplos(*pos, cajero), 0) << "sin ejemplos no se pide rol";

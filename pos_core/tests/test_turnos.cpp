@@ -3,6 +3,7 @@
 #include "db/ventas.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using tienda::Tienda;
 
@@ -105,6 +106,21 @@ TEST(Turnos, CierreConVentasPorMedioEsperadoYDiferencia) {
     turnos.abrir(0, t.cajero);
     ventas.eliminar(ventas.historial({}).front().id, t.admin);
     EXPECT_EQ(turnos.porId(abierto.id)->resumen, r);
+}
+
+TEST(Turnos, CierreQueNoCabeSeRechazaSinGuardarNada) {
+    Tienda t;
+    RepoTurnos turnos(*t.base);
+    RepoVentas ventas(*t.base);
+    turnos.abrir(std::numeric_limits<qint64>::max() - 500, t.cajero);
+    Carrito carro;
+    carro.agregar(t.producto("A1", "Arroz", 1000));
+    ventas.confirmar(carro, MedioPago::efectivo, 1000, false, t.cajero);
+    EXPECT_EQ(mensajeDe([&] { turnos.cerrar(0, t.admin); }),
+              "El total es demasiado grande. Revisa los precios y las cantidades.");
+    ASSERT_TRUE(turnos.abierto().has_value());
+    EXPECT_EQ(t.contar("SELECT COUNT(*) FROM turnos WHERE efectivo_esperado IS NOT NULL"), 0);
+    EXPECT_EQ(t.datos("turno").size(), 1);
 }
 
 TEST(Turnos, ResumenDeTurnoDesconocidoEHistorial) {

@@ -12,6 +12,7 @@ protected:
     RelojFijo reloj{1736085789000};
     std::unique_ptr<BaseLocal> base = BaseLocal::abrir(":memory:");
     RepoUsuarios repo{*base};
+    const Usuario jefa{QStringLiteral("u-jefa"), QStringLiteral("Jefa"), Rol::admin};  // who adds the people
 
     struct Fila {
         QString hash, sal;
@@ -41,7 +42,7 @@ protected:
 } // namespace
 
 TEST_F(Usuarios, HashSaladoComoSeGuarda) {
-    const Usuario u = repo.crear("  Ana  ", Rol::admin, "5827");
+    const Usuario u = repo.crear("  Ana  ", Rol::admin, "5827", jefa);
     EXPECT_EQ(u.nombre, "Ana");
     EXPECT_EQ(u.rol, Rol::admin);
     EXPECT_EQ(u.id.size(), 36);
@@ -58,7 +59,7 @@ TEST_F(Usuarios, HashSaladoComoSeGuarda) {
 }
 
 TEST_F(Usuarios, TextosQueNoSonPin) {
-    repo.crear("Ana", Rol::admin, "1234");
+    repo.crear("Ana", Rol::admin, "1234", jefa);
     for (const char* t : {"123", "1234567", "12a4", " 1234", "1234 ", "", "１２３４", "12-34"}) {
         EXPECT_TRUE(repo.autenticarPorPin(t).isEmpty()) << t;
         esperaError([&] { RepoUsuarios::validarPin(t); }, "El PIN debe tener entre 4 y 6 números.");
@@ -68,9 +69,9 @@ TEST_F(Usuarios, TextosQueNoSonPin) {
 }
 
 TEST_F(Usuarios, AutenticarYOrden) {
-    const Usuario zoe = repo.crear("Zoe", Rol::cajero, "1111");
-    const Usuario ana = repo.crear("Ana", Rol::admin, "2222");
-    const Usuario bea = repo.crear("Bea", Rol::cajero, "3333");
+    const Usuario zoe = repo.crear("Zoe", Rol::cajero, "1111", jefa);
+    const Usuario ana = repo.crear("Ana", Rol::admin, "2222", jefa);
+    const Usuario bea = repo.crear("Bea", Rol::cajero, "3333", jefa);
     const auto lista = repo.activos();
     ASSERT_EQ(lista.size(), 3);
     EXPECT_EQ(lista[0].nombre, "Bea"); // cashiers first, by name
@@ -90,23 +91,33 @@ TEST_F(Usuarios, AutenticarYOrden) {
 }
 
 TEST_F(Usuarios, CrearRespetaReglas) {
-    const Usuario ana = repo.crear("Ana", Rol::admin, "1234");
-    esperaError([&] { repo.crear("Otro", Rol::cajero, "1234"); },
+    const Usuario ana = repo.crear("Ana", Rol::admin, "1234", jefa);
+    esperaError([&] { repo.crear("Otro", Rol::cajero, "1234", jefa); },
                 "Ese PIN ya lo usa otra persona. Elige otro.");
-    esperaError([&] { repo.crear("   ", Rol::cajero, "5555"); }, "El nombre es obligatorio.");
-    esperaError([&] { repo.crear("   ", Rol::cajero, "55"); }, "El PIN debe tener entre 4 y 6 números.");
+    esperaError([&] { repo.crear("   ", Rol::cajero, "5555", jefa); }, "El nombre es obligatorio.");
+    esperaError([&] { repo.crear("   ", Rol::cajero, "55", jefa); }, "El PIN debe tener entre 4 y 6 números.");
     EXPECT_EQ(filas(), 1);
 
     // An inactive person does not hold their PIN.
-    const Usuario beto = repo.crear("Beto", Rol::cajero, "7777");
+    const Usuario beto = repo.crear("Beto", Rol::cajero, "7777", jefa);
     repo.quitar(beto.id, ana);
-    EXPECT_NO_THROW(repo.crear("Carla", Rol::cajero, "7777"));
+    EXPECT_NO_THROW(repo.crear("Carla", Rol::cajero, "7777", jefa));
+}
+
+TEST_F(Usuarios, SoloUnAdministradorAgregaPersonas) {
+    const Usuario cajera{QStringLiteral("u-caja"), QStringLiteral("Carla"), Rol::cajero};
+    const Usuario nadie;
+    for (const Usuario& actor : {cajera, nadie})
+        for (Rol rol : {Rol::admin, Rol::cajero})
+            esperaError([&] { repo.crear("Intrusa", rol, "4321", actor); }, "Solo un administrador puede agregar personas.");
+    EXPECT_EQ(filas(), 0);
+    EXPECT_EQ(repo.crear("Ana", Rol::admin, "4321", jefa).rol, Rol::admin);
 }
 
 TEST_F(Usuarios, QuitarYCambiarPin) {
-    const Usuario ana = repo.crear("Ana", Rol::admin, "1234");
-    const Usuario beto = repo.crear("Beto", Rol::cajero, "5678");
-    const Usuario carla = repo.crear("Carla", Rol::cajero, "9012");
+    const Usuario ana = repo.crear("Ana", Rol::admin, "1234", jefa);
+    const Usuario beto = repo.crear("Beto", Rol::cajero, "5678", jefa);
+    const Usuario carla = repo.crear("Carla", Rol::cajero, "9012", jefa);
 
     esperaError([&] { repo.quitar(carla.id, beto); }, "Solo un administrador puede quitar personas.");
     esperaError([&] { repo.quitar(ana.id, ana); },
@@ -137,8 +148,8 @@ TEST_F(Usuarios, QuitarYCambiarPin) {
 
 TEST_F(Usuarios, HayUsuariosCuentaInactivos) {
     EXPECT_FALSE(repo.hayUsuarios());
-    const Usuario ana = repo.crear("Ana", Rol::admin, "1234");
-    const Usuario beto = repo.crear("Beto", Rol::admin, "5678");
+    const Usuario ana = repo.crear("Ana", Rol::admin, "1234", jefa);
+    const Usuario beto = repo.crear("Beto", Rol::admin, "5678", jefa);
     repo.quitar(ana.id, beto);
     repo.quitar(beto.id, Usuario{"otro", "Otro", Rol::admin});
     EXPECT_TRUE(repo.activos().isEmpty());
@@ -146,7 +157,7 @@ TEST_F(Usuarios, HayUsuariosCuentaInactivos) {
 }
 
 TEST_F(Usuarios, NadaDeUsuariosVaALaNube) {
-    const Usuario ana = repo.crear("Ana", Rol::admin, "1234");
+    const Usuario ana = repo.crear("Ana", Rol::admin, "1234", jefa);
     repo.cambiarPin(ana.id, "4321", ana);
     Sentencia s(base->db(), "SELECT COUNT(*) FROM sync_outbox");
     s.paso();

@@ -1,6 +1,7 @@
 #include "db/turnos.h"
 
 #include "carrito.h"
+#include "dinero.h"
 #include "tiempo.h"
 
 namespace {
@@ -120,7 +121,7 @@ Turno RepoTurnos::cerrar(qint64 efectivoContado, const Usuario& actor) {
         p.paso();
         const qint64 pendientes = p.entero("n");
         const ResumenTurno r = resumen(abiertoAhora->id);
-        const qint64 esperado = r.fondoInicial + r.ventasEfectivo;
+        const qint64 esperado = dinero::sumar(r.fondoInicial, r.ventasEfectivo);
         const qint64 diferencia = efectivoContado - esperado;
         Sentencia up(_base.db(),
                      "UPDATE turnos SET estado = 'cerrado', cerrado_ms = ?, cerrado_por = ?, efectivo_contado = ?, "

@@ -62,7 +62,13 @@ void RepoUsuarios::_exigirPinLibre(const QString& pin, const std::optional<QStri
             throw ErrorPos(QStringLiteral("Ese PIN ya lo usa otra persona. Elige otro."));
 }
 
-Usuario RepoUsuarios::crear(const QString& nombre, Rol rol, const QString& pin) {
+Usuario RepoUsuarios::crear(const QString& nombre, Rol rol, const QString& pin, const Usuario& actor) {
+    if (actor.rol != Rol::admin)
+        throw ErrorPos(QStringLiteral("Solo un administrador puede agregar personas."));
+    return _insertar(nombre, rol, pin);
+}
+
+Usuario RepoUsuarios::_insertar(const QString& nombre, Rol rol, const QString& pin) {
     validarPin(pin);
     const QString limpio = nombre.trimmed();
     if (limpio.isEmpty())

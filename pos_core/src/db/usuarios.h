@@ -16,7 +16,8 @@ public:
     QList<Usuario> autenticarPorPin(const QString& pin);
     static void validarPin(const QString& pin);
     static bool esPin(const QString& texto);
-    Usuario crear(const QString& nombre, Rol rol, const QString& pin);
+    // Only an administrator adds people.
+    Usuario crear(const QString& nombre, Rol rol, const QString& pin, const Usuario& actor);
     void quitar(const QString& id, const Usuario& actor);
     void cambiarPin(const QString& id, const QString& pin, const Usuario& actor);
     bool hayUsuarios();
@@ -33,6 +34,9 @@ public:
     static QString nuevaSal();
 
 private:
+    // The demonstration people of a new till are added before anyone can act.
+    friend class Pos;
+    Usuario _insertar(const QString& nombre, Rol rol, const QString& pin);
     void _exigirPinLibre(const QString& pin, const std::optional<QString>& excepto = std::nullopt);
 
     BaseLocal& _base;
