@@ -81,7 +81,7 @@ QString trazaActual() {
     return lineas.join(QLatin1Char('\n'));
 }
 
-void _avisar(std::exception_ptr falla) {
+void avisar(std::exception_ptr falla) {
     if (!mensajero || !mostrarEnArea)
         return;
     try {
@@ -94,7 +94,7 @@ void manejarNoCapturada(std::exception_ptr falla, bool deUnaAccion) {
     std::fprintf(stderr, "tarvo: %s\n", textoDe(falla).toLocal8Bit().constData());
     arranque_nativo::anotarError(falla, trazaActual());
     if (deUnaAccion)
-        _avisar(falla);
+        avisar(falla);
 }
 
 void proteger(const std::function<void()>& f, bool deUnaAccion) {
@@ -121,7 +121,7 @@ void lanzar(QCoro::Task<void> tarea, bool deUnaAccion) {
     vigilar(std::move(tarea), deUnaAccion);
 }
 
-_ParteConError::_ParteConError(QWidget* padre) : QWidget(padre) {
+ParteConError::ParteConError(QWidget* padre) : QWidget(padre) {
     setLayoutDirection(Qt::LeftToRight);
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -145,7 +145,7 @@ QWidget* construirParte(const std::function<QWidget*()>& construir, QWidget* pad
         return w;
     } catch (...) {
         manejarNoCapturada(std::current_exception(), false);
-        return new _ParteConError(padre);
+        return new ParteConError(padre);
     }
 }
 

@@ -29,7 +29,7 @@ QString trazaActual();
 void prepararErrores();
 
 // Shows the explanation in the message area when it exists.
-void _avisar(std::exception_ptr falla);
+void avisar(std::exception_ptr falla);
 
 // Logs a failure that nothing else caught and tells the user when it came from their action.
 void manejarNoCapturada(std::exception_ptr falla, bool deUnaAccion);
@@ -38,9 +38,9 @@ void manejarNoCapturada(std::exception_ptr falla, bool deUnaAccion);
 QWidget* construirParte(const std::function<QWidget*()>& construir, QWidget* padre = nullptr);
 
 // The notice shown in place of a part that failed to build.
-class _ParteConError : public QWidget {
+class ParteConError : public QWidget {
 public:
-    explicit _ParteConError(QWidget* padre = nullptr);
+    explicit ParteConError(QWidget* padre = nullptr);
 };
 
 // The application object: catches what an event handler throws, so no exception crosses the event loop.

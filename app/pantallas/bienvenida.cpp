@@ -59,8 +59,8 @@ QLabel* texto(const QString& t, double tamano, QFont::Weight peso, QColor color 
 }
 }  // namespace
 
-// --------------------------------------------------------------------------------------------- _TarjetaRubro
-_TarjetaRubro::_TarjetaRubro(const Rubro& rubro, QWidget* padre) : QAbstractButton(padre), _rubro(rubro) {
+// ---------------------------------------------------------------------------------------------- TarjetaRubro
+TarjetaRubro::TarjetaRubro(const Rubro& rubro, QWidget* padre) : QAbstractButton(padre), _rubro(rubro) {
     setObjectName(QStringLiteral("tarjeta_") + rubro.id);
     setText(rubro.nombre);
     setFocusPolicy(Qt::TabFocus);
@@ -69,15 +69,15 @@ _TarjetaRubro::_TarjetaRubro(const Rubro& rubro, QWidget* padre) : QAbstractButt
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void _TarjetaRubro::ponerElegida(bool e) {
+void TarjetaRubro::ponerElegida(bool e) {
     _elegida = e;
     setAccessibleDescription(e ? QStringLiteral("seleccionado") : QString());
     update();
 }
 
-QSize _TarjetaRubro::sizeHint() const { return QSize(px(240), px(108)); }
+QSize TarjetaRubro::sizeHint() const { return QSize(px(240), px(108)); }
 
-void _TarjetaRubro::paintEvent(QPaintEvent*) {
+void TarjetaRubro::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // Each card shows its own kind's palette, whatever the current one is.
@@ -127,8 +127,8 @@ void _TarjetaRubro::paintEvent(QPaintEvent*) {
                         iconos::checkCirculo, pal.marca);
 }
 
-// ---------------------------------------------------------------------------------------------------- _Punto
-_Punto::_Punto(const QString& paletaId, bool elegido, QWidget* padre)
+// ----------------------------------------------------------------------------------------------------- Punto
+Punto::Punto(const QString& paletaId, bool elegido, QWidget* padre)
     : QAbstractButton(padre), _id(paletaId), _elegido(elegido) {
     const PaletaMarca& pal = PaletaMarca::porId(paletaId);
     setObjectName(QStringLiteral("punto_") + paletaId);
@@ -140,9 +140,9 @@ _Punto::_Punto(const QString& paletaId, bool elegido, QWidget* padre)
     alAjustar(this, [this] { setFixedSize(sizeHint()); });
 }
 
-QSize _Punto::sizeHint() const { return QSize(px(46), px(46)); }
+QSize Punto::sizeHint() const { return QSize(px(46), px(46)); }
 
-void _Punto::paintEvent(QPaintEvent*) {
+void Punto::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor c = PaletaMarca::porId(_id).marca;
@@ -205,7 +205,7 @@ PantallaBienvenida::PantallaBienvenida(EstadoApp& estado, QWidget* padre) : QWid
     _rejilla = new QGridLayout(_rejillaWidget);
     _rejilla->setContentsMargins(0, 0, 0, 0);
     for (const Rubro& r : Rubro::todos()) {
-        auto* t = new _TarjetaRubro(r, _rejillaWidget);
+        auto* t = new TarjetaRubro(r, _rejillaWidget);
         const QString id = r.id;
         connect(t, &QAbstractButton::clicked, this, [this, id] { errores::proteger([this, id] { elegir(id); }); });
         _tarjetas << t;
@@ -336,7 +336,7 @@ void PantallaBienvenida::mostrarPanel() {
         fp->setContentsMargins(0, 0, 0, 0);
         fp->setSpacing(0);
         for (const PaletaMarca& pal : PaletaMarca::todas()) {
-            auto* pt = new _Punto(pal.id, pal.id == _paleta);
+            auto* pt = new Punto(pal.id, pal.id == _paleta);
             const QString id = pal.id;
             connect(pt, &QAbstractButton::clicked, this, [this, id] { errores::proteger([this, id] { elegirColor(id); }); });
             fp->addWidget(pt);
@@ -447,7 +447,7 @@ void PantallaBienvenida::elegir(const QString& rubroId) {
 
 void PantallaBienvenida::elegirColor(const QString& paletaId) {
     _paleta = PaletaMarca::porId(paletaId).id;
-    for (auto* p : findChildren<_Punto*>())
+    for (auto* p : findChildren<Punto*>())
         if (p->paletaId() == _paleta || p->accessibleDescription() == QLatin1String("seleccionado"))
             p->update();
     mostrarPanel();

@@ -24,10 +24,10 @@ int columnas(double ancho);
 double altoTarjeta(double alto, int filas);
 }  // namespace bienvenida
 
-class _TarjetaRubro : public QAbstractButton {
+class TarjetaRubro : public QAbstractButton {
     Q_OBJECT
 public:
-    _TarjetaRubro(const Rubro& rubro, QWidget* padre = nullptr);
+    TarjetaRubro(const Rubro& rubro, QWidget* padre = nullptr);
     const Rubro& rubro() const { return _rubro; }
     void ponerElegida(bool e);
     bool elegida() const { return _elegida; }
@@ -41,10 +41,10 @@ private:
     bool _elegida = false;
 };
 
-class _Punto : public QAbstractButton {
+class Punto : public QAbstractButton {
     Q_OBJECT
 public:
-    _Punto(const QString& paletaId, bool elegido, QWidget* padre = nullptr);
+    Punto(const QString& paletaId, bool elegido, QWidget* padre = nullptr);
     QString paletaId() const { return _id; }
     QSize sizeHint() const override;
 
@@ -71,7 +71,7 @@ public:
     QLineEdit* campoNombre() const { return _nombre; }
     QCheckBox* interruptorEjemplos() const { return _ejemplos; }
     BotonPrincipal* botonEmpezar() const { return _empezarBoton; }
-    QList<_TarjetaRubro*> tarjetas() const { return _tarjetas; }
+    QList<TarjetaRubro*> tarjetas() const { return _tarjetas; }
     int columnasActuales() const { return _columnas; }
     QWidget* panelDerecho() const { return _panel; }
 
@@ -90,7 +90,7 @@ private:
     QLineEdit* _nombre;
     QPointer<QCheckBox> _ejemplos;
     QPointer<BotonPrincipal> _empezarBoton;
-    QList<_TarjetaRubro*> _tarjetas;
+    QList<TarjetaRubro*> _tarjetas;
     QScrollArea* _desplazable;
     QWidget* _rejillaWidget;
     QGridLayout* _rejilla;

@@ -93,8 +93,8 @@ QVBoxLayout* columnaPanel(QWidget* w, double espacio = 14) {
 }
 }  // namespace
 
-// --------------------------------------------------------------------------------------------------- _Titulo
-_Titulo::_Titulo(const QString& titulo, const QString& descripcion, QWidget* padre) : QWidget(padre) {
+// ---------------------------------------------------------------------------------------------------- Titulo
+Titulo::Titulo(const QString& titulo, const QString& descripcion, QWidget* padre) : QWidget(padre) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     _titulo = new QLabel(titulo, this);
@@ -110,8 +110,8 @@ _Titulo::_Titulo(const QString& titulo, const QString& descripcion, QWidget* pad
     alAjustar(this, [col] { col->setSpacing(px(4)); });
 }
 
-QString _Titulo::titulo() const { return _titulo->text(); }
-QString _Titulo::descripcion() const { return _descripcion->text(); }
+QString Titulo::titulo() const { return _titulo->text(); }
+QString Titulo::descripcion() const { return _descripcion->text(); }
 
 // ------------------------------------------------------------------------------------- PantallaConfiguracion
 PantallaConfiguracion::PantallaConfiguracion(EstadoApp& estado, QWidget* padre) : QWidget(padre) {
@@ -146,13 +146,13 @@ PantallaConfiguracion::PantallaConfiguracion(EstadoApp& estado, QWidget* padre) 
         paneles->addWidget(p);
         return p;
     };
-    panel(errores::construirParte([&] { return new _SeccionTienda(estado); }));
-    panel(errores::construirParte([&] { return new _SeccionApariencia(estado); }));
-    panel(errores::construirParte([&] { return new _SeccionBoleta(estado); }));
-    panel(errores::construirParte([&] { return new _SeccionPersonas(estado); }));
+    panel(errores::construirParte([&] { return new SeccionTienda(estado); }));
+    panel(errores::construirParte([&] { return new SeccionApariencia(estado); }));
+    panel(errores::construirParte([&] { return new SeccionBoleta(estado); }));
+    panel(errores::construirParte([&] { return new SeccionPersonas(estado); }));
     if (Respaldos* r = estado.respaldos()) {
         panel(errores::construirParte([&]() -> QWidget* {
-            auto* titulo = new _Titulo(
+            auto* titulo = new Titulo(
                 QStringLiteral("Respaldo"),
                 QStringLiteral("La tarvo guarda sola una copia de productos, ventas, clientes y PIN cada dos horas y al "
                                "cerrar el turno. De vez en cuando guarda también una en un pendrive, por si el "
@@ -160,7 +160,7 @@ PantallaConfiguracion::PantallaConfiguracion(EstadoApp& estado, QWidget* padre) 
             return new SeccionRespaldo(estado, *r, titulo);
         }));
     }
-    panel(errores::construirParte([&] { return new _SeccionSincronizacion(estado); }));
+    panel(errores::construirParte([&] { return new SeccionSincronizacion(estado); }));
     // In a row with a stretch, so the page's height is worked out for the column's real width (capped at its
     // maximum), not for the whole page's width; otherwise wrapped texts take more height than was reserved.
     auto* fila = new QHBoxLayout;
@@ -180,12 +180,12 @@ PantallaConfiguracion::PantallaConfiguracion(EstadoApp& estado, QWidget* padre) 
     columna->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
-// -------------------------------------------------------------------------------------------- _SeccionTienda
-_SeccionTienda::_SeccionTienda(EstadoApp& estado, QWidget* padre)
+// --------------------------------------------------------------------------------------------- SeccionTienda
+SeccionTienda::SeccionTienda(EstadoApp& estado, QWidget* padre)
     : QWidget(padre), _estado(AlcanceApp::de(estado, this, [this] { refrescar(); })) {
     setObjectName(QStringLiteral("seccionTienda"));
     auto* col = columnaPanel(this);
-    col->addWidget(new _Titulo(QStringLiteral("Tienda"),
+    col->addWidget(new Titulo(QStringLiteral("Tienda"),
                                QStringLiteral("Se muestra en el menú y en los comprobantes internos."), this));
     auto* fila = new QHBoxLayout;
     auto* campo = new QVBoxLayout;
@@ -225,20 +225,20 @@ _SeccionTienda::_SeccionTienda(EstadoApp& estado, QWidget* padre)
     refrescar();
 }
 
-QString _SeccionTienda::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
+QString SeccionTienda::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
 
-void _SeccionTienda::ponerError(std::optional<QString> e) {
+void SeccionTienda::ponerError(std::optional<QString> e) {
     _error->setText(e.value_or(QString()));
     _error->setVisible(e.has_value());
     marcarError(_nombre, e.has_value());
 }
 
-void _SeccionTienda::refrescar() {
+void SeccionTienda::refrescar() {
     _guardar->setEnabled(_nombre->text().trimmed() != _estado.nombreTienda());
     _redondeo->ponerValor(_estado.pos().redondearEfectivo());
 }
 
-void _SeccionTienda::_guardarNombre() {
+void SeccionTienda::_guardarNombre() {
     try {
         _estado.pos().cambiarNombreTienda(_nombre->text(), configuracion::exigirAdmin(_estado));
     } catch (const ErrorPos& e) {
@@ -250,7 +250,7 @@ void _SeccionTienda::_guardarNombre() {
     comunes::mostrarMensaje(this, QStringLiteral("Nombre de la tienda guardado."));
 }
 
-void _SeccionTienda::_cambiarRedondeo(bool redondear) {
+void SeccionTienda::_cambiarRedondeo(bool redondear) {
     try {
         _estado.pos().cambiarRedondeoEfectivo(redondear, configuracion::exigirAdmin(_estado));
     } catch (const ErrorPos& e) {
@@ -261,8 +261,8 @@ void _SeccionTienda::_cambiarRedondeo(bool redondear) {
     _estado.avisarCambio();
 }
 
-// ---------------------------------------------------------------------------------------------------- _Muestra
-_Muestra::_Muestra(const PaletaMarca& paleta, QWidget* padre)
+// ----------------------------------------------------------------------------------------------------- Muestra
+Muestra::Muestra(const PaletaMarca& paleta, QWidget* padre)
     : QAbstractButton(padre), _id(paleta.id), _color(paleta.marca) {
     setObjectName(QStringLiteral("muestra_") + paleta.id);
     setToolTip(paleta.nombre);
@@ -278,9 +278,9 @@ _Muestra::_Muestra(const PaletaMarca& paleta, QWidget* padre)
     alAjustar(this, [this] { setFixedSize(px(58), px(58)); });
 }
 
-QSize _Muestra::sizeHint() const { return {px(58), px(58)}; }
+QSize Muestra::sizeHint() const { return {px(58), px(58)}; }
 
-void _Muestra::ponerActual(bool actual) {
+void Muestra::ponerActual(bool actual) {
     if (actual == _actual)
         return;
     _actual = actual;
@@ -303,7 +303,7 @@ void _Muestra::ponerActual(bool actual) {
     update();
 }
 
-void _Muestra::paintEvent(QPaintEvent*) {
+void Muestra::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF centro = QRectF(rect()).center();
@@ -327,12 +327,12 @@ void _Muestra::paintEvent(QPaintEvent*) {
     }
 }
 
-// ---------------------------------------------------------------------------------------- _SeccionApariencia
-_SeccionApariencia::_SeccionApariencia(EstadoApp& estado, QWidget* padre)
+// ----------------------------------------------------------------------------------------- SeccionApariencia
+SeccionApariencia::SeccionApariencia(EstadoApp& estado, QWidget* padre)
     : QWidget(padre), _estado(AlcanceApp::de(estado, this, [this] { refrescar(); })) {
     setObjectName(QStringLiteral("seccionApariencia"));
     auto* col = columnaPanel(this);
-    col->addWidget(new _Titulo(QStringLiteral("Apariencia"),
+    col->addWidget(new Titulo(QStringLiteral("Apariencia"),
                                QStringLiteral("El color de tu tienda. Se ve en el menú, los botones y el ingreso."),
                                this));
     _linea = new QLabel(this);
@@ -342,7 +342,7 @@ _SeccionApariencia::_SeccionApariencia(EstadoApp& estado, QWidget* padre)
     auto* contenedor = new QWidget(this);
     auto* flujo = new DisposicionFluida(10, 10, false, contenedor);
     for (const PaletaMarca& p : PaletaMarca::todas()) {
-        auto* m = new _Muestra(p, contenedor);
+        auto* m = new Muestra(p, contenedor);
         flujo->addWidget(m);
         _muestras << m;
         const QString id = p.id;
@@ -352,14 +352,14 @@ _SeccionApariencia::_SeccionApariencia(EstadoApp& estado, QWidget* padre)
     refrescar();
 }
 
-void _SeccionApariencia::refrescar() {
+void SeccionApariencia::refrescar() {
     const PaletaMarca& actual = Colores::paleta();
     _linea->setText(QStringLiteral("Color de la marca · ") + actual.nombre);
-    for (_Muestra* m : _muestras)
+    for (Muestra* m : _muestras)
         m->ponerActual(m->paletaId() == actual.id);
 }
 
-void _SeccionApariencia::_aplicar(const QString& paletaId) {
+void SeccionApariencia::_aplicar(const QString& paletaId) {
     try {
         configuracion::exigirAdmin(_estado);
         _estado.cambiarApariencia(paletaId);
@@ -368,12 +368,12 @@ void _SeccionApariencia::_aplicar(const QString& paletaId) {
     }
 }
 
-// -------------------------------------------------------------------------------------------- _SeccionBoleta
-_SeccionBoleta::_SeccionBoleta(EstadoApp& estado, QWidget* padre)
+// --------------------------------------------------------------------------------------------- SeccionBoleta
+SeccionBoleta::SeccionBoleta(EstadoApp& estado, QWidget* padre)
     : QWidget(padre), _estado(AlcanceApp::de(estado, this, [this] { refrescar(); })) {
     setObjectName(QStringLiteral("seccionBoleta"));
     auto* col = columnaPanel(this);
-    col->addWidget(new _Titulo(QStringLiteral("Boleta"),
+    col->addWidget(new Titulo(QStringLiteral("Boleta"),
                                QStringLiteral("Lo que sale impreso en la boleta de cada venta."), this));
     auto* campo = new QVBoxLayout;
     campo->setSpacing(4);
@@ -423,22 +423,22 @@ _SeccionBoleta::_SeccionBoleta(EstadoApp& estado, QWidget* padre)
     refrescar();
 }
 
-QString _SeccionBoleta::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
+QString SeccionBoleta::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
 
-void _SeccionBoleta::ponerError(std::optional<QString> e) {
+void SeccionBoleta::ponerError(std::optional<QString> e) {
     _error->setText(e.value_or(QString()));
     _error->setVisible(e.has_value());
     marcarError(_datos, e.has_value());
 }
 
-void _SeccionBoleta::refrescar() {
+void SeccionBoleta::refrescar() {
     _guardar->setEnabled(_datos->toPlainText().trimmed() != _estado.pos().datosBoleta());
     const QString papel = _estado.pos().papelBoleta().codigo();
     const QSignalBlocker b(_papel);
     _papel->setCurrentIndex(std::max(0, _papel->findData(papel)));
 }
 
-void _SeccionBoleta::_guardarDatos() {
+void SeccionBoleta::_guardarDatos() {
     try {
         _estado.pos().cambiarDatosBoleta(_datos->toPlainText(), configuracion::exigirAdmin(_estado));
     } catch (const ErrorPos& e) {
@@ -451,7 +451,7 @@ void _SeccionBoleta::_guardarDatos() {
     comunes::mostrarMensaje(this, QStringLiteral("Datos de la boleta guardados."));
 }
 
-void _SeccionBoleta::_elegirPapel(int indice) {
+void SeccionBoleta::_elegirPapel(int indice) {
     try {
         const PapelBoleta papel = PapelBoleta::desde(_papel->itemData(indice).toString());
         _estado.pos().cambiarPapelBoleta(papel, configuracion::exigirAdmin(_estado));

@@ -33,10 +33,10 @@ Usuario exigirAdmin(EstadoApp& estado);
 }  // namespace configuracion
 
 // A panel's title with its description in grey under it.
-class _Titulo : public QWidget {
+class Titulo : public QWidget {
     Q_OBJECT
 public:
-    _Titulo(const QString& titulo, const QString& descripcion, QWidget* padre = nullptr);
+    Titulo(const QString& titulo, const QString& descripcion, QWidget* padre = nullptr);
     QString titulo() const;
     QString descripcion() const;
 
@@ -51,10 +51,10 @@ public:
     explicit PantallaConfiguracion(EstadoApp& estado, QWidget* padre = nullptr);
 };
 
-class _SeccionTienda : public QWidget {
+class SeccionTienda : public QWidget {
     Q_OBJECT
 public:
-    explicit _SeccionTienda(EstadoApp& estado, QWidget* padre = nullptr);
+    explicit SeccionTienda(EstadoApp& estado, QWidget* padre = nullptr);
     QLineEdit* campoNombre() const { return _nombre; }
     QPushButton* botonGuardar() const { return _guardar; }
     FilaInterruptor* interruptorRedondeo() const { return _redondeo; }
@@ -74,10 +74,10 @@ private:
 };
 
 // One palette's swatch: a circle of its brand colour, ringed and checked when it is the current one.
-class _Muestra : public QAbstractButton {
+class Muestra : public QAbstractButton {
     Q_OBJECT
 public:
-    _Muestra(const PaletaMarca& paleta, QWidget* padre = nullptr);
+    Muestra(const PaletaMarca& paleta, QWidget* padre = nullptr);
     QString paletaId() const { return _id; }
     void ponerActual(bool actual);
     bool actual() const { return _actual; }
@@ -95,11 +95,11 @@ private:
     QVariantAnimation _anim;
 };
 
-class _SeccionApariencia : public QWidget {
+class SeccionApariencia : public QWidget {
     Q_OBJECT
 public:
-    explicit _SeccionApariencia(EstadoApp& estado, QWidget* padre = nullptr);
-    QList<_Muestra*> muestras() const { return _muestras; }
+    explicit SeccionApariencia(EstadoApp& estado, QWidget* padre = nullptr);
+    QList<Muestra*> muestras() const { return _muestras; }
     QLabel* lineaColor() const { return _linea; }
 
     void _aplicar(const QString& paletaId);
@@ -108,13 +108,13 @@ private:
     void refrescar();
     EstadoApp& _estado;
     QLabel* _linea;
-    QList<_Muestra*> _muestras;
+    QList<Muestra*> _muestras;
 };
 
-class _SeccionBoleta : public QWidget {
+class SeccionBoleta : public QWidget {
     Q_OBJECT
 public:
-    explicit _SeccionBoleta(EstadoApp& estado, QWidget* padre = nullptr);
+    explicit SeccionBoleta(EstadoApp& estado, QWidget* padre = nullptr);
     QPlainTextEdit* campoDatos() const { return _datos; }
     QPushButton* botonGuardar() const { return _guardar; }
     QComboBox* papel() const { return _papel; }
@@ -140,10 +140,10 @@ struct NuevaPersona {
     QString pin;
 };
 
-class _DialogoPersona : public Dialogo {
+class DialogoPersona : public Dialogo {
     Q_OBJECT
 public:
-    explicit _DialogoPersona(QWidget* contexto);
+    explicit DialogoPersona(QWidget* contexto);
     QLineEdit* campoNombre() const { return _nombre; }
     QComboBox* rol() const { return _rol; }
     CampoPin* campoPin() const { return _pin; }
@@ -162,10 +162,10 @@ private:
     std::optional<NuevaPersona> _valor;
 };
 
-class _DialogoPin : public Dialogo {
+class DialogoPin : public Dialogo {
     Q_OBJECT
 public:
-    _DialogoPin(QWidget* contexto, const QString& titulo);
+    DialogoPin(QWidget* contexto, const QString& titulo);
     CampoPin* campoPin() const { return _pin; }
     CampoPin* campoRepetir() const { return _repetir; }
     std::optional<QString> valor() const { return _valor; }
@@ -178,10 +178,10 @@ private:
     std::optional<QString> _valor;
 };
 
-class _SeccionPersonas : public QWidget {
+class SeccionPersonas : public QWidget {
     Q_OBJECT
 public:
-    explicit _SeccionPersonas(EstadoApp& estado, QWidget* padre = nullptr);
+    explicit SeccionPersonas(EstadoApp& estado, QWidget* padre = nullptr);
     QPushButton* botonAgregar() const { return _agregarBoton; }
     Aviso* avisoDemo() const { return _avisoDemo; }
 
@@ -199,10 +199,10 @@ private:
 };
 
 // ------------------------------------------------------------------------------------------ Sync connection
-class _SeccionSincronizacion : public QWidget {
+class SeccionSincronizacion : public QWidget {
     Q_OBJECT
 public:
-    explicit _SeccionSincronizacion(EstadoApp& estado, QWidget* padre = nullptr);
+    explicit SeccionSincronizacion(EstadoApp& estado, QWidget* padre = nullptr);
     QLineEdit* campoUrl() const { return _url; }
     QLineEdit* campoClave() const { return _clave; }
     QLineEdit* campoCorreo() const { return _correo; }

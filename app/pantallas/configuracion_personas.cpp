@@ -67,8 +67,8 @@ void ponerAcciones(Dialogo* d, const QString& accion, std::function<void()> acep
 }
 }  // namespace
 
-// -------------------------------------------------------------------------------------------- _DialogoPersona
-_DialogoPersona::_DialogoPersona(QWidget* contexto) : Dialogo(contexto, QStringLiteral("Agregar persona"), true, 380) {
+// --------------------------------------------------------------------------------------------- DialogoPersona
+DialogoPersona::DialogoPersona(QWidget* contexto) : Dialogo(contexto, QStringLiteral("Agregar persona"), true, 380) {
     setObjectName(QStringLiteral("dialogoPersona"));
     auto* etiqueta = new QLabel(QStringLiteral("Nombre"), tarjeta());
     etiqueta->setProperty("estilo", "etiquetaCampo");
@@ -105,11 +105,11 @@ _DialogoPersona::_DialogoPersona(QWidget* contexto) : Dialogo(contexto, QStringL
     alAjustar(_rol, [this] { _rol->setMinimumHeight(px(44)); });
 }
 
-QString _DialogoPersona::errorNombre() const {
+QString DialogoPersona::errorNombre() const {
     return _errorNombre->isVisibleTo(this) ? _errorNombre->text() : QString();
 }
 
-void _DialogoPersona::_aceptar() {
+void DialogoPersona::_aceptar() {
     const QString nombre = _nombre->text().trimmed();
     const std::optional<QString> eNombre =
         nombre.isEmpty() ? std::optional<QString>(QStringLiteral("Escribe el nombre.")) : std::nullopt;
@@ -126,8 +126,8 @@ void _DialogoPersona::_aceptar() {
     cerrar(1);
 }
 
-// ------------------------------------------------------------------------------------------------ _DialogoPin
-_DialogoPin::_DialogoPin(QWidget* contexto, const QString& titulo) : Dialogo(contexto, titulo, true, 360) {
+// ------------------------------------------------------------------------------------------------- DialogoPin
+DialogoPin::DialogoPin(QWidget* contexto, const QString& titulo) : Dialogo(contexto, titulo, true, 360) {
     setObjectName(QStringLiteral("dialogoPin"));
     _pin = new CampoPin(QStringLiteral("PIN nuevo (4 a 6 números)"), true, tarjeta());
     _pin->setObjectName(QStringLiteral("pinNuevo"));
@@ -140,7 +140,7 @@ _DialogoPin::_DialogoPin(QWidget* contexto, const QString& titulo) : Dialogo(con
     ponerFocoInicial(_pin->entrada());
 }
 
-void _DialogoPin::_aceptar() {
+void DialogoPin::_aceptar() {
     const std::optional<QString> e = pin_olvidado::validarPinNuevo(_pin->texto(), _repetir->texto());
     _repetir->ponerError(e);
     if (e)
@@ -149,7 +149,7 @@ void _DialogoPin::_aceptar() {
     cerrar(1);
 }
 
-// ------------------------------------------------------------------------------------------- _SeccionPersonas
+// -------------------------------------------------------------------------------------------- SeccionPersonas
 namespace {
 // What a dialog returned, read before the dialog goes (it deletes itself once closed).
 template <typename D> QCoro::Task<decltype(std::declval<D>().valor())> esperarValor(QPointer<D> d) {
@@ -165,12 +165,12 @@ template <typename D> QCoro::Task<decltype(std::declval<D>().valor())> esperarVa
 }
 }  // namespace
 
-_SeccionPersonas::_SeccionPersonas(EstadoApp& estado, QWidget* padre)
+SeccionPersonas::SeccionPersonas(EstadoApp& estado, QWidget* padre)
     : QWidget(padre), _estado(AlcanceApp::de(estado, this, [this] { refrescar(); })) {
     setObjectName(QStringLiteral("seccionPersonas"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(new _Titulo(QStringLiteral("Personas y PIN"),
+    col->addWidget(new Titulo(QStringLiteral("Personas y PIN"),
                                QStringLiteral("Cajero: vende, elige clientes, ve el inventario y cierra turnos. "
                                               "Administrador: además edita productos y clientes, importa Excel y "
                                               "cambia la configuración."),
@@ -194,7 +194,7 @@ _SeccionPersonas::_SeccionPersonas(EstadoApp& estado, QWidget* padre)
     refrescar();
 }
 
-void _SeccionPersonas::refrescar() {
+void SeccionPersonas::refrescar() {
     // The rows hold no typed text, so they are built again from the database.
     while (QLayoutItem* item = _filas->takeAt(0)) {
         // Refreshes run from a timer, never inside a handler of these widgets: they can go at once.
@@ -273,9 +273,9 @@ void _SeccionPersonas::refrescar() {
     }
 }
 
-QCoro::Task<void> _SeccionPersonas::_agregar() {
-    QPointer<_SeccionPersonas> yo(this);
-    QPointer<_DialogoPersona> d = new _DialogoPersona(this);
+QCoro::Task<void> SeccionPersonas::_agregar() {
+    QPointer<SeccionPersonas> yo(this);
+    QPointer<DialogoPersona> d = new DialogoPersona(this);
     d->open();
     const std::optional<NuevaPersona> p = co_await esperarValor(d);
     if (!p || !yo)
@@ -292,9 +292,9 @@ QCoro::Task<void> _SeccionPersonas::_agregar() {
     comunes::mostrarMensaje(this, nuevo.nombre + QStringLiteral(" ya puede entrar con su PIN."));
 }
 
-QCoro::Task<void> _SeccionPersonas::_cambiarPin(Usuario u) {
-    QPointer<_SeccionPersonas> yo(this);
-    QPointer<_DialogoPin> d = new _DialogoPin(this, QStringLiteral("Cambiar PIN de ") + u.nombre);
+QCoro::Task<void> SeccionPersonas::_cambiarPin(Usuario u) {
+    QPointer<SeccionPersonas> yo(this);
+    QPointer<DialogoPin> d = new DialogoPin(this, QStringLiteral("Cambiar PIN de ") + u.nombre);
     d->open();
     const std::optional<QString> pin = co_await esperarValor(d);
     if (!pin || !yo)
@@ -310,8 +310,8 @@ QCoro::Task<void> _SeccionPersonas::_cambiarPin(Usuario u) {
     comunes::mostrarMensaje(this, QStringLiteral("PIN de ") + u.nombre + QStringLiteral(" cambiado."));
 }
 
-QCoro::Task<void> _SeccionPersonas::_quitar(Usuario u) {
-    QPointer<_SeccionPersonas> yo(this);
+QCoro::Task<void> SeccionPersonas::_quitar(Usuario u) {
+    QPointer<SeccionPersonas> yo(this);
     auto pregunta = comunes::confirmar(this, QStringLiteral("Quitar"),
                                        QStringLiteral("Ya no podrá entrar con su PIN. Las ventas que hizo se mantienen "
                                                       "con su nombre."),

@@ -50,12 +50,12 @@ QWidget* campoCon(const QString& etiqueta, QLineEdit* campo, const QString& ayud
 QString palabra(qint64 n, const QString& singular, const QString& plural) { return n == 1 ? singular : plural; }
 }  // namespace
 
-_SeccionSincronizacion::_SeccionSincronizacion(EstadoApp& estado, QWidget* padre)
+SeccionSincronizacion::SeccionSincronizacion(EstadoApp& estado, QWidget* padre)
     : QWidget(padre), _estado(AlcanceApp::de(estado, this, [this] { refrescar(); })) {
     setObjectName(QStringLiteral("seccionSincronizacion"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(new _Titulo(QStringLiteral("Sincronización con la app del dueño"),
+    col->addWidget(new Titulo(QStringLiteral("Sincronización con la app del dueño"),
                                QStringLiteral("Envía ventas, turnos y productos a Supabase. Sin internet la tarvo sigue "
                                               "funcionando y envía todo al volver la conexión."),
                                this));
@@ -151,7 +151,7 @@ _SeccionSincronizacion::_SeccionSincronizacion(EstadoApp& estado, QWidget* padre
     refrescar();
 }
 
-QStringList _SeccionSincronizacion::avisos() const {
+QStringList SeccionSincronizacion::avisos() const {
     QStringList r;
     for (Aviso* a : findChildren<Aviso*>())
         if (a->isVisibleTo(this))
@@ -159,12 +159,12 @@ QStringList _SeccionSincronizacion::avisos() const {
     return r;
 }
 
-void _SeccionSincronizacion::ponerOcupado(bool o) {
+void SeccionSincronizacion::ponerOcupado(bool o) {
     _ocupado = o;
     refrescar();
 }
 
-void _SeccionSincronizacion::refrescar() {
+void SeccionSincronizacion::refrescar() {
     const InfoSync& info = _estado.infoSync();
     _pendientes->ponerValor(QString::number(info.pendientes));
     _ultimoEnvio->ponerValor(info.ultimoEnvioMs ? HoraChile::fechaHora(*info.ultimoEnvioMs) : QStringLiteral("nunca"));
@@ -217,7 +217,7 @@ void _SeccionSincronizacion::refrescar() {
     _ojo->setIcon(iconos::qicon(_mostrarContrasena ? iconoOjoTachado : iconos::ojo, px(20), colores::secundario));
 }
 
-QCoro::Task<void> _SeccionSincronizacion::_conectar() {
+QCoro::Task<void> SeccionSincronizacion::_conectar() {
     if (_ocupado)
         co_return;
     const QString url = _url->text().trimmed();
@@ -243,10 +243,10 @@ QCoro::Task<void> _SeccionSincronizacion::_conectar() {
     co_await _conectarCon(url, clave, correo, contrasena);
 }
 
-QCoro::Task<void> _SeccionSincronizacion::_conectarCon(QString url, QString clave, QString correo, QString contrasena) {
+QCoro::Task<void> SeccionSincronizacion::_conectarCon(QString url, QString clave, QString correo, QString contrasena) {
     if (_ocupado)
         co_return;
-    QPointer<_SeccionSincronizacion> yo(this);
+    QPointer<SeccionSincronizacion> yo(this);
     QPointer<EstadoApp> estado(&_estado);
     _error.reset();
     try {
@@ -308,8 +308,8 @@ QCoro::Task<void> _SeccionSincronizacion::_conectarCon(QString url, QString clav
         ponerOcupado(false);
 }
 
-QCoro::Task<void> _SeccionSincronizacion::_ofrecerTraer() {
-    QPointer<_SeccionSincronizacion> yo(this);
+QCoro::Task<void> SeccionSincronizacion::_ofrecerTraer() {
+    QPointer<SeccionSincronizacion> yo(this);
     QPointer<EstadoApp> estado(&_estado);
     // The engine waits while the downloaded products are written, so no pass reads a half-filled till.
     co_await _estado.motor().detener();
@@ -359,10 +359,10 @@ QCoro::Task<void> _SeccionSincronizacion::_ofrecerTraer() {
         std::rethrow_exception(falla);
 }
 
-QCoro::Task<void> _SeccionSincronizacion::_sincronizar() {
+QCoro::Task<void> SeccionSincronizacion::_sincronizar() {
     if (_ocupado)
         co_return;
-    QPointer<_SeccionSincronizacion> yo(this);
+    QPointer<SeccionSincronizacion> yo(this);
     QPointer<EstadoApp> estado(&_estado);
     try {
         configuracion::exigirAdmin(_estado);
@@ -397,10 +397,10 @@ QCoro::Task<void> _SeccionSincronizacion::_sincronizar() {
         ponerOcupado(false);
 }
 
-QCoro::Task<void> _SeccionSincronizacion::_desconectar() {
+QCoro::Task<void> SeccionSincronizacion::_desconectar() {
     if (_ocupado)
         co_return;
-    QPointer<_SeccionSincronizacion> yo(this);
+    QPointer<SeccionSincronizacion> yo(this);
     QPointer<EstadoApp> estado(&_estado);
     auto pregunta = comunes::confirmar(this, QStringLiteral("Desconectar"),
                                        QStringLiteral("La tarvo seguirá vendiendo y guardando todo en este equipo. Los "

@@ -29,7 +29,7 @@ QString textoCuenta(qint64 n) {
 }
 }  // namespace
 
-_DialogoCategorias::_DialogoCategorias(QWidget* contexto, Pos& pos, Usuario usuario)
+DialogoCategorias::DialogoCategorias(QWidget* contexto, Pos& pos, Usuario usuario)
     : Dialogo(contexto, QStringLiteral("Categorías"), true, 480), _pos(pos), _usuario(std::move(usuario)) {
     setObjectName(QStringLiteral("dialogoCategorias"));
     auto* cabeza = new QWidget;
@@ -95,19 +95,19 @@ _DialogoCategorias::_DialogoCategorias(QWidget* contexto, Pos& pos, Usuario usua
     _redibujar();
 }
 
-void _DialogoCategorias::_ponerMensajes() {
+void DialogoCategorias::_ponerMensajes() {
     _texto->ponerAyuda(_aviso);
     _texto->ponerError(_error);
 }
 
-QWidget* _DialogoCategorias::entrada(const QString& nombre) const {
+QWidget* DialogoCategorias::entrada(const QString& nombre) const {
     for (QWidget* w : _lista->findChildren<QWidget*>(QStringLiteral("categoria:") + nombre, Qt::FindDirectChildrenOnly))
         if (!w->property("retirada").toBool())
             return w;
     return nullptr;
 }
 
-QStringList _DialogoCategorias::nombres() const {
+QStringList DialogoCategorias::nombres() const {
     QStringList r;
     for (int i = 0; i < _filas->count(); ++i)
         if (QWidget* w = _filas->itemAt(i)->widget(); w && w->objectName().startsWith(QStringLiteral("categoria:")))
@@ -115,7 +115,7 @@ QStringList _DialogoCategorias::nombres() const {
     return r;
 }
 
-void _DialogoCategorias::_redibujar() {
+void DialogoCategorias::_redibujar() {
     // Names and counts are read again at every drawing.
     while (QLayoutItem* it = _filas->takeAt(0)) {
         if (QWidget* w = it->widget()) {
@@ -172,7 +172,7 @@ void _DialogoCategorias::_redibujar() {
     }
 }
 
-void _DialogoCategorias::_agregar() {
+void DialogoCategorias::_agregar() {
     QString guardada;
     try {
         guardada = _pos.productos().crearCategoria(_texto->texto(), _usuario);
@@ -190,8 +190,8 @@ void _DialogoCategorias::_agregar() {
     _texto->entrada()->setFocus();
 }
 
-QCoro::Task<void> _DialogoCategorias::_renombrar(QString nombre) {
-    QPointer<_DialogoCategorias> yo(this);
+QCoro::Task<void> DialogoCategorias::_renombrar(QString nombre) {
+    QPointer<DialogoCategorias> yo(this);
     auto tarea = DialogoRenombrarCategoria::abrir(this, _pos, _usuario, nombre);
     const std::optional<QString> nuevo = co_await tarea;
     if (!yo || !nuevo)
@@ -202,8 +202,8 @@ QCoro::Task<void> _DialogoCategorias::_renombrar(QString nombre) {
     _redibujar();
 }
 
-QCoro::Task<void> _DialogoCategorias::_quitar(QString nombre) {
-    QPointer<_DialogoCategorias> yo(this);
+QCoro::Task<void> DialogoCategorias::_quitar(QString nombre) {
+    QPointer<DialogoCategorias> yo(this);
     auto pregunta = comunes::confirmar(
         this, QStringLiteral("Quitar categoría"),
         QStringLiteral("La categoría no tiene productos. Puedes volver a crearla cuando quieras."),
@@ -223,8 +223,8 @@ QCoro::Task<void> _DialogoCategorias::_quitar(QString nombre) {
     _redibujar();
 }
 
-QCoro::Task<void> _DialogoCategorias::abrir(QWidget* contexto, Pos& pos, Usuario usuario) {
-    auto* d = new _DialogoCategorias(contexto, pos, std::move(usuario));
+QCoro::Task<void> DialogoCategorias::abrir(QWidget* contexto, Pos& pos, Usuario usuario) {
+    auto* d = new DialogoCategorias(contexto, pos, std::move(usuario));
     d->open();
     d->_texto->entrada()->setFocus();
     auto espera = d->resultado();

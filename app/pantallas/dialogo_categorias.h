@@ -12,10 +12,10 @@ class QLabel;
 class QVBoxLayout;
 class CampoTexto;
 
-class _DialogoCategorias : public Dialogo {
+class DialogoCategorias : public Dialogo {
     Q_OBJECT
 public:
-    _DialogoCategorias(QWidget* contexto, Pos& pos, Usuario usuario);
+    DialogoCategorias(QWidget* contexto, Pos& pos, Usuario usuario);
     // Opens the dialog and waits until it closes, however it closes.
     static QCoro::Task<void> abrir(QWidget* contexto, Pos& pos, Usuario usuario);
 

@@ -34,7 +34,7 @@ QWidget* espacio(double alto) {
 }
 }  // namespace
 
-_DialogoItemCatalogo::_DialogoItemCatalogo(QWidget* contexto, EstadoApp& estado, std::optional<ItemCatalogo> item,
+DialogoItemCatalogo::DialogoItemCatalogo(QWidget* contexto, EstadoApp& estado, std::optional<ItemCatalogo> item,
                                            std::optional<QString> propuesta)
     : Dialogo(contexto, item ? QStringLiteral("Modificar en el catálogo") : QStringLiteral("Nuevo en el catálogo"), true,
               440),
@@ -112,10 +112,10 @@ _DialogoItemCatalogo::_DialogoItemCatalogo(QWidget* contexto, EstadoApp& estado,
     connect(atajo, &QShortcut::activated, this, [this] { errores::proteger([this] { _guardar(); }); });
 }
 
-QCoro::Task<std::optional<ItemCatalogo>> _DialogoItemCatalogo::abrir(QWidget* contexto, EstadoApp& estado,
+QCoro::Task<std::optional<ItemCatalogo>> DialogoItemCatalogo::abrir(QWidget* contexto, EstadoApp& estado,
                                                                     std::optional<ItemCatalogo> item,
                                                                     std::optional<QString> propuesta) {
-    auto* d = new _DialogoItemCatalogo(contexto, estado, std::move(item), std::move(propuesta));
+    auto* d = new DialogoItemCatalogo(contexto, estado, std::move(item), std::move(propuesta));
     auto salida = d->_salida;
     d->open();
     auto cierre = d->resultado();
@@ -126,9 +126,9 @@ QCoro::Task<std::optional<ItemCatalogo>> _DialogoItemCatalogo::abrir(QWidget* co
     co_return hecho;
 }
 
-QString _DialogoItemCatalogo::error() const { return _error ? _error->texto() : QString(); }
+QString DialogoItemCatalogo::error() const { return _error ? _error->texto() : QString(); }
 
-void _DialogoItemCatalogo::_guardar() {
+void DialogoItemCatalogo::_guardar() {
     const std::optional<qint64> p = dinero::parsearPesos(_precio->texto());
     const bool sinNombre = _nombre->texto().trimmed().isEmpty();
     const bool sinCategoria = _categoria->valor().trimmed().isEmpty();

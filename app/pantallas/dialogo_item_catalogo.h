@@ -13,11 +13,11 @@ class CampoCategoria;
 class CampoUnidad;
 class CampoPesos;
 
-class _DialogoItemCatalogo : public Dialogo {
+class DialogoItemCatalogo : public Dialogo {
     Q_OBJECT
 public:
     // item: the one to change, or none to create one; propuesta: the category offered for a new item.
-    _DialogoItemCatalogo(QWidget* contexto, EstadoApp& estado, std::optional<ItemCatalogo> item,
+    DialogoItemCatalogo(QWidget* contexto, EstadoApp& estado, std::optional<ItemCatalogo> item,
                          std::optional<QString> propuesta);
     // Opens the dialog and waits: the stored item, or none when cancelled.
     static QCoro::Task<std::optional<ItemCatalogo>> abrir(QWidget* contexto, EstadoApp& estado,

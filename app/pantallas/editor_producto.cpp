@@ -35,7 +35,7 @@
 #include <QtMath>
 
 namespace inventario {
-QString _cantidadEditable(qint64 milesimas) { return dinero::formatearCantidad(milesimas).remove(QLatin1Char('.')); }
+QString cantidadEditable(qint64 milesimas) { return dinero::formatearCantidad(milesimas).remove(QLatin1Char('.')); }
 }  // namespace inventario
 
 namespace {
@@ -105,8 +105,8 @@ QToolButton* botonCerrar(const QString& ayuda) {
 }  // namespace
 
 namespace inventario {
-// ------------------------------------------------------------------------------------------ _CampoCantidad
-QValidator::State _FiltroCantidad::validate(QString& texto, int& posicion) const {
+// ------------------------------------------------------------------------------------------- CampoCantidad
+QValidator::State FiltroCantidad::validate(QString& texto, int& posicion) const {
     QString limpio;
     int pos = posicion;
     for (int i = 0; i < texto.size(); ++i) {
@@ -123,7 +123,7 @@ QValidator::State _FiltroCantidad::validate(QString& texto, int& posicion) const
     return Acceptable;
 }
 
-_CampoCantidad::_CampoCantidad(const QString& etiqueta, const Unidad& unidad, std::optional<QString> ayuda,
+CampoCantidad::CampoCantidad(const QString& etiqueta, const Unidad& unidad, std::optional<QString> ayuda,
                                QWidget* padre)
     : QWidget(padre) {
     auto* col = new QVBoxLayout(this);
@@ -133,7 +133,7 @@ _CampoCantidad::_CampoCantidad(const QString& etiqueta, const Unidad& unidad, st
     col->addWidget(l);
     _entrada = new QLineEdit(this);
     _entrada->setAccessibleName(etiqueta);
-    _filtro = new _FiltroCantidad(_entrada);
+    _filtro = new FiltroCantidad(_entrada);
     _entrada->setValidator(_filtro);
     l->setBuddy(_entrada);
     // The unit's abbreviation sits inside the field, after the text.
@@ -165,7 +165,7 @@ _CampoCantidad::_CampoCantidad(const QString& etiqueta, const Unidad& unidad, st
     connect(_entrada, &QLineEdit::textChanged, this, [this](const QString& t) { emit cambio(t); });
 }
 
-void _CampoCantidad::ponerUnidad(const Unidad& unidad) {
+void CampoCantidad::ponerUnidad(const Unidad& unidad) {
     _unidad = unidad;
     _filtro->ponerDecimales(unidad.decimales);
     _entrada->setInputMethodHints(unidad.decimales ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
@@ -175,36 +175,36 @@ void _CampoCantidad::ponerUnidad(const Unidad& unidad) {
     _colocarSufijo();
 }
 
-void _CampoCantidad::_colocarSufijo() {
+void CampoCantidad::_colocarSufijo() {
     _sufijo->move(_entrada->width() - _sufijo->width() - px(14), (_entrada->height() - _sufijo->height()) / 2);
 }
 
-bool _CampoCantidad::eventFilter(QObject* o, QEvent* e) {
+bool CampoCantidad::eventFilter(QObject* o, QEvent* e) {
     if (o == _entrada && e->type() == QEvent::Resize)
         _colocarSufijo();
     return QWidget::eventFilter(o, e);
 }
 
-QString _CampoCantidad::texto() const { return _entrada->text(); }
-void _CampoCantidad::ponerTexto(const QString& t) {
+QString CampoCantidad::texto() const { return _entrada->text(); }
+void CampoCantidad::ponerTexto(const QString& t) {
     // A stored stock below zero is shown with its "-": the filter is for typing only.
     _entrada->setValidator(nullptr);
     _entrada->setText(t);
     _entrada->setValidator(_filtro);
 }
-QString _CampoCantidad::sufijo() const { return _sufijo->text(); }
+QString CampoCantidad::sufijo() const { return _sufijo->text(); }
 
-void _CampoCantidad::ponerError(std::optional<QString> error) {
+void CampoCantidad::ponerError(std::optional<QString> error) {
     _error->setText(error.value_or(QString()));
     _error->setVisible(error.has_value());
     campo_texto::marcarError(_entrada, error.has_value());
 }
 
-QString _CampoCantidad::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
+QString CampoCantidad::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
 }  // namespace inventario
 
-// --------------------------------------------------------------------------------------------- _Movimientos
-_Movimientos::_Movimientos(EstadoApp& estado, QString productoId, Unidad unidad, QWidget* padre)
+// ---------------------------------------------------------------------------------------------- Movimientos
+Movimientos::Movimientos(EstadoApp& estado, QString productoId, Unidad unidad, QWidget* padre)
     : QWidget(padre), _estado(AlcanceApp::de(estado, this, [this] { refrescar(); })),
       _productoId(std::move(productoId)), _unidad(std::move(unidad)) {
     auto* col = new QVBoxLayout(this);
@@ -222,9 +222,9 @@ _Movimientos::_Movimientos(EstadoApp& estado, QString productoId, Unidad unidad,
     refrescar();
 }
 
-QStringList _Movimientos::filas() const { return _filas; }
+QStringList Movimientos::filas() const { return _filas; }
 
-void _Movimientos::refrescar() {
+void Movimientos::refrescar() {
     while (QLayoutItem* it = _lista->takeAt(0)) {
         if (QWidget* w = it->widget()) {
             w->hide();
@@ -397,12 +397,12 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
     auto* cantidades = new QWidget;
     auto* hq = new QHBoxLayout(cantidades);
     hq->setContentsMargins(0, 0, 0, 0);
-    _stock = new inventario::_CampoCantidad(QStringLiteral("Stock *"), _unidad);
+    _stock = new inventario::CampoCantidad(QStringLiteral("Stock *"), _unidad);
     _stock->setObjectName(QStringLiteral("campoStock"));
-    _minimo = new inventario::_CampoCantidad(QStringLiteral("Stock mínimo"), _unidad, QStringLiteral("Avisa al llegar a este número"));
+    _minimo = new inventario::CampoCantidad(QStringLiteral("Stock mínimo"), _unidad, QStringLiteral("Avisa al llegar a este número"));
     _minimo->setObjectName(QStringLiteral("campoMinimo"));
-    _stock->ponerTexto(prod ? inventario::_cantidadEditable(prod->stockMilesimas) : QStringLiteral("0"));
-    _minimo->ponerTexto(prod ? inventario::_cantidadEditable(prod->stockMinimoMilesimas) : QStringLiteral("0"));
+    _stock->ponerTexto(prod ? inventario::cantidadEditable(prod->stockMilesimas) : QStringLiteral("0"));
+    _minimo->ponerTexto(prod ? inventario::cantidadEditable(prod->stockMinimoMilesimas) : QStringLiteral("0"));
     hq->addWidget(_stock, 1, Qt::AlignTop);
     hq->addWidget(_minimo, 1, Qt::AlignTop);
     alAjustar(cantidades, [hq] { hq->setSpacing(px(12)); });
@@ -464,7 +464,7 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
     col->addWidget(_cajaError);
     if (prod) {
         col->addWidget(divisor(32));
-        col->addWidget(new _Movimientos(_estado, prod->id, prod->unidad));
+        col->addWidget(new Movimientos(_estado, prod->id, prod->unidad));
     }
     col->addStretch(1);
 
@@ -537,11 +537,11 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
         _redibujarFoto();
         _cambio();
     });
-    connect(_stock, &inventario::_CampoCantidad::cambio, this, [this] {
+    connect(_stock, &inventario::CampoCantidad::cambio, this, [this] {
         _redibujarAvisoStock();
         _cambio();
     });
-    connect(_minimo, &inventario::_CampoCantidad::cambio, this, [this] { _cambio(); });
+    connect(_minimo, &inventario::CampoCantidad::cambio, this, [this] { _cambio(); });
 
     // The focus: the code of a new product without one, else the name of a new product.
     if (_esNuevo()) {
@@ -832,8 +832,8 @@ bool EditorProducto::focusNextPrevChild(bool siguiente) {
     return true;
 }
 
-// ------------------------------------------------------------------------------------------- _FichaProducto
-_FichaProducto::_FichaProducto(EstadoApp& estado, Producto producto, std::function<void()> alCerrar, QWidget* padre)
+// -------------------------------------------------------------------------------------------- FichaProducto
+FichaProducto::FichaProducto(EstadoApp& estado, Producto producto, std::function<void()> alCerrar, QWidget* padre)
     : QWidget(padre), _producto(std::move(producto)) {
     setObjectName(QStringLiteral("fichaProducto"));
     auto* contenido = new QWidget;
@@ -875,7 +875,7 @@ _FichaProducto::_FichaProducto(EstadoApp& estado, Producto producto, std::functi
          bajo ? std::optional<QColor>(colores::alertaTexto) : std::nullopt);
     fila(QStringLiteral("Stock mínimo"), dinero::formatearCantidadUnidad(p.stockMinimoMilesimas, p.unidad));
     col->addWidget(divisor(32));
-    col->addWidget(new _Movimientos(estado, p.id, p.unidad));
+    col->addWidget(new Movimientos(estado, p.id, p.unidad));
     col->addStretch(1);
     auto* desplazable = campo_texto::desplazable(contenido);
     auto* panel = new Panel(desplazable, 20);

@@ -1,7 +1,7 @@
 #pragma once
 // The product form of the inventory's side panel and of the register's new-product dialog (EditorProducto),
-// the read-only card a cashier sees instead (_FichaProducto), the last stock movements both show
-// (_Movimientos) and the quantity field of the form (_CampoCantidad).
+// the read-only card a cashier sees instead (FichaProducto), the last stock movements both show
+// (Movimientos) and the quantity field of the form (CampoCantidad).
 #include "modelos.h"
 
 #include <QCoroTask>
@@ -27,16 +27,16 @@ class FilaInterruptor;
 
 namespace inventario {
 // Thousandths as editable text: formatearCantidad without the "." of thousands (2500750 → "2500,75").
-QString _cantidadEditable(qint64 milesimas);
+QString cantidadEditable(qint64 milesimas);
 }  // namespace inventario
 
 namespace inventario {
 // Lets through only digits, and "." and "," when the unit is sold in parts; anything else typed or pasted is
 // dropped.
-class _FiltroCantidad : public QValidator {
+class FiltroCantidad : public QValidator {
     Q_OBJECT
 public:
-    explicit _FiltroCantidad(QObject* padre = nullptr) : QValidator(padre) {}
+    explicit FiltroCantidad(QObject* padre = nullptr) : QValidator(padre) {}
     void ponerDecimales(bool decimales) { _decimales = decimales; }
     State validate(QString& texto, int& posicion) const override;
 
@@ -44,10 +44,10 @@ private:
     bool _decimales = false;
 };
 
-class _CampoCantidad : public QWidget {
+class CampoCantidad : public QWidget {
     Q_OBJECT
 public:
-    _CampoCantidad(const QString& etiqueta, const Unidad& unidad, std::optional<QString> ayuda = std::nullopt,
+    CampoCantidad(const QString& etiqueta, const Unidad& unidad, std::optional<QString> ayuda = std::nullopt,
                    QWidget* padre = nullptr);
     QLineEdit* entrada() const { return _entrada; }
     QString texto() const;
@@ -69,15 +69,15 @@ private:
     QLineEdit* _entrada;
     QLabel* _sufijo;
     QLabel* _error;
-    _FiltroCantidad* _filtro;
+    FiltroCantidad* _filtro;
 };
 }  // namespace inventario
 
 // The last stock movements of a product, read again at every drawing.
-class _Movimientos : public QWidget {
+class Movimientos : public QWidget {
     Q_OBJECT
 public:
-    _Movimientos(EstadoApp& estado, QString productoId, Unidad unidad, QWidget* padre = nullptr);
+    Movimientos(EstadoApp& estado, QString productoId, Unidad unidad, QWidget* padre = nullptr);
     // One text per row: "origin | date time | change | remaining" (for tests), or the empty line.
     QStringList filas() const;
     void refrescar();
@@ -126,8 +126,8 @@ public:
     CampoPesos* campoPrecio() const { return _precio; }
     CampoCategoria* campoCategoria() const { return _categoria; }
     CampoUnidad* campoUnidad() const { return _campoUnidad; }
-    inventario::_CampoCantidad* campoStock() const { return _stock; }
-    inventario::_CampoCantidad* campoMinimo() const { return _minimo; }
+    inventario::CampoCantidad* campoStock() const { return _stock; }
+    inventario::CampoCantidad* campoMinimo() const { return _minimo; }
     FilaInterruptor* filaActivo() const { return _filaActivo; }
     QPushButton* botonFoto() const { return _botonFoto; }
     QPushButton* botonQuitarFoto() const { return _quitarFoto; }
@@ -171,8 +171,8 @@ private:
     CampoPesos* _precio;
     CampoCategoria* _categoria;
     CampoUnidad* _campoUnidad;
-    inventario::_CampoCantidad* _stock;
-    inventario::_CampoCantidad* _minimo;
+    inventario::CampoCantidad* _stock;
+    inventario::CampoCantidad* _minimo;
     FilaInterruptor* _filaActivo;
     QWidget* _ganancia;
     QWidget* _avisoStock;
@@ -187,10 +187,10 @@ private:
 };
 
 // What a cashier sees in the side panel: the product without its purchase price, and its movements.
-class _FichaProducto : public QWidget {
+class FichaProducto : public QWidget {
     Q_OBJECT
 public:
-    _FichaProducto(EstadoApp& estado, Producto producto, std::function<void()> alCerrar, QWidget* padre = nullptr);
+    FichaProducto(EstadoApp& estado, Producto producto, std::function<void()> alCerrar, QWidget* padre = nullptr);
     const Producto& producto() const { return _producto; }
 
 private:

@@ -59,8 +59,8 @@ QString cantidad(qint64 milesimas, const std::optional<Unidad>& u) {
 QString n(qsizetype v) { return QString::number(v); }
 }  // namespace
 
-// -------------------------------------------------------------------------------------------------- _Cambio
-_Cambio::_Cambio(std::optional<QString> antes, std::optional<QString> despues, QWidget* padre)
+// --------------------------------------------------------------------------------------------------- Cambio
+Cambio::Cambio(std::optional<QString> antes, std::optional<QString> despues, QWidget* padre)
     : QWidget(padre), _antes(std::move(antes)), _despues(std::move(despues)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (muestraAntes())
@@ -70,12 +70,12 @@ _Cambio::_Cambio(std::optional<QString> antes, std::optional<QString> despues, Q
     alAjustar(this, [this] { updateGeometry(); });
 }
 
-bool _Cambio::muestraAntes() const { return _antes && _despues && *_antes != *_despues; }
+bool Cambio::muestraAntes() const { return _antes && _despues && *_antes != *_despues; }
 
-QSize _Cambio::sizeHint() const { return QSize(px(120), QFontMetrics(fuente(16, QFont::DemiBold)).height()); }
-QSize _Cambio::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+QSize Cambio::sizeHint() const { return QSize(px(120), QFontMetrics(fuente(16, QFont::DemiBold)).height()); }
+QSize Cambio::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
 
-void _Cambio::paintEvent(QPaintEvent*) {
+void Cambio::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QFont fuerte = fuente(16, QFont::DemiBold);
@@ -108,8 +108,8 @@ void _Cambio::paintEvent(QPaintEvent*) {
                     gris);
 }
 
-// ----------------------------------------------------------------------------------------------- _FilaVista
-_FilaVista::_FilaVista(const FilaImportacion& f, QWidget* padre) : QWidget(padre), _error(f.tipo() == TipoFila::error) {
+// ------------------------------------------------------------------------------------------------ FilaVista
+FilaVista::FilaVista(const FilaImportacion& f, QWidget* padre) : QWidget(padre), _error(f.tipo() == TipoFila::error) {
     setObjectName(QStringLiteral("filaVista_") + n(f.fila));
     auto* columna = new QVBoxLayout(this);
     auto* fila = new QHBoxLayout;
@@ -165,7 +165,7 @@ _FilaVista::_FilaVista(const FilaImportacion& f, QWidget* padre) : QWidget(padre
     auto* lp = new QVBoxLayout(celdaPrecio);
     lp->setContentsMargins(px(8), 0, 0, 0);
     lp->setSpacing(0);
-    auto* precio = new _Cambio(f.existente ? std::optional(dinero::formatearPesos(f.existente->precio)) : std::nullopt,
+    auto* precio = new Cambio(f.existente ? std::optional(dinero::formatearPesos(f.existente->precio)) : std::nullopt,
                                f.precio ? std::optional(dinero::formatearPesos(*f.precio)) : std::nullopt);
     precio->setObjectName(QStringLiteral("precio"));
     lp->addWidget(precio);
@@ -185,7 +185,7 @@ _FilaVista::_FilaVista(const FilaImportacion& f, QWidget* padre) : QWidget(padre
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         stock = l;
     } else {
-        stock = new _Cambio(f.existente ? std::optional(cantidad(f.existente->stockMilesimas, u)) : std::nullopt,
+        stock = new Cambio(f.existente ? std::optional(cantidad(f.existente->stockMilesimas, u)) : std::nullopt,
                             f.stockMilesimas ? std::optional(cantidad(*f.stockMilesimas, u)) : std::nullopt);
     }
     stock->setObjectName(QStringLiteral("stock"));
@@ -215,14 +215,14 @@ _FilaVista::_FilaVista(const FilaImportacion& f, QWidget* padre) : QWidget(padre
     });
 }
 
-void _FilaVista::paintEvent(QPaintEvent*) {
+void FilaVista::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (_error)
         p.fillRect(rect(), kFondoError);
     p.fillRect(QRect(0, height() - 1, width(), 1), kRegla);
 }
 
-// ---------------------------------------------------------------------------------------------------- _Tabla
+// ----------------------------------------------------------------------------------------------------- Tabla
 namespace {
 class CabeceraTabla : public QWidget {
 public:
@@ -256,7 +256,7 @@ protected:
 };
 }  // namespace
 
-_Tabla::_Tabla(std::vector<const FilaImportacion*> filas, QWidget* padre) : QWidget(padre), _filas(std::move(filas)) {
+Tabla::Tabla(std::vector<const FilaImportacion*> filas, QWidget* padre) : QWidget(padre), _filas(std::move(filas)) {
     setObjectName(QStringLiteral("tablaImportacion"));
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, 0);
@@ -268,7 +268,7 @@ _Tabla::_Tabla(std::vector<const FilaImportacion*> filas, QWidget* padre) : QWid
         // Rows of one height: the long list builds only the visible ones.
         auto* filasTabla = &_filas;
         _lista = new ListaLarga(static_cast<int>(_filas.size()), 76,
-                                [filasTabla](int i) -> QWidget* { return new _FilaVista(*(*filasTabla)[i]); });
+                                [filasTabla](int i) -> QWidget* { return new FilaVista(*(*filasTabla)[i]); });
         columna->addWidget(_lista, 1);
         return;
     }
@@ -290,9 +290,9 @@ _Tabla::_Tabla(std::vector<const FilaImportacion*> filas, QWidget* padre) : QWid
     completar();
 }
 
-int _Tabla::filasConstruidas() const { return _lista ? -1 : _construidas; }
+int Tabla::filasConstruidas() const { return _lista ? -1 : _construidas; }
 
-void _Tabla::completar() {
+void Tabla::completar() {
     if (!_columna)
         return;
     // Builds rows until there is at least a screenful below what is seen.
@@ -301,7 +301,7 @@ void _Tabla::completar() {
     int construidasAhora = 0;
     while (_construidas < static_cast<int>(_filas.size()) &&
            (_construidas < 20 || _desplazable->widget()->sizeHint().height() < alVista) && construidasAhora < 40) {
-        _columna->insertWidget(_columna->count() - 1, new _FilaVista(*_filas[_construidas]));
+        _columna->insertWidget(_columna->count() - 1, new FilaVista(*_filas[_construidas]));
         ++_construidas;
         ++construidasAhora;
     }
@@ -317,7 +317,7 @@ VistaImportacion::VistaImportacion(QString archivo_, ResultadoImportacion result
     setObjectName(QStringLiteral("vistaImportacion"));
     const int errores = resultado.conError();
     const int buenas = static_cast<int>(resultado.filas.size()) - errores;
-    _filtro = errores > 0 ? _Filtro::errores : _Filtro::todas;
+    _filtro = errores > 0 ? Filtro::errores : Filtro::todas;
 
     auto* columna = new QVBoxLayout(this);
 
@@ -425,11 +425,11 @@ VistaImportacion::VistaImportacion(QString archivo_, ResultadoImportacion result
         auto* fila = new QHBoxLayout(chips);
         fila->setContentsMargins(0, 0, 0, 0);
         fila->setSpacing(px(8));
-        fila->addWidget(_chip(_Filtro::todas, QStringLiteral("Todas"), static_cast<int>(resultado.filas.size())));
+        fila->addWidget(_chip(Filtro::todas, QStringLiteral("Todas"), static_cast<int>(resultado.filas.size())));
         if (errores > 0)
-            fila->addWidget(_chip(_Filtro::errores, QStringLiteral("Con error"), errores));
-        fila->addWidget(_chip(_Filtro::nuevos, QStringLiteral("Nuevos"), resultado.nuevos()));
-        fila->addWidget(_chip(_Filtro::actualizar, QStringLiteral("Actualizar"), resultado.actualizaciones()));
+            fila->addWidget(_chip(Filtro::errores, QStringLiteral("Con error"), errores));
+        fila->addWidget(_chip(Filtro::nuevos, QStringLiteral("Nuevos"), resultado.nuevos()));
+        fila->addWidget(_chip(Filtro::actualizar, QStringLiteral("Actualizar"), resultado.actualizaciones()));
         fila->addStretch(1);
         columna->addWidget(chips);
         _zonaTabla = new QWidget;
@@ -447,7 +447,7 @@ VistaImportacion::VistaImportacion(QString archivo_, ResultadoImportacion result
     ponerLeyendo(_leyendo);
 }
 
-QWidget* VistaImportacion::_chip(_Filtro f, const QString& nombre, int cantidad) {
+QWidget* VistaImportacion::_chip(Filtro f, const QString& nombre, int cantidad) {
     auto* b = new QPushButton(nombre + QStringLiteral(" (") + n(cantidad) + QLatin1Char(')'));
     b->setObjectName(QStringLiteral("chip_%1").arg(static_cast<int>(f)));
     b->setCheckable(true);
@@ -467,7 +467,7 @@ QWidget* VistaImportacion::_chip(_Filtro f, const QString& nombre, int cantidad)
     return b;
 }
 
-void VistaImportacion::ponerFiltro(_Filtro f) {
+void VistaImportacion::ponerFiltro(Filtro f) {
     _filtro = f;
     mostrarFiltro();
 }
@@ -480,9 +480,9 @@ void VistaImportacion::mostrarFiltro() {
     std::vector<const FilaImportacion*> filas;
     for (const FilaImportacion& f : resultado.filas) {
         const TipoFila t = f.tipo();
-        if (_filtro == _Filtro::todas || (_filtro == _Filtro::errores && t == TipoFila::error) ||
-            (_filtro == _Filtro::nuevos && t == TipoFila::nuevo) ||
-            (_filtro == _Filtro::actualizar && t == TipoFila::actualizar))
+        if (_filtro == Filtro::todas || (_filtro == Filtro::errores && t == TipoFila::error) ||
+            (_filtro == Filtro::nuevos && t == TipoFila::nuevo) ||
+            (_filtro == Filtro::actualizar && t == TipoFila::actualizar))
             filas.push_back(&f);
     }
     while (QLayoutItem* item = _zonaTabla->layout()->takeAt(0)) {
@@ -497,7 +497,7 @@ void VistaImportacion::mostrarFiltro() {
         _zonaTabla->layout()->addWidget(vacio);
         return;
     }
-    _tabla = new _Tabla(std::move(filas));
+    _tabla = new Tabla(std::move(filas));
     _zonaTabla->layout()->addWidget(_tabla);
 }
 

@@ -13,10 +13,10 @@ class QVBoxLayout;
 class BotonPrincipal;
 
 // An old-to-new value cell: the new value alone, or the old one in grey, an arrow and the new one.
-class _Cambio : public QWidget {
+class Cambio : public QWidget {
     Q_OBJECT
 public:
-    _Cambio(std::optional<QString> antes, std::optional<QString> despues, QWidget* padre = nullptr);
+    Cambio(std::optional<QString> antes, std::optional<QString> despues, QWidget* padre = nullptr);
     bool muestraAntes() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -29,10 +29,10 @@ private:
 };
 
 // One row of the preview's table.
-class _FilaVista : public QWidget {
+class FilaVista : public QWidget {
     Q_OBJECT
 public:
-    explicit _FilaVista(const FilaImportacion& fila, QWidget* padre = nullptr);
+    explicit FilaVista(const FilaImportacion& fila, QWidget* padre = nullptr);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -42,10 +42,10 @@ private:
 };
 
 // The table of the filtered rows: a header bar over the rows, which are built only as they scroll into view.
-class _Tabla : public QWidget {
+class Tabla : public QWidget {
     Q_OBJECT
 public:
-    explicit _Tabla(std::vector<const FilaImportacion*> filas, QWidget* padre = nullptr);
+    explicit Tabla(std::vector<const FilaImportacion*> filas, QWidget* padre = nullptr);
     // Rows built so far (tests).
     int filasConstruidas() const;
 
@@ -61,7 +61,7 @@ private:
 class VistaImportacion : public QWidget {
     Q_OBJECT
 public:
-    enum class _Filtro { todas, errores, nuevos, actualizar };
+    enum class Filtro { todas, errores, nuevos, actualizar };
 
     VistaImportacion(QString archivo, ResultadoImportacion resultado, std::function<void()> alAplicar,
                      std::function<void()> alAplicarBuenas, std::function<void()> alOtroArchivo,
@@ -72,13 +72,13 @@ public:
 
     void ponerLeyendo(bool leyendo);
     bool leyendo() const { return _leyendo; }
-    _Filtro filtro() const { return _filtro; }
-    void ponerFiltro(_Filtro f);
+    Filtro filtro() const { return _filtro; }
+    void ponerFiltro(Filtro f);
     // The status notices (file errors, row errors or "ready"), as shown.
     QStringList _estado() const;
     // Texts of the filter chips, in order.
     QStringList chips() const;
-    _Tabla* tabla() const { return _tabla; }
+    Tabla* tabla() const { return _tabla; }
     QPushButton* botonOtro() const { return _otro; }
     QPushButton* botonBuenas() const { return _buenas; }
     BotonPrincipal* botonAplicar() const { return _aplicar; }
@@ -86,17 +86,17 @@ public:
 
 private:
     void mostrarFiltro();
-    QWidget* _chip(_Filtro f, const QString& nombre, int cantidad);
+    QWidget* _chip(Filtro f, const QString& nombre, int cantidad);
 
     std::function<void()> _alAplicar, _alAplicarBuenas, _alOtroArchivo, _alCancelar;
     bool _leyendo;
-    _Filtro _filtro = _Filtro::todas;
+    Filtro _filtro = Filtro::todas;
     QPushButton* _cancelar = nullptr;
     QPushButton* _otro = nullptr;
     QPushButton* _buenas = nullptr;
     BotonPrincipal* _aplicar = nullptr;
     QList<QPushButton*> _chips;
     QWidget* _zonaTabla = nullptr;
-    _Tabla* _tabla = nullptr;
+    Tabla* _tabla = nullptr;
     QStringList _textosEstado;
 };

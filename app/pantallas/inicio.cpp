@@ -169,12 +169,12 @@ void Inicio::_mostrar() {
         w->setObjectName(QStringLiteral("tarvoApp_%1").arg(_generacion));
     } else if (_error) {
         QPointer<Inicio> yo(this);
-        w = new _NoAbrio(_error, _respaldos, [yo]() -> QCoro::Task<void> {
+        w = new NoAbrio(_error, _respaldos, [yo]() -> QCoro::Task<void> {
             if (yo)
                 co_await yo->_abrir();
         }, this);
     } else {
-        w = new _Abriendo(this);
+        w = new Abriendo(this);
     }
     _vista = w;
     _capa->addWidget(w);
@@ -182,8 +182,8 @@ void Inicio::_mostrar() {
     comunes::enfocarPantalla(w);
 }
 
-// ----------------------------------------------------------------------------------------------- _Abriendo
-_Abriendo::_Abriendo(QWidget* padre) : QWidget(padre) {
+// ------------------------------------------------------------------------------------------------ Abriendo
+Abriendo::Abriendo(QWidget* padre) : QWidget(padre) {
     setObjectName(QStringLiteral("abriendo"));
     auto* capa = new QVBoxLayout(this);
     capa->addStretch();
@@ -202,12 +202,12 @@ _Abriendo::_Abriendo(QWidget* padre) : QWidget(padre) {
         _reloj = startTimer(16);
 }
 
-void _Abriendo::timerEvent(QTimerEvent*) {
+void Abriendo::timerEvent(QTimerEvent*) {
     _angulo = (_angulo + 6) % 360;
     update();
 }
 
-void _Abriendo::paintEvent(QPaintEvent*) {
+void Abriendo::paintEvent(QPaintEvent*) {
     _pintado = true;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -221,8 +221,8 @@ void _Abriendo::paintEvent(QPaintEvent*) {
     }
 }
 
-// ------------------------------------------------------------------------------------------------ _NoAbrio
-_NoAbrio::_NoAbrio(std::exception_ptr error, FabricaRespaldos respaldos, std::function<QCoro::Task<void>()> reintentar,
+// ------------------------------------------------------------------------------------------------- NoAbrio
+NoAbrio::NoAbrio(std::exception_ptr error, FabricaRespaldos respaldos, std::function<QCoro::Task<void>()> reintentar,
                    QWidget* padre)
     : QWidget(padre), _error(std::move(error)), _respaldos(std::move(respaldos)), _reintentarFn(std::move(reintentar)) {
     setObjectName(QStringLiteral("noAbrio"));
@@ -304,12 +304,12 @@ _NoAbrio::_NoAbrio(std::exception_ptr error, FabricaRespaldos respaldos, std::fu
     centro->addStretch();
 }
 
-void _NoAbrio::paintEvent(QPaintEvent*) {
+void NoAbrio::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Colores::marca());
 }
 
-void _NoAbrio::showEvent(QShowEvent* e) {
+void NoAbrio::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (_mostrado)
         return;
@@ -317,8 +317,8 @@ void _NoAbrio::showEvent(QShowEvent* e) {
     errores::lanzar(_cargar(), false);
 }
 
-QCoro::Task<void> _NoAbrio::_cargar() {
-    QPointer<_NoAbrio> yo(this);
+QCoro::Task<void> NoAbrio::_cargar() {
+    QPointer<NoAbrio> yo(this);
     try {
         FabricaRespaldos fabrica = _respaldos;
         std::shared_ptr<RespaldosDisco> disco;
@@ -340,7 +340,7 @@ QCoro::Task<void> _NoAbrio::_cargar() {
     _refrescar();
 }
 
-QList<QWidget*> _NoAbrio::botonesCopia() const {
+QList<QWidget*> NoAbrio::botonesCopia() const {
     QList<QWidget*> r;
     for (int i = 0; i < _capaCopias->count(); ++i)
         if (auto* w = _capaCopias->itemAt(i)->widget(); w && w->inherits("QPushButton"))
@@ -348,7 +348,7 @@ QList<QWidget*> _NoAbrio::botonesCopia() const {
     return r;
 }
 
-void _NoAbrio::_refrescar() {
+void NoAbrio::_refrescar() {
     _reintentar->ponerCargando(_ocupado);
     while (QLayoutItem* it = _capaCopias->takeAt(0)) {
         delete it->widget();
@@ -385,8 +385,8 @@ void _NoAbrio::_refrescar() {
     }
 }
 
-QCoro::Task<void> _NoAbrio::_recuperar(CopiaRespaldo copia) {
-    QPointer<_NoAbrio> yo(this);
+QCoro::Task<void> NoAbrio::_recuperar(CopiaRespaldo copia) {
+    QPointer<NoAbrio> yo(this);
     if (_ocupado || !_disco)
         co_return;
     auto pregunta = comunes::confirmar(

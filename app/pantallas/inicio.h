@@ -69,10 +69,10 @@ private:
 };
 
 // The progress screen on the brand colour: a white spinner above "Abriendo la tarvo…".
-class _Abriendo : public QWidget {
+class Abriendo : public QWidget {
     Q_OBJECT
 public:
-    explicit _Abriendo(QWidget* padre = nullptr);
+    explicit Abriendo(QWidget* padre = nullptr);
     // It has been drawn at least once.
     bool pintado() const { return _pintado; }
 
@@ -87,10 +87,10 @@ private:
 };
 
 // The cannot-open screen: the failure in plain words, "Reintentar" and the newest three automatic copies.
-class _NoAbrio : public QWidget {
+class NoAbrio : public QWidget {
     Q_OBJECT
 public:
-    _NoAbrio(std::exception_ptr error, FabricaRespaldos respaldos, std::function<QCoro::Task<void>()> reintentar,
+    NoAbrio(std::exception_ptr error, FabricaRespaldos respaldos, std::function<QCoro::Task<void>()> reintentar,
              QWidget* padre = nullptr);
 
     BotonPrincipal* botonReintentar() const { return _reintentar; }

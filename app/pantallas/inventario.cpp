@@ -59,15 +59,8 @@ constexpr Icono kRadioLleno{0xe837, "radio_button_checked"};
 constexpr Icono kRadioVacio{0xe836, "radio_button_unchecked"};
 constexpr Icono kPapelera{0xe92e, "delete_outline"};
 constexpr Icono kMatraz{0xea4b, "science"};
-constexpr Icono kErrorLleno{0xe000, "error"};
 constexpr Icono kTabla{0xe873, "description"};
 constexpr Icono kCuadricula{0xe3ec, "grid_on"};
-
-const QColor kReglaFila{0xFFE6E9EDu};
-
-// Column widths of the product table (logical pixels).
-constexpr double kIzq = 20, kDer = 36, kCodigo = 140, kFoto = 58, kCategoria = 180, kUnidad = 90, kPrecio = 110,
-                 kStock = 150, kHueco = 16;
 
 QLabel* texto(const QString& t, double tamano, int peso, QColor color = colores::texto) {
     auto* l = new QLabel(t);
@@ -118,36 +111,6 @@ QWidget* entradaMenu(Icono icono, const QString& titulo, const QString& subtitul
     return w;
 }
 
-QCoro::Task<QByteArray> libroProductos(Pos* pos) {
-    // Read here, on this thread; only the plain list goes to the worker.
-    const QList<Producto> productos = pos->productos().buscar(1000000);
-    auto trabajo = [productos] { return exportar::exportarProductos(productos); };
-    QFuture<QByteArray> futuro = QtConcurrent::run(trabajo);
-    QByteArray bytes = co_await futuro;
-    co_return bytes;
-}
-
-QCoro::Task<QByteArray> libroCatalogo(Pos* pos) {
-    const QList<ItemCatalogo> items = CatalogoDeLaTienda::catalogo(*pos).items();
-    auto trabajo = [items] { return exportar::exportarCatalogo(items); };
-    QFuture<QByteArray> futuro = QtConcurrent::run(trabajo);
-    QByteArray bytes = co_await futuro;
-    co_return bytes;
-}
-
-QCoro::Task<QByteArray> libroPlantilla(Pos* pos) { co_return exportar::generarPlantilla(RubroDeLaTienda::rubro(*pos)); }
-
-// What the worker gives back after reading a chosen file: none when the file could not be read.
-std::optional<importar::LecturaExcel> leerArchivo(const QString& ruta) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return importar::leerFilasExcel(bytes);
-}
-
 const bool registrada = [] {
     marco::pantallas()[Seccion::inventario] = [](EstadoApp& e) -> QWidget* { return new PantallaInventario(e); };
     return true;
@@ -155,57 +118,11 @@ const bool registrada = [] {
 }  // namespace
 
 namespace inventario {
-QString _plural(qint64 n, const QString& singular, const QString& plural) {
+QString plural(qint64 n, const QString& singular, const QString& plural) {
     return dinero::formatearCantidad(n * 1000) + QLatin1Char(' ') + (n == 1 ? singular : plural);
 }
 
-void _dibujarLineas(QPainter& p, const QRectF& r, const QString& t, const QFont& f, int lineas, Qt::Alignment h) {
-    const QFontMetricsF m(f);
-    QTextLayout capa(t, f);
-    QTextOption op;
-    op.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    capa.setTextOption(op);
-    capa.beginLayout();
-    QStringList partes;
-    while (true) {
-        QTextLine l = capa.createLine();
-        if (!l.isValid())
-            break;
-        l.setLineWidth(r.width());
-        if (partes.size() == lineas - 1) {
-            const QString resto = t.mid(l.textStart());
-            const QString corto = m.elidedText(resto.simplified(), Qt::ElideRight, r.width());
-            partes << corto;
-            break;
-        }
-        partes << t.mid(l.textStart(), l.textLength()).trimmed();
-    }
-    capa.endLayout();
-    const double alto = partes.size() * m.lineSpacing();
-    double y = r.top() + (r.height() - alto) / 2;
-    p.setFont(f);
-    for (const QString& parte : partes) {
-        p.drawText(QRectF(r.left(), y, r.width(), m.lineSpacing()), h | Qt::AlignVCenter, parte);
-        y += m.lineSpacing();
-    }
-}
-
-int _lineas(const QString& t, const QFont& f, double ancho, int maximo) {
-    QTextLayout capa(t, f);
-    QTextOption op;
-    op.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    capa.setTextOption(op);
-    capa.beginLayout();
-    int n = 0;
-    for (QTextLine l = capa.createLine(); l.isValid() && n < maximo; l = capa.createLine()) {
-        l.setLineWidth(ancho);
-        ++n;
-    }
-    capa.endLayout();
-    return std::max(1, n);
-}
-
-void _estiloChip(QPushButton* b) {
+void estiloChip(QPushButton* b) {
     b->setCheckable(true);
     b->setFocusPolicy(Qt::TabFocus);
     alAjustar(b, [b] {
@@ -222,327 +139,20 @@ void _estiloChip(QPushButton* b) {
 }
 }  // namespace inventario
 
-QString textoDescarga(_Descarga d) {
+QString textoDescarga(Descarga d) {
     switch (d) {
-    case _Descarga::misProductos:
+    case Descarga::misProductos:
         return QStringLiteral("_Descarga.misProductos");
-    case _Descarga::catalogo:
+    case Descarga::catalogo:
         return QStringLiteral("_Descarga.catalogo");
-    case _Descarga::plantilla:
+    case Descarga::plantilla:
         return QStringLiteral("_Descarga.plantilla");
     }
     return {};
 }
 
-// ----------------------------------------------------------------------------------------------- _CeldaStock
-_CeldaStock::_CeldaStock(QWidget* padre) : QWidget(padre) { setObjectName(QStringLiteral("celdaStock")); }
-
-_CeldaStock::Estado _CeldaStock::estadoDe(const Producto& p) {
-    if (p.stockMilesimas <= 0)
-        return Estado::sinStock;
-    if (p.stockMilesimas <= p.stockMinimoMilesimas)
-        return Estado::stockBajo;
-    return Estado::suficiente;
-}
-
-void _CeldaStock::poner(const Producto& p) {
-    _estado = estadoDe(p);
-    _texto = dinero::formatearCantidadUnidad(p.stockMilesimas, p.unidad);
-    if (_estado == Estado::suficiente)
-        setToolTip(QString());
-    else
-        setToolTip((_estado == Estado::sinStock ? QStringLiteral("Sin stock") : QStringLiteral("Stock bajo")) +
-                   QStringLiteral(" · mínimo ") + dinero::formatearCantidadUnidad(p.stockMinimoMilesimas, p.unidad));
-    update();
-}
-
-void _CeldaStock::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor color = _estado == Estado::sinStock    ? colores::peligro
-                         : _estado == Estado::stockBajo ? colores::alertaTexto
-                                                        : colores::texto;
-    const QFont f = fuente(16, _estado == Estado::suficiente ? QFont::Normal : QFont::Bold);
-    const double anchoTexto = std::min<double>(cifras::ancho(f, _texto), width());
-    p.setPen(color);
-    cifras::dibujar(p, QRectF(width() - anchoTexto, 0, anchoTexto, height()), Qt::AlignRight | Qt::AlignVCenter, _texto,
-                    f);
-    if (_estado != Estado::suficiente) {
-        const double lado = pxf(18);
-        iconos::dibujar(p, QRectF(width() - anchoTexto - pxf(6) - lado, (height() - lado) / 2, lado, lado),
-                        _estado == Estado::sinStock ? kErrorLleno : iconos::alerta, color);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------- _FilaProducto
-_FilaProducto::_FilaProducto(std::optional<Producto> producto, bool compacto,
-                             std::function<bool(const QString&)> seleccionado, std::function<void(const QString&)> accion,
-                             QWidget* padre)
-    : QWidget(padre), _producto(std::move(producto)), _compacto(compacto), _seleccionado(std::move(seleccionado)),
-      _accion(std::move(accion)) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    if (!_producto)
-        return;
-    setObjectName(QStringLiteral("fila_") + _producto->id);
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(_producto->nombre);
-    _icono = new IconoProducto(_producto->nombre, _producto->categoria, _producto->fotoPath, 44, this);
-    _stock = new _CeldaStock(this);
-    _stock->poner(*_producto);
-}
-
-QString _FilaProducto::textoCodigo() const {
-    if (!_producto)
-        return {};
-    return _producto->codigoBarras && !_producto->codigoBarras->isEmpty() ? *_producto->codigoBarras : _producto->sku;
-}
-
-QString _FilaProducto::lineaBajoNombre() const {
-    if (!_producto || (_producto->activo && !_compacto))
-        return {};
-    QStringList partes;
-    if (!_producto->activo)
-        partes << QStringLiteral("Desactivado");
-    if (_compacto)
-        partes << QStringLiteral("Por ") + _producto->unidad.nombre.toLower() << _producto->categoria;
-    return partes.join(QStringLiteral(" · "));
-}
-
-void _FilaProducto::resizeEvent(QResizeEvent*) {
-    if (!_producto)
-        return;
-    const int lado = px(44);
-    _icono->setGeometry(px(kIzq + kCodigo), (height() - lado) / 2, lado, lado);
-    _stock->setGeometry(width() - px(kDer) - px(kStock), 0, px(kStock), height());
-}
-
-QRectF _FilaProducto::rectCategoria() const {
-    if (_compacto)
-        return {};
-    const double derecha = width() - pxf(kDer) - pxf(kStock) - pxf(kPrecio) - pxf(kUnidad) - pxf(kHueco) - pxf(kCategoria);
-    return QRectF(derecha, 0, pxf(kCategoria), height());
-}
-
-void _FilaProducto::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (_producto && _seleccionado && _seleccionado(_producto->id))
-        p.fillRect(rect(), Colores::marcaSuave());
-    p.fillRect(QRect(0, height() - 1, width(), 1), kReglaFila);
-    if (!_producto)
-        return;
-    const Producto& pr = *_producto;
-    const double h = height();
-    // Code.
-    p.setPen(colores::secundario);
-    const QFont fc = fuente(15);
-    const QString codigo = QFontMetricsF(fc).elidedText(textoCodigo(), Qt::ElideRight, pxf(kCodigo) - pxf(8));
-    cifras::dibujar(p, QRectF(pxf(kIzq), 0, pxf(kCodigo) - pxf(8), h), Qt::AlignLeft | Qt::AlignVCenter, codigo, fc);
-    // Name and the grey line.
-    const double xNombre = pxf(kIzq + kCodigo + kFoto);
-    double derecha = width() - pxf(kDer) - pxf(kStock) - pxf(kPrecio) - pxf(kHueco);
-    if (!_compacto)
-        derecha -= pxf(kCategoria) + pxf(kUnidad) + pxf(kHueco);
-    const double anchoNombre = std::max(0.0, derecha - xNombre);
-    const QString linea = lineaBajoNombre();
-    const QFont fn = fuente(16, QFont::DemiBold);
-    const QFont fl = fuente(14);
-    const int lineasNombre = (pr.activo || _compacto) ? 2 : 1;
-    if (linea.isEmpty()) {
-        p.setPen(colores::texto);
-        inventario::_dibujarLineas(p, QRectF(xNombre, 0, anchoNombre, h), pr.nombre, fn, lineasNombre, Qt::AlignLeft);
-    } else {
-        const QFontMetricsF mn(fn), ml(fl);
-        // How many name lines fit over the grey line.
-        QTextLayout capa(pr.nombre, fn);
-        capa.beginLayout();
-        int usadas = 0;
-        for (QTextLine l = capa.createLine(); l.isValid() && usadas < lineasNombre; l = capa.createLine()) {
-            l.setLineWidth(anchoNombre);
-            ++usadas;
-        }
-        capa.endLayout();
-        usadas = std::max(1, usadas);
-        const double alto = usadas * mn.lineSpacing() + ml.lineSpacing();
-        const double y = (h - alto) / 2;
-        p.setPen(colores::texto);
-        inventario::_dibujarLineas(p, QRectF(xNombre, y, anchoNombre, usadas * mn.lineSpacing()), pr.nombre, fn, usadas, Qt::AlignLeft);
-        p.setPen(colores::secundario);
-        p.setFont(fl);
-        p.drawText(QRectF(xNombre, y + usadas * mn.lineSpacing(), anchoNombre, ml.lineSpacing()),
-                   Qt::AlignLeft | Qt::AlignVCenter, ml.elidedText(linea, Qt::ElideRight, anchoNombre));
-    }
-    // Category and unit (wide only).
-    if (!_compacto) {
-        const QRectF rc = rectCategoria();
-        p.setPen(colores::texto);
-        inventario::_dibujarLineas(p, rc.adjusted(0, 0, -pxf(4), 0), pr.categoria, fuente(15), 2, Qt::AlignLeft);
-        const QRectF ru(rc.right() + pxf(kHueco), 0, pxf(kUnidad), h);
-        inventario::_dibujarLineas(p, ru.adjusted(0, 0, -pxf(4), 0), pr.unidad.nombre, fuente(15), 2, Qt::AlignLeft);
-    }
-    // Price.
-    p.setPen(colores::texto);
-    const QRectF rp(width() - pxf(kDer) - pxf(kStock) - pxf(kPrecio), 0, pxf(kPrecio), h);
-    cifras::dibujar(p, rp, Qt::AlignRight | Qt::AlignVCenter, dinero::formatearPesos(pr.precio),
-                    fuente(16, QFont::DemiBold));
-}
-
-void _FilaProducto::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _producto && _accion) {
-        const QString id = _producto->id;
-        auto accion = _accion;
-        accion(id);
-        return;
-    }
-    QWidget::mouseReleaseEvent(e);
-}
-
-bool _FilaProducto::event(QEvent* e) {
-    if (e->type() == QEvent::ToolTip && _producto && !_compacto) {
-        auto* ayuda = static_cast<QHelpEvent*>(e);
-        // Long category names carry the whole name in a tooltip.
-        if (_producto->categoria.size() >= 21 && rectCategoria().contains(ayuda->pos())) {
-            QToolTip::showText(ayuda->globalPos(), _producto->categoria, this);
-            return true;
-        }
-        QToolTip::hideText();
-        e->ignore();
-        return true;
-    }
-    return QWidget::event(e);
-}
-
-// -------------------------------------------------------------------------------------------- _TablaProductos
-namespace {
-class CabeceraProductos : public QWidget {
-public:
-    // reserva: the width the list's scrollbar takes at the right of the rows, so the titles stand over them.
-    std::function<int()> reserva;
-    explicit CabeceraProductos(bool compacto) : _compacto(compacto) {
-        alAjustar(this, [this] { setFixedHeight(QFontMetrics(fuente(15, QFont::Bold)).height() + px(28)); });
-    }
-    void ponerCompacto(bool c) {
-        _compacto = c;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath forma;
-        const double r = pxf(12);
-        forma.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, r), r, r);
-        p.fillPath(forma, colores::neutro);
-        p.fillRect(QRect(0, height() - 1, width(), 1), colores::borde);
-        const QFont f = fuente(15, QFont::Bold);
-        p.setFont(f);
-        p.setPen(colores::texto);
-        const double h = height();
-        const double x = pxf(kIzq);
-        p.drawText(QRectF(x, 0, pxf(kCodigo), h), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Código"));
-        double derecha = width() - (reserva ? reserva() : 0) - pxf(kDer);
-        p.drawText(QRectF(derecha - pxf(kStock), 0, pxf(kStock), h), Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("Stock"));
-        derecha -= pxf(kStock);
-        p.drawText(QRectF(derecha - pxf(kPrecio), 0, pxf(kPrecio), h), Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("Precio"));
-        derecha -= pxf(kPrecio);
-        if (!_compacto) {
-            derecha -= pxf(kUnidad);
-            p.drawText(QRectF(derecha, 0, pxf(kUnidad), h), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Unidad"));
-            derecha -= pxf(kHueco) + pxf(kCategoria);
-            p.drawText(QRectF(derecha, 0, pxf(kCategoria), h), Qt::AlignLeft | Qt::AlignVCenter,
-                       QStringLiteral("Categoría"));
-            derecha -= pxf(kHueco);
-        }
-        const double xNombre = x + pxf(kCodigo + kFoto);
-        p.drawText(QRectF(xNombre, 0, std::max(0.0, derecha - xNombre), h), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Producto"));
-    }
-
-private:
-    bool _compacto;
-};
-
-bool compactoPara(const QWidget* w) { return w->width() / Escala::instancia().valor() < 1100; }
-}  // namespace
-
-_TablaProductos::_TablaProductos(std::shared_ptr<ListaProductos> productos, std::optional<QString> seleccionado,
-                                 std::function<void(const QString&)> accion, QWidget* padre)
-    : QWidget(padre), _productos(std::move(productos)), _seleccionado(std::move(seleccionado)),
-      _accion(std::move(accion)) {
-    setObjectName(QStringLiteral("tablaProductos"));
-    auto* columna = new QVBoxLayout(this);
-    columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(0);
-    _compacto = compactoPara(this);
-    auto* cabecera = new CabeceraProductos(_compacto);
-    cabecera->reserva = [this] { return _lista ? _lista->width() - _lista->vista()->width() : 0; };
-    _cabecera = cabecera;
-    columna->addWidget(_cabecera);
-    construirLista();
-}
-
-void _TablaProductos::construirLista() {
-    const double offset = _lista ? _lista->desplazamiento() : 0;
-    if (_lista) {
-        layout()->removeWidget(_lista);
-        _lista->hide();
-        _lista->deleteLater();
-    }
-    QPointer<_TablaProductos> yo(this);
-    const bool compacto = _compacto;
-    _lista = new ListaLarga(static_cast<int>(_productos->length()), compacto ? 76 : 60, [yo, compacto](int i) -> QWidget* {
-        if (!yo)
-            return new QWidget;
-        std::optional<Producto> p;
-        try {
-            p = (*yo->_productos)[i];
-        } catch (const ErrorEstado&) {
-            // The database was closed under the list (a restore): the row draws empty.
-        }
-        return new _FilaProducto(
-            std::move(p), compacto,
-            [yo](const QString& id) { return yo && yo->_seleccionado == id; },
-            [yo](const QString& id) {
-                if (yo && yo->_accion)
-                    yo->_accion(id);
-            });
-    });
-    _lista->setObjectName(QStringLiteral("listaProductos"));
-    static_cast<QVBoxLayout*>(layout())->addWidget(_lista, 1);
-    if (offset > 0)
-        _lista->saltarA(offset);
-}
-
-void _TablaProductos::ponerProductos(std::shared_ptr<ListaProductos> productos) {
-    _productos = std::move(productos);
-    _lista->ponerCantidad(static_cast<int>(_productos->length()));
-    _lista->reconstruir();
-}
-
-void _TablaProductos::ponerSeleccionado(std::optional<QString> id) {
-    if (id == _seleccionado)
-        return;
-    _seleccionado = std::move(id);
-    for (int i : _lista->filasConstruidas())
-        if (QWidget* f = _lista->fila(i))
-            f->update();
-}
-
-void _TablaProductos::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    const bool c = compactoPara(this);
-    if (c == _compacto)
-        return;
-    _compacto = c;
-    static_cast<CabeceraProductos*>(_cabecera)->ponerCompacto(c);
-    construirLista();
-}
-
-// --------------------------------------------------------------------------------------------- _AvisoEjemplos
-_AvisoEjemplos::_AvisoEjemplos(std::function<void()> alBorrar, QWidget* padre) : QWidget(padre) {
+// ---------------------------------------------------------------------------------------------- AvisoEjemplos
+AvisoEjemplos::AvisoEjemplos(std::function<void()> alBorrar, QWidget* padre) : QWidget(padre) {
     setObjectName(QStringLiteral("avisoEjemplos"));
     auto* fila = new QHBoxLayout(this);
     auto* icono = new VistaIcono(kMatraz, 24, Colores::marcaHover());
@@ -563,14 +173,14 @@ _AvisoEjemplos::_AvisoEjemplos(std::function<void()> alBorrar, QWidget* padre) :
     });
 }
 
-void _AvisoEjemplos::ponerCantidad(int n) {
+void AvisoEjemplos::ponerCantidad(int n) {
     _texto->setText(QStringLiteral("Hay ") + digitos(n) +
                     QStringLiteral(" productos de ejemplo para probar la tarvo. Bórralos cuando cargues los tuyos."));
 }
 
-QString _AvisoEjemplos::texto() const { return _texto->text(); }
+QString AvisoEjemplos::texto() const { return _texto->text(); }
 
-void _AvisoEjemplos::paintEvent(QPaintEvent*) {
+void AvisoEjemplos::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath forma;
@@ -625,19 +235,19 @@ void PantallaInventario::construirLista() {
         connect(_menuDescargas, &QMenu::aboutToShow, this, [this] {
             _menuDescargas->clear();
             const std::optional<Rubro> rubro = RubroDeLaTienda::rubro(_estado.pos());
-            const std::tuple<_Descarga, Icono, QString, QString> entradas[] = {
-                {_Descarga::misProductos, kTabla, QStringLiteral("Mis productos"),
+            const std::tuple<Descarga, Icono, QString, QString> entradas[] = {
+                {Descarga::misProductos, kTabla, QStringLiteral("Mis productos"),
                  QStringLiteral("Para cambiar precios o stock en Excel y volver a cargarlo")},
-                {_Descarga::catalogo, kLibro, AyudasDelRubro::nombreCatalogo(rubro),
+                {Descarga::catalogo, kLibro, AyudasDelRubro::nombreCatalogo(rubro),
                  QStringLiteral("Borra lo que no vendes, pon tus precios y cárgalo")},
-                {_Descarga::plantilla, kCuadricula, QStringLiteral("Plantilla vacía"),
+                {Descarga::plantilla, kCuadricula, QStringLiteral("Plantilla vacía"),
                  QStringLiteral("Ejemplo del formato, para armar tu lista desde cero")}};
             for (const auto& [d, icono, titulo, subtitulo] : entradas) {
                 auto* a = new QWidgetAction(_menuDescargas);
                 a->setDefaultWidget(entradaMenu(icono, titulo, subtitulo));
                 a->setText(titulo);
                 a->setObjectName(textoDescarga(d));
-                const _Descarga valor = d;
+                const Descarga valor = d;
                 connect(a, &QAction::triggered, this, [this, valor] { _descargar(valor); });
                 _menuDescargas->addAction(a);
             }
@@ -699,7 +309,7 @@ void PantallaInventario::construirLista() {
     _chipStockBajo = new QPushButton;
     _chipStockBajo->setObjectName(QStringLiteral("chipStockBajo"));
     _chipStockBajo->setToolTip(QStringLiteral("Productos con stock igual o menor al mínimo"));
-    inventario::_estiloChip(_chipStockBajo);
+    inventario::estiloChip(_chipStockBajo);
     connect(_chipStockBajo, &QPushButton::clicked, this, [this](bool on) {
         _soloStockBajo = on;
         refrescar();
@@ -708,7 +318,7 @@ void PantallaInventario::construirLista() {
     if (admin) {
         _chipInactivos = new QPushButton(QStringLiteral("Mostrar desactivados"));
         _chipInactivos->setObjectName(QStringLiteral("chipInactivos"));
-        inventario::_estiloChip(_chipInactivos);
+        inventario::estiloChip(_chipInactivos);
         connect(_chipInactivos, &QPushButton::clicked, this, [this](bool on) {
             _incluirInactivos = on;
             refrescar();
@@ -724,7 +334,7 @@ void PantallaInventario::construirLista() {
     auto* espacioAviso = new QWidget;
     auto* la = new QVBoxLayout(espacioAviso);
     la->setContentsMargins(0, 0, 0, 0);
-    _avisoEjemplos = new _AvisoEjemplos([this] { errores::lanzar(_borrarEjemplos()); });
+    _avisoEjemplos = new AvisoEjemplos([this] { errores::lanzar(_borrarEjemplos()); });
     la->addWidget(_avisoEjemplos);
     alAjustar(espacioAviso, [la] { la->setContentsMargins(0, px(12), 0, 0); });
     espacioAviso->setVisible(false);
@@ -1002,7 +612,7 @@ void PantallaInventario::actualizarPanel(bool admin) {
         o.alCambiar = [this](bool c) { _cambios = c; };
         panel = new EditorProducto(_estado, std::move(o));
     } else if (producto) {
-        panel = new _FichaProducto(_estado, *producto, [this] { errores::lanzar(_cerrarPanel()); });
+        panel = new FichaProducto(_estado, *producto, [this] { errores::lanzar(_cerrarPanel()); });
     }
     if (!panel)
         return;
@@ -1050,7 +660,7 @@ void PantallaInventario::refrescarLista() {
     if (ejemplos > 0)
         _avisoEjemplos->ponerCantidad(ejemplos);
 
-    _conteo->setText(inventario::_plural(_productos->length(), QStringLiteral("producto"), QStringLiteral("productos")));
+    _conteo->setText(inventario::plural(_productos->length(), QStringLiteral("producto"), QStringLiteral("productos")));
     _botonOrden->setText(QStringLiteral("Ordenar por: ") + orden.etiqueta());
 
     // Table or empty state.
@@ -1082,7 +692,7 @@ void PantallaInventario::refrescarLista() {
                 _tabla->deleteLater();
             }
             QPointer<PantallaInventario> yo(this);
-            _tabla = new _TablaProductos(_productos, elegido, [yo](const QString& id) {
+            _tabla = new TablaProductos(_productos, elegido, [yo](const QString& id) {
                 if (yo)
                     errores::lanzar(yo->_seleccionar(id));
             });
@@ -1093,335 +703,3 @@ void PantallaInventario::refrescarLista() {
     actualizarPanel(admin);
 }
 
-// ------------------------------------------------------------------------------------------------ operations
-QCoro::Task<bool> PantallaInventario::_puedeDescartar() {
-    if (!_cambios)
-        co_return true;
-    QPointer<PantallaInventario> yo(this);
-    auto pregunta = comunes::confirmar(
-        this, QStringLiteral("Descartar cambios"),
-        QStringLiteral("El producto tiene cambios que no se han guardado. ¿Quieres descartarlos?"),
-        QStringLiteral("Cambios sin guardar"), QStringLiteral("Cancelar"), true);
-    const bool si = co_await pregunta;
-    if (!si || !yo)
-        co_return false;
-    _cambios = false;
-    co_return true;
-}
-
-QCoro::Task<void> PantallaInventario::_seleccionar(QString id) {
-    if (_seleccionado == id && !_creando)
-        co_return;
-    QPointer<PantallaInventario> yo(this);
-    auto puede = _puedeDescartar();
-    const bool si = co_await puede;
-    if (!si || !yo)
-        co_return;
-    _seleccionado = id;
-    _creando = false;
-    refrescar();
-}
-
-QCoro::Task<void> PantallaInventario::_nuevo() {
-    QPointer<PantallaInventario> yo(this);
-    auto puede = _puedeDescartar();
-    const bool si = co_await puede;
-    if (!si || !yo)
-        co_return;
-    _creando = true;
-    _seleccionado.reset();
-    ++_nuevos;
-    refrescar();
-}
-
-QCoro::Task<void> PantallaInventario::_cerrarPanel() {
-    QPointer<PantallaInventario> yo(this);
-    auto puede = _puedeDescartar();
-    const bool si = co_await puede;
-    if (!si || !yo)
-        co_return;
-    _creando = false;
-    _seleccionado.reset();
-    refrescar();
-}
-
-void PantallaInventario::_guardado(const Producto& producto) {
-    const bool creado = _creando;
-    _cambios = false;
-    ++_recargas;
-    _creando = false;
-    _seleccionado = producto.id;
-    refrescar();
-    _estado.huboCambios();
-    comunes::mostrarMensaje(this, creado ? QStringLiteral("Producto «") + producto.nombre + QStringLiteral("» creado.")
-                                         : QStringLiteral("Cambios guardados."));
-}
-
-void PantallaInventario::_eliminado(const Producto& producto) {
-    _cambios = false;
-    _creando = false;
-    _seleccionado.reset();
-    refrescar();
-    _estado.huboCambios();
-    comunes::mostrarMensaje(this, QStringLiteral("Producto «") + producto.nombre + QStringLiteral("» eliminado."));
-}
-
-void PantallaInventario::_limpiarFiltros() {
-    _filtroCategoria.reset();
-    _soloStockBajo = false;
-    _incluirInactivos = false;
-    {
-        QSignalBlocker b(_busqueda);
-        _busqueda->clear();
-    }
-    refrescar();
-}
-
-QCoro::Task<void> PantallaInventario::_abrirCatalogo() {
-    QPointer<PantallaInventario> yo(this);
-    auto puede = _puedeDescartar();
-    const bool si = co_await puede;
-    if (!si || !yo)
-        co_return;
-    _enCatalogo = true;
-    _seleccionado.reset();
-    _creando = false;
-    refrescar();
-}
-
-QCoro::Task<void> PantallaInventario::_abrirCategorias() {
-    auto abrir = _abrirLista([](QWidget* contexto, EstadoApp& estado) -> QWidget* {
-        return estado.usuario() ? new _DialogoCategorias(contexto, estado.pos(), *estado.usuario()) : nullptr;
-    });
-    co_await abrir;
-}
-
-QCoro::Task<void> PantallaInventario::_abrirUnidades() {
-    auto abrir = _abrirLista([](QWidget* contexto, EstadoApp& estado) -> QWidget* {
-        return estado.usuario() ? new DialogoUnidades(contexto, estado.pos(), *estado.usuario()) : nullptr;
-    });
-    co_await abrir;
-}
-
-QCoro::Task<void> PantallaInventario::_abrirLista(std::function<QWidget*(QWidget*, EstadoApp&)> construir) {
-    QPointer<PantallaInventario> yo(this);
-    auto puede = _puedeDescartar();
-    const bool si = co_await puede;
-    if (!si || !yo)
-        co_return;
-    EstadoApp& estado = AlcanceApp::leer(_estado);
-    auto* d = qobject_cast<Dialogo*>(construir(this, estado));
-    if (d) {
-        d->open();
-        auto cierre = d->resultado();
-        co_await cierre;
-    }
-    if (!yo)
-        co_return;
-    ++_recargas;
-    refrescar();
-    _estado.huboCambios();
-}
-
-QCoro::Task<void> PantallaInventario::_borrarEjemplos() {
-    QPointer<PantallaInventario> yo(this);
-    const int n = RubroDeLaTienda::contarEjemplos(_estado.pos());
-    auto pregunta = comunes::confirmar(this, QStringLiteral("Borrar ejemplos"),
-                                       QStringLiteral("Se borran los ") + digitos(n) +
-                                           QStringLiteral(" productos de ejemplo. Tus productos y las ventas ya hechas "
-                                                          "no cambian."),
-                                       QStringLiteral("Borrar productos de ejemplo"));
-    const bool si = co_await pregunta;
-    if (!si || !yo)
-        co_return;
-    EstadoApp& estado = AlcanceApp::leer(_estado);
-    if (!estado.usuario())
-        co_return;
-    const int m = RubroDeLaTienda::quitarEjemplos(estado.pos(), *estado.usuario());
-    estado.huboCambios();
-    comunes::mostrarMensaje(this, QStringLiteral("Se borraron ") + digitos(m) + QStringLiteral(" productos de ejemplo."));
-}
-
-void PantallaInventario::_cambiarOrden(OrdenProductos orden) {
-    Pos& pos = AlcanceApp::leer(_estado).pos();
-    if (pos.ordenInventario() == orden)
-        return;
-    pos.setOrdenInventario(orden);
-    refrescar();
-}
-
-void PantallaInventario::_descargar(_Descarga d) {
-    Pos* pos = &AlcanceApp::leer(_estado).pos();
-    switch (d) {
-    case _Descarga::misProductos:
-        errores::lanzar(_guardarExcel(exportar::nombreArchivoConFecha(), [pos] { return libroProductos(pos); },
-                                      QStringLiteral("Excel con tus productos")));
-        break;
-    case _Descarga::catalogo:
-        errores::lanzar(_guardarExcel(AyudasDelRubro::archivoCatalogo(RubroDeLaTienda::rubro(*pos)),
-                                      [pos] { return libroCatalogo(pos); }, QStringLiteral("Catálogo")));
-        break;
-    case _Descarga::plantilla:
-        errores::lanzar(_guardarExcel(QStringLiteral("plantilla_productos.xlsx"), [pos] { return libroPlantilla(pos); },
-                                      QStringLiteral("Plantilla")));
-        break;
-    }
-}
-
-QCoro::Task<void> PantallaInventario::_guardarExcel(QString nombre, std::function<QCoro::Task<QByteArray>()> tarea,
-                                                   QString palabra) {
-    QPointer<PantallaInventario> yo(this);
-    try {
-        auto preparar = comunes::conEspera(this, QStringLiteral("Preparando el Excel…"),
-                                           [tarea](Progreso&) { return tarea(); });
-        QByteArray bytes = co_await preparar;
-        auto guardar = archivos_nativo::guardarExcel(std::move(bytes), nombre);
-        const std::optional<QString> ruta = co_await guardar;
-        if (ruta && yo)
-            comunes::mostrarMensaje(this, palabra + QStringLiteral(" guardado en ") + *ruta);
-    } catch (const xlsx::ErrorXlsx&) {
-        if (yo)
-            comunes::mostrarMensaje(this, QStringLiteral("No se pudo guardar el archivo. Si está abierto en Excel, "
-                                                         "ciérralo y vuelve a intentarlo."),
-                                    true);
-    } catch (const std::runtime_error&) {
-        // Writing the chosen file failed (typically it is open in a spreadsheet program).
-        if (yo)
-            comunes::mostrarMensaje(this, QStringLiteral("No se pudo guardar el archivo. Si está abierto en Excel, "
-                                                         "ciérralo y vuelve a intentarlo."),
-                                    true);
-    }
-}
-
-QCoro::Task<void> PantallaInventario::_elegirExcel() {
-    QPointer<PantallaInventario> yo(this);
-    auto puede = _puedeDescartar();
-    const bool si = co_await puede;
-    if (!si || !yo)
-        co_return;
-    plataforma::PeticionArchivo peticion;
-    peticion.tipos = {plataforma::TipoArchivo{QStringLiteral("Excel"), {QStringLiteral("xlsx")}}};
-    peticion.textoConfirmar = QStringLiteral("Abrir");
-    auto selector = plataforma::selectorArchivos();
-    auto eleccion = selector->abrir(peticion);
-    const std::optional<QString> ruta = co_await eleccion;
-    if (!ruta || !yo)
-        co_return;
-    // The name shown is the last part of the path, whichever separator it uses.
-    const QString nombre = ruta->mid(std::max(ruta->lastIndexOf(QLatin1Char('\\')), ruta->lastIndexOf(QLatin1Char('/'))) + 1);
-    _leyendo = true;
-    refrescar();
-    std::exception_ptr falla;
-    try {
-        const QString camino = *ruta;
-        auto leer = comunes::conEspera(
-            this, QStringLiteral("Leyendo «") + nombre + QStringLiteral("»…"),
-            [camino](Progreso&) -> QCoro::Task<std::optional<importar::LecturaExcel>> {
-                return [](QString c) -> QCoro::Task<std::optional<importar::LecturaExcel>> {
-                    auto trabajo = [c] { return leerArchivo(c); };
-                    QFuture<std::optional<importar::LecturaExcel>> futuro = QtConcurrent::run(trabajo);
-                    std::optional<importar::LecturaExcel> r = co_await futuro;
-                    co_return r;
-                }(camino);
-            });
-        const std::optional<importar::LecturaExcel> lectura = co_await leer;
-        if (yo) {
-            if (!lectura) {
-                comunes::mostrarMensaje(this, QStringLiteral("No se pudo abrir el archivo. Si está abierto en Excel, "
-                                                             "ciérralo y vuelve a intentarlo."),
-                                        true);
-            } else {
-                ResultadoImportacion resultado = importar::analizarFilas(*lectura, _estado.pos());
-                _importacion = Importacion{nombre, std::move(resultado)};
-                ++_generacionImportacion;
-                _seleccionado.reset();
-                _creando = false;
-            }
-        }
-    } catch (...) {
-        falla = std::current_exception();
-    }
-    if (yo) {
-        _leyendo = false;
-        refrescar();
-    }
-    if (falla)
-        std::rethrow_exception(falla);
-}
-
-QCoro::Task<void> PantallaInventario::_aplicarImportacion(bool soloBuenas) {
-    if (!_importacion)
-        co_return;
-    QPointer<PantallaInventario> yo(this);
-    const ResultadoImportacion pendiente = _importacion->resultado;
-    const QString archivo = _importacion->archivo;
-    const ResultadoImportacion aplicar = soloBuenas ? pendiente.soloBuenas() : pendiente;
-    QString texto;
-    if (soloBuenas) {
-        const int c = pendiente.conError();
-        texto += inventario::_plural(c, QStringLiteral("fila"), QStringLiteral("filas")) +
-                 QStringLiteral(" con error NO se ") + (c == 1 ? QStringLiteral("carga") : QStringLiteral("cargan")) +
-                 QStringLiteral(": anótalas para agregarlas después.\n\n");
-    }
-    texto += QStringLiteral("Se crearán ") +
-             inventario::_plural(aplicar.nuevos(), QStringLiteral("producto"), QStringLiteral("productos")) +
-             QStringLiteral(" y se actualizarán ") +
-             inventario::_plural(aplicar.actualizaciones(), QStringLiteral("producto"), QStringLiteral("productos")) +
-             QStringLiteral(".\n\nEl stock del archivo reemplazará la existencia actual de esos productos (no se suma). "
-                            "Cada cambio quedará registrado con el origen «Importación Excel: ") +
-             archivo + QStringLiteral("».");
-    auto pregunta = comunes::confirmar(this, QStringLiteral("Aplicar importación"), texto,
-                                       QStringLiteral("Aplicar importación"), QStringLiteral("Cancelar"));
-    const bool si = co_await pregunta;
-    if (!si || !yo)
-        co_return;
-    EstadoApp& estado = AlcanceApp::leer(_estado);
-    if (!estado.usuario())
-        co_return;
-    QPointer<EstadoApp> vivo(&estado);
-    const Usuario usuario = *estado.usuario();
-    // The engine is held still for exactly the application (the core stops it after its own refusals and
-    // starts it again whatever happens).
-    importar::PausaSync pausa{[vivo]() -> QCoro::Task<void> {
-                                  if (vivo)
-                                      return vivo->motor().detener();
-                                  return []() -> QCoro::Task<void> { co_return; }();
-                              },
-                              [vivo] {
-                                  if (vivo && !vivo->desechado())
-                                      vivo->motor().iniciar();
-                              }};
-    Pos* pos = &estado.pos();
-    try {
-        auto trabajo = comunes::conEspera(
-            this, QStringLiteral("Guardando productos…"),
-            [pos, aplicar, usuario, archivo, pausa](Progreso& progreso) {
-                Progreso* pr = &progreso;
-                return importar::aplicarImportacionPorPartes(
-                    *pos, aplicar, usuario, archivo,
-                    [pr](int hechas, int total) { pr->poner(total > 0 ? double(hechas) / total : 0.0); }, pausa);
-            });
-        const importar::ResultadoAplicacion r = co_await trabajo;
-        if (vivo)
-            vivo->huboCambios();
-        if (yo) {
-            _importacion.reset();
-            refrescar();
-            comunes::mostrarMensaje(
-                this, QStringLiteral("Importación aplicada: ") +
-                          inventario::_plural(r.nuevos, QStringLiteral("nuevo"), QStringLiteral("nuevos")) +
-                          QStringLiteral(", ") +
-                          inventario::_plural(r.actualizados, QStringLiteral("actualizado"),
-                                              QStringLiteral("actualizados")) +
-                          QLatin1Char('.'));
-        }
-    } catch (const ErrorPos& e) {
-        if (yo)
-            comunes::mostrarMensaje(this, e.mensaje(), true);
-    } catch (...) {
-        if (yo)
-            comunes::mostrarMensaje(this, QStringLiteral("No se pudo aplicar la importación. El inventario no cambió. "
-                                                         "Vuelve a cargar el archivo e inténtalo otra vez."),
-                                    true);
-    }
-}

@@ -31,27 +31,27 @@ class IconoProducto;
 
 namespace inventario {
 // "1 producto", "2.500 productos": the count with "." every three digits and the word for it.
-QString _plural(qint64 n, const QString& singular, const QString& plural);
+QString plural(qint64 n, const QString& singular, const QString& plural);
 // The look of a toggle chip (filters of the inventory, the import preview).
-void _estiloChip(QPushButton* chip);
+void estiloChip(QPushButton* chip);
 // How many lines (1..maximo) texto takes at width ancho.
-int _lineas(const QString& texto, const QFont& f, double ancho, int maximo);
+int lineas(const QString& texto, const QFont& f, double ancho, int maximo);
 // Draws texto in r on at most `lineas` lines, the last one cut with an ellipsis when the rest does not fit;
 // vertically centred in r.
-void _dibujarLineas(QPainter& p, const QRectF& r, const QString& texto, const QFont& f, int lineas,
+void dibujarLineas(QPainter& p, const QRectF& r, const QString& texto, const QFont& f, int lineas,
                     Qt::Alignment horizontal);
 }  // namespace inventario
 
 // The spreadsheets the inventory hands out.
-enum class _Descarga { misProductos, catalogo, plantilla };
-QString textoDescarga(_Descarga d);
+enum class Descarga { misProductos, catalogo, plantilla };
+QString textoDescarga(Descarga d);
 
 // The stock of a row: the quantity, with an icon and a colour when it is out or low.
-class _CeldaStock : public QWidget {
+class CeldaStock : public QWidget {
     Q_OBJECT
 public:
     enum class Estado { sinStock, stockBajo, suficiente };
-    explicit _CeldaStock(QWidget* padre = nullptr);
+    explicit CeldaStock(QWidget* padre = nullptr);
     void poner(const Producto& p);
     Estado estado() const { return _estado; }
     QString texto() const { return _texto; }
@@ -66,17 +66,17 @@ private:
 };
 
 // One row of the product table.
-class _FilaProducto : public QWidget {
+class FilaProducto : public QWidget {
     Q_OBJECT
 public:
-    _FilaProducto(std::optional<Producto> producto, bool compacto, std::function<bool(const QString&)> seleccionado,
+    FilaProducto(std::optional<Producto> producto, bool compacto, std::function<bool(const QString&)> seleccionado,
                   std::function<void(const QString&)> accion, QWidget* padre = nullptr);
     const std::optional<Producto>& producto() const { return _producto; }
     bool compacto() const { return _compacto; }
     // The grey line under the name ("Desactivado · Por kilo · Frutas"), empty when none is drawn.
     QString lineaBajoNombre() const;
     QString textoCodigo() const;
-    _CeldaStock* stock() const { return _stock; }
+    CeldaStock* stock() const { return _stock; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -91,14 +91,14 @@ private:
     std::function<bool(const QString&)> _seleccionado;
     std::function<void(const QString&)> _accion;
     IconoProducto* _icono = nullptr;
-    _CeldaStock* _stock = nullptr;
+    CeldaStock* _stock = nullptr;
 };
 
 // The product table: a header row over a long list with one row per product of a ListaProductos.
-class _TablaProductos : public QWidget {
+class TablaProductos : public QWidget {
     Q_OBJECT
 public:
-    _TablaProductos(std::shared_ptr<ListaProductos> productos, std::optional<QString> seleccionado,
+    TablaProductos(std::shared_ptr<ListaProductos> productos, std::optional<QString> seleccionado,
                     std::function<void(const QString&)> accion, QWidget* padre = nullptr);
     // Same table, rows read again from another list of the same query (stored data changed).
     void ponerProductos(std::shared_ptr<ListaProductos> productos);
@@ -122,10 +122,10 @@ private:
 };
 
 // The notice about the sample products, with its button to remove them.
-class _AvisoEjemplos : public QWidget {
+class AvisoEjemplos : public QWidget {
     Q_OBJECT
 public:
-    explicit _AvisoEjemplos(std::function<void()> alBorrar, QWidget* padre = nullptr);
+    explicit AvisoEjemplos(std::function<void()> alBorrar, QWidget* padre = nullptr);
     void ponerCantidad(int n);
     QString texto() const;
     QPushButton* boton() const { return _boton; }
@@ -162,7 +162,7 @@ public:
     QCoro::Task<void> _abrirUnidades();
     QCoro::Task<void> _abrirLista(std::function<QWidget*(QWidget* contexto, EstadoApp&)> construir);
     QCoro::Task<void> _borrarEjemplos();
-    void _descargar(_Descarga d);
+    void _descargar(Descarga d);
     QCoro::Task<void> _guardarExcel(QString nombre, std::function<QCoro::Task<QByteArray>()> tarea, QString palabra);
     QCoro::Task<void> _elegirExcel();
     QCoro::Task<void> _aplicarImportacion(bool soloBuenas = false);
@@ -180,8 +180,8 @@ public:
     QMenu* menuOrden() const { return _menuOrden; }
     QMenu* menuDescargas() const { return _menuDescargas; }
     QLabel* conteo() const { return _conteo; }
-    _TablaProductos* tabla() const { return _tabla; }
-    _AvisoEjemplos* avisoEjemplos() const { return _avisoEjemplos; }
+    TablaProductos* tabla() const { return _tabla; }
+    AvisoEjemplos* avisoEjemplos() const { return _avisoEjemplos; }
     QWidget* vacio() const { return _vacio; }
     QWidget* panelLateral() const { return _panelLateral; }
     // The view now shown in place of the list, if it is that one.
@@ -262,11 +262,11 @@ private:
     QMenu* _menuDescargas = nullptr;
     QPushButton* _botonOrden = nullptr;
     QLabel* _conteo = nullptr;
-    _AvisoEjemplos* _avisoEjemplos = nullptr;
+    AvisoEjemplos* _avisoEjemplos = nullptr;
     QHBoxLayout* _filaContenido = nullptr;
     Panel* _panelTabla = nullptr;
     QVBoxLayout* _zonaTabla = nullptr;
-    QPointer<_TablaProductos> _tabla;
+    QPointer<TablaProductos> _tabla;
     QPointer<QWidget> _vacio;
     QString _claveVacio;
     QPointer<QWidget> _panelLateral;

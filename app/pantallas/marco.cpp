@@ -88,8 +88,8 @@ void pintarFondoBlanco(QWidget* w, bool bordeDerecho, bool bordeInferior) {
 }
 }  // namespace
 
-// ------------------------------------------------------------------------------------------------ _ItemMenu
-_ItemMenu::_ItemMenu(Seccion seccion, Icono icono, const QString& texto, std::optional<QString> atajo, QWidget* padre)
+// ------------------------------------------------------------------------------------------------- ItemMenu
+ItemMenu::ItemMenu(Seccion seccion, Icono icono, const QString& texto, std::optional<QString> atajo, QWidget* padre)
     : QAbstractButton(padre), _seccion(seccion), _icono(icono), _texto(texto), _atajo(std::move(atajo)) {
     setObjectName(QStringLiteral("itemMenu_%1").arg(static_cast<int>(seccion)));
     setText(texto);
@@ -100,7 +100,7 @@ _ItemMenu::_ItemMenu(Seccion seccion, Icono icono, const QString& texto, std::op
     aplicarDescripcion();
 }
 
-void _ItemMenu::ponerSeleccionado(bool s) {
+void ItemMenu::ponerSeleccionado(bool s) {
     if (s == _seleccionado)
         return;
     _seleccionado = s;
@@ -108,21 +108,21 @@ void _ItemMenu::ponerSeleccionado(bool s) {
     update();
 }
 
-void _ItemMenu::ponerCompacto(bool c) {
+void ItemMenu::ponerCompacto(bool c) {
     _compacto = c;
     aplicarDescripcion();
     updateGeometry();
     update();
 }
 
-void _ItemMenu::ponerInsignia(std::optional<QString> insignia, std::optional<QString> detalle) {
+void ItemMenu::ponerInsignia(std::optional<QString> insignia, std::optional<QString> detalle) {
     _insignia = std::move(insignia);
     _detalle = std::move(detalle);
     aplicarDescripcion();
     update();
 }
 
-void _ItemMenu::aplicarDescripcion() {
+void ItemMenu::aplicarDescripcion() {
     if (_compacto)
         setToolTip(_texto + (_atajo ? QStringLiteral(" (") + *_atajo + QStringLiteral(")") : QString()));
     else
@@ -131,9 +131,9 @@ void _ItemMenu::aplicarDescripcion() {
     setAccessibleDescription(_seleccionado ? QStringLiteral("seleccionado") : QString());
 }
 
-QSize _ItemMenu::sizeHint() const { return QSize(_compacto ? px(60) : px(200), px(50)); }
+QSize ItemMenu::sizeHint() const { return QSize(_compacto ? px(60) : px(200), px(50)); }
 
-void _ItemMenu::paintEvent(QPaintEvent*) {
+void ItemMenu::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -193,8 +193,8 @@ void _ItemMenu::paintEvent(QPaintEvent*) {
     p.drawText(zona, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(f).elidedText(_texto, Qt::ElideRight, zona.width()));
 }
 
-// --------------------------------------------------------------------------------------------- _MenuLateral
-_MenuLateral::_MenuLateral(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
+// ---------------------------------------------------------------------------------------------- MenuLateral
+MenuLateral::MenuLateral(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
     setObjectName(QStringLiteral("menuLateral"));
     auto* col = new QVBoxLayout(this);
     alAjustar(this, [this, col] {
@@ -240,7 +240,7 @@ _MenuLateral::_MenuLateral(EstadoApp& estado, QWidget* padre) : QWidget(padre), 
     for (const Def& d : defs) {
         if (d.s == Seccion::configuracion)
             col->addStretch(1);
-        auto* item = new _ItemMenu(d.s, d.i, marco::tituloSeccion(d.s), d.atajo, this);
+        auto* item = new ItemMenu(d.s, d.i, marco::tituloSeccion(d.s), d.atajo, this);
         const Seccion s = d.s;
         connect(item, &QAbstractButton::clicked, this, [e, s] { errores::proteger([e, s] { e->irA(s); }); });
         col->addWidget(item);
@@ -249,15 +249,15 @@ _MenuLateral::_MenuLateral(EstadoApp& estado, QWidget* padre) : QWidget(padre), 
     refrescar();
 }
 
-QList<_ItemMenu*> _MenuLateral::entradas() const {
-    QList<_ItemMenu*> r;
+QList<ItemMenu*> MenuLateral::entradas() const {
+    QList<ItemMenu*> r;
     for (const auto& [s, item] : _items)
         if (!item->isHidden())
             r << item;
     return r;
 }
 
-void _MenuLateral::ponerCompacto(bool c) {
+void MenuLateral::ponerCompacto(bool c) {
     if (c == _compacto)
         return;
     _compacto = c;
@@ -267,7 +267,7 @@ void _MenuLateral::ponerCompacto(bool c) {
     refrescar();
 }
 
-void _MenuLateral::refrescar() {
+void MenuLateral::refrescar() {
     const QString nombre = _estado.nombreTienda();
     _nombre->setText(nombre);
     // At most two lines, cut with an ellipsis.
@@ -296,15 +296,15 @@ void _MenuLateral::refrescar() {
                                                QString::number(n) + QStringLiteral(" productos con stock bajo"));
 }
 
-void _MenuLateral::paintEvent(QPaintEvent*) { pintarFondoBlanco(this, true, false); }
+void MenuLateral::paintEvent(QPaintEvent*) { pintarFondoBlanco(this, true, false); }
 
-// ----------------------------------------------------------------------------------------------- _Indicador
-_Indicador::_Indicador(QWidget* padre) : QWidget(padre) {
+// ------------------------------------------------------------------------------------------------ Indicador
+Indicador::Indicador(QWidget* padre) : QWidget(padre) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     alAjustar(this, [] {});  // the width follows the font
 }
 
-void _Indicador::poner(Icono icono, QColor color, QString texto, std::optional<QString> detalle, bool soloIcono) {
+void Indicador::poner(Icono icono, QColor color, QString texto, std::optional<QString> detalle, bool soloIcono) {
     _icono = icono;
     _color = color;
     _texto = std::move(texto);
@@ -315,9 +315,9 @@ void _Indicador::poner(Icono icono, QColor color, QString texto, std::optional<Q
     update();
 }
 
-bool _Indicador::muestraSoloIcono() const { return _soloIcono || AjustePantalla::anchoLogico(this) < 96; }
+bool Indicador::muestraSoloIcono() const { return _soloIcono || AjustePantalla::anchoLogico(this) < 96; }
 
-void _Indicador::aplicarDescripcion() {
+void Indicador::aplicarDescripcion() {
     if (muestraSoloIcono()) {
         setToolTip(_detalle ? _texto + QStringLiteral(". ") + *_detalle : _texto);
         setAccessibleName(_texto);
@@ -327,21 +327,21 @@ void _Indicador::aplicarDescripcion() {
     }
 }
 
-void _Indicador::resizeEvent(QResizeEvent* e) {
+void Indicador::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     aplicarDescripcion();
 }
 
-QSize _Indicador::sizeHint() const {
+QSize Indicador::sizeHint() const {
     if (_soloIcono)
         return QSize(px(28), px(36));
     const QFontMetricsF m(fuente(14, QFont::DemiBold));
     return QSize(px(12) + px(18) + px(8) + qCeil(m.horizontalAdvance(_texto)) + px(12), px(36));
 }
 
-QSize _Indicador::minimumSizeHint() const { return QSize(px(28), px(36)); }
+QSize Indicador::minimumSizeHint() const { return QSize(px(28), px(36)); }
 
-void _Indicador::paintEvent(QPaintEvent*) {
+void Indicador::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (muestraSoloIcono()) {
@@ -364,7 +364,7 @@ void _Indicador::paintEvent(QPaintEvent*) {
                QFontMetricsF(f).elidedText(_texto, Qt::ElideRight, zona.width() + 0.5));
 }
 
-// ------------------------------------------------------------------------------------------------- _Persona
+// -------------------------------------------------------------------------------------------------- Persona
 namespace {
 class CirculoIniciales : public QWidget {
 public:
@@ -387,7 +387,7 @@ protected:
 };
 }  // namespace
 
-_Persona::_Persona(QWidget* padre) : QWidget(padre) {
+Persona::Persona(QWidget* padre) : QWidget(padre) {
     setObjectName(QStringLiteral("persona"));
     auto* fila = new QHBoxLayout(this);
     fila->setContentsMargins(0, 0, 0, 0);
@@ -411,7 +411,7 @@ _Persona::_Persona(QWidget* padre) : QWidget(padre) {
     fila->addWidget(_textos);
 }
 
-void _Persona::poner(const Usuario& u, bool compacto) {
+void Persona::poner(const Usuario& u, bool compacto) {
     _iniciales = marco::iniciales(u.nombre);
     static_cast<CirculoIniciales*>(_circulo)->texto = _iniciales;
     _circulo->update();
@@ -423,10 +423,10 @@ void _Persona::poner(const Usuario& u, bool compacto) {
     _textos->setVisible(!compacto);
 }
 
-bool _Persona::muestraRol() const { return _textos->isVisibleTo(this) && _rol->isVisibleTo(this); }
+bool Persona::muestraRol() const { return _textos->isVisibleTo(this) && _rol->isVisibleTo(this); }
 
-// ------------------------------------------------------------------------------------------- _BarraSuperior
-_BarraSuperior::_BarraSuperior(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
+// -------------------------------------------------------------------------------------------- BarraSuperior
+BarraSuperior::BarraSuperior(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
     setObjectName(QStringLiteral("barraSuperior"));
     auto* fila = new QHBoxLayout(this);
     alAjustar(this, [this, fila] {
@@ -434,9 +434,9 @@ _BarraSuperior::_BarraSuperior(EstadoApp& estado, QWidget* padre) : QWidget(padr
         fila->setContentsMargins(px(16), 0, px(16), 0);
         fila->setSpacing(px(12));
     });
-    _turno = new _Indicador(this);
+    _turno = new Indicador(this);
     _turno->setObjectName(QStringLiteral("indicadorTurno"));
-    _sync = new _Indicador(this);
+    _sync = new Indicador(this);
     _sync->setObjectName(QStringLiteral("indicadorSync"));
     fila->addWidget(_turno, 0);
     fila->addWidget(_sync, 0);
@@ -453,7 +453,7 @@ _BarraSuperior::_BarraSuperior(EstadoApp& estado, QWidget* padre) : QWidget(padr
     divisor->setStyleSheet(QStringLiteral("color: %1;").arg(colores::borde.name()));
     alAjustar(divisor, [divisor] { divisor->setFixedHeight(px(28)); });
     fila->addWidget(divisor);
-    _persona = new _Persona(this);
+    _persona = new Persona(this);
     fila->addWidget(_persona);
     _salir = new QPushButton(this);
     _salir->setObjectName(QStringLiteral("botonSalir"));
@@ -463,15 +463,15 @@ _BarraSuperior::_BarraSuperior(EstadoApp& estado, QWidget* padre) : QWidget(padr
     refrescar();
 }
 
-bool _BarraSuperior::compacta() const { return AjustePantalla::anchoLogico(this) < 1150; }
-bool _BarraSuperior::angosta() const { return AjustePantalla::anchoLogico(this) < 820; }
+bool BarraSuperior::compacta() const { return AjustePantalla::anchoLogico(this) < 1150; }
+bool BarraSuperior::angosta() const { return AjustePantalla::anchoLogico(this) < 820; }
 
-void _BarraSuperior::resizeEvent(QResizeEvent* e) {
+void BarraSuperior::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     refrescar();
 }
 
-void _BarraSuperior::refrescar() {
+void BarraSuperior::refrescar() {
     if (const std::optional<Turno> t = _estado.pos().turnos().abierto())
         _turno->poner(iconos::candadoAbierto, colores::okTexto,
                       QStringLiteral("Turno ") + QString::number(t->numero) + QStringLiteral(" abierto · ") +
@@ -522,7 +522,7 @@ void _BarraSuperior::refrescar() {
     _salir->setIconSize(QSize(px(20), px(20)));
 }
 
-void _BarraSuperior::paintEvent(QPaintEvent*) { pintarFondoBlanco(this, false, true); }
+void BarraSuperior::paintEvent(QPaintEvent*) { pintarFondoBlanco(this, false, true); }
 
 // ---------------------------------------------------------------------------------------------------- Marco
 Marco::Marco(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
@@ -534,13 +534,13 @@ Marco::Marco(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado
     auto* fila = new QHBoxLayout(this);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(0);
-    _menu = new _MenuLateral(estado, this);
+    _menu = new MenuLateral(estado, this);
     fila->addWidget(_menu);
     auto* columna = new QWidget(this);
     _columna = new QVBoxLayout(columna);
     _columna->setContentsMargins(0, 0, 0, 0);
     _columna->setSpacing(0);
-    _barra = new _BarraSuperior(estado, columna);
+    _barra = new BarraSuperior(estado, columna);
     _columna->addWidget(_barra);
     auto* avisos = new QWidget(columna);
     _avisos = new QVBoxLayout(avisos);

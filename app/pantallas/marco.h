@@ -30,10 +30,10 @@ std::map<Seccion, std::function<QWidget*(EstadoApp&)>>& pantallas();
 QString tituloSeccion(Seccion s);
 }  // namespace marco
 
-class _ItemMenu : public QAbstractButton {
+class ItemMenu : public QAbstractButton {
     Q_OBJECT
 public:
-    _ItemMenu(Seccion seccion, Icono icono, const QString& texto, std::optional<QString> atajo, QWidget* padre = nullptr);
+    ItemMenu(Seccion seccion, Icono icono, const QString& texto, std::optional<QString> atajo, QWidget* padre = nullptr);
     Seccion seccion() const { return _seccion; }
     void ponerSeleccionado(bool s);
     bool seleccionado() const { return _seleccionado; }
@@ -54,15 +54,15 @@ private:
     bool _seleccionado = false, _compacto = false;
 };
 
-class _MenuLateral : public QWidget {
+class MenuLateral : public QWidget {
     Q_OBJECT
 public:
-    explicit _MenuLateral(EstadoApp& estado, QWidget* padre = nullptr);
+    explicit MenuLateral(EstadoApp& estado, QWidget* padre = nullptr);
     void ponerCompacto(bool c);
     bool compacto() const { return _compacto; }
     void refrescar();
     // The entries shown now, in order.
-    QList<_ItemMenu*> entradas() const;
+    QList<ItemMenu*> entradas() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -74,13 +74,13 @@ private:
     QWidget* _logo;
     QLabel* _nombre;
     QLabel* _sub;
-    std::map<Seccion, _ItemMenu*> _items;
+    std::map<Seccion, ItemMenu*> _items;
 };
 
-class _Indicador : public QWidget {
+class Indicador : public QWidget {
     Q_OBJECT
 public:
-    _Indicador(QWidget* padre = nullptr);
+    Indicador(QWidget* padre = nullptr);
     void poner(Icono icono, QColor color, QString texto, std::optional<QString> detalle, bool soloIcono);
     QString texto() const { return _texto; }
     QColor color() const { return _color; }
@@ -101,10 +101,10 @@ private:
     bool _soloIcono = false;
 };
 
-class _Persona : public QWidget {
+class Persona : public QWidget {
     Q_OBJECT
 public:
-    _Persona(QWidget* padre = nullptr);
+    Persona(QWidget* padre = nullptr);
     void poner(const Usuario& u, bool compacto);
     QString iniciales() const { return _iniciales; }
     bool muestraRol() const;
@@ -117,14 +117,14 @@ private:
     QString _iniciales;
 };
 
-class _BarraSuperior : public QWidget {
+class BarraSuperior : public QWidget {
     Q_OBJECT
 public:
-    explicit _BarraSuperior(EstadoApp& estado, QWidget* padre = nullptr);
+    explicit BarraSuperior(EstadoApp& estado, QWidget* padre = nullptr);
     void refrescar();
-    _Indicador* turno() const { return _turno; }
-    _Indicador* sync() const { return _sync; }
-    _Persona* persona() const { return _persona; }
+    Indicador* turno() const { return _turno; }
+    Indicador* sync() const { return _sync; }
+    Persona* persona() const { return _persona; }
     RelojChile* reloj() const { return _reloj; }
     QPushButton* salir() const { return _salir; }
     bool compacta() const;
@@ -136,11 +136,11 @@ protected:
 
 private:
     EstadoApp& _estado;
-    _Indicador* _turno;
-    _Indicador* _sync;
+    Indicador* _turno;
+    Indicador* _sync;
     ControlZoom* _zoom;
     RelojChile* _reloj;
-    _Persona* _persona;
+    Persona* _persona;
     QPushButton* _salir;
 };
 
@@ -148,8 +148,8 @@ class Marco : public QWidget {
     Q_OBJECT
 public:
     explicit Marco(EstadoApp& estado, QWidget* padre = nullptr);
-    _MenuLateral* menu() const { return _menu; }
-    _BarraSuperior* barra() const { return _barra; }
+    MenuLateral* menu() const { return _menu; }
+    BarraSuperior* barra() const { return _barra; }
     QWidget* pantallaSeccion() const { return _pantalla; }
     Aviso* avisoActualizacion() const { return _avisoActualizacion; }
     Aviso* avisoRespaldo() const { return _avisoRespaldo; }
@@ -163,8 +163,8 @@ private:
     void refrescar();
     void ponerSeccion(Seccion s);
     EstadoApp& _estado;
-    _MenuLateral* _menu = nullptr;
-    _BarraSuperior* _barra = nullptr;
+    MenuLateral* _menu = nullptr;
+    BarraSuperior* _barra = nullptr;
     QVBoxLayout* _columna = nullptr;
     QVBoxLayout* _avisos = nullptr;
     QWidget* _area = nullptr;

@@ -25,7 +25,7 @@ public:
 };
 }  // namespace
 
-_DialogoProductoNuevo::_DialogoProductoNuevo(QWidget* contexto, EstadoApp& estado, QString texto)
+DialogoProductoNuevo::DialogoProductoNuevo(QWidget* contexto, EstadoApp& estado, QString texto)
     : Dialogo(contexto, QString(), false, 480 - 48), _texto(std::move(texto)) {
     setObjectName(QStringLiteral("dialogoProductoNuevo"));
     // A text without blanks and with a digit is a code; anything else is a name.
@@ -61,10 +61,10 @@ _DialogoProductoNuevo::_DialogoProductoNuevo(QWidget* contexto, EstadoApp& estad
     });
 }
 
-QCoro::Task<void> _DialogoProductoNuevo::_cerrar() {
+QCoro::Task<void> DialogoProductoNuevo::_cerrar() {
     if (_preguntando)
         co_return;
-    QPointer<_DialogoProductoNuevo> yo(this);
+    QPointer<DialogoProductoNuevo> yo(this);
     if (_cambios) {
         _preguntando = true;
         auto pregunta = comunes::confirmar(this, QStringLiteral("Descartar"),
@@ -82,8 +82,8 @@ QCoro::Task<void> _DialogoProductoNuevo::_cerrar() {
         cerrar(0);
 }
 
-QCoro::Task<std::optional<Producto>> _DialogoProductoNuevo::abrir(QWidget* contexto, EstadoApp& estado, QString texto) {
-    auto* d = new _DialogoProductoNuevo(contexto, estado, std::move(texto));
+QCoro::Task<std::optional<Producto>> DialogoProductoNuevo::abrir(QWidget* contexto, EstadoApp& estado, QString texto) {
+    auto* d = new DialogoProductoNuevo(contexto, estado, std::move(texto));
     auto salida = d->_salida;
     d->open();
     auto espera = d->resultado();

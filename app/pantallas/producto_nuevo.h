@@ -12,10 +12,10 @@
 class EstadoApp;
 class EditorProducto;
 
-class _DialogoProductoNuevo : public Dialogo {
+class DialogoProductoNuevo : public Dialogo {
     Q_OBJECT
 public:
-    _DialogoProductoNuevo(QWidget* contexto, EstadoApp& estado, QString texto);
+    DialogoProductoNuevo(QWidget* contexto, EstadoApp& estado, QString texto);
     // Opens the dialog and waits: the stored product, or none when it was closed without one.
     static QCoro::Task<std::optional<Producto>> abrir(QWidget* contexto, EstadoApp& estado, QString texto);
 

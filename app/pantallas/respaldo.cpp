@@ -21,8 +21,8 @@ constexpr Icono iconoGuardar{0xe161, "save"};
 constexpr Icono iconoRecuperar{0xe8b3, "restore"};
 }  // namespace
 
-// ---------------------------------------------------------------------------------------- _DialogoElegirCopia
-_DialogoElegirCopia::_DialogoElegirCopia(QWidget* contexto, std::vector<CopiaRespaldo> copias)
+// ----------------------------------------------------------------------------------------- DialogoElegirCopia
+DialogoElegirCopia::DialogoElegirCopia(QWidget* contexto, std::vector<CopiaRespaldo> copias)
     : Dialogo(contexto, QStringLiteral("Recuperar una copia"), true, 460), _copias(std::move(copias)) {
     setObjectName(QStringLiteral("dialogoElegirCopia"));
     if (_copias.empty()) {
@@ -62,13 +62,13 @@ _DialogoElegirCopia::_DialogoElegirCopia(QWidget* contexto, std::vector<CopiaRes
     acciones()->addWidget(cancelar);
 }
 
-void _DialogoElegirCopia::elegir(QString valor) {
+void DialogoElegirCopia::elegir(QString valor) {
     _valor = std::move(valor);
     cerrar(1);
 }
 
 // ------------------------------------------------------------------------------------------- SeccionRespaldo
-SeccionRespaldo::SeccionRespaldo(EstadoApp& estado, Respaldos& disco, _Titulo* titulo, QWidget* padre)
+SeccionRespaldo::SeccionRespaldo(EstadoApp& estado, Respaldos& disco, Titulo* titulo, QWidget* padre)
     : QWidget(padre), disco(disco), titulo(titulo), _estado(AlcanceApp::de(estado, this, [this] { refrescar(); })) {
     setObjectName(QStringLiteral("seccionRespaldo"));
     auto* col = new QVBoxLayout(this);
@@ -190,7 +190,7 @@ QCoro::Task<void> SeccionRespaldo::_recuperarCopia() {
     // Everything the restore needs after the screens are replaced is copied out of the panel first.
     Respaldos* almacen = &disco;
     QPointer<EstadoApp> estado(&_estado);
-    QPointer<_DialogoElegirCopia> d = new _DialogoElegirCopia(this, almacen->copias());
+    QPointer<DialogoElegirCopia> d = new DialogoElegirCopia(this, almacen->copias());
     std::optional<QString> elegido;
     connect(d.data(), &Dialogo::cerrado, d.data(), [d, &elegido](int) {
         if (d)

@@ -12,14 +12,14 @@
 #include <vector>
 
 class EstadoApp;
-class _Titulo;
+class Titulo;
 class QPushButton;
 class QVBoxLayout;
 
-class _DialogoElegirCopia : public Dialogo {
+class DialogoElegirCopia : public Dialogo {
     Q_OBJECT
 public:
-    _DialogoElegirCopia(QWidget* contexto, std::vector<CopiaRespaldo> copias);
+    DialogoElegirCopia(QWidget* contexto, std::vector<CopiaRespaldo> copias);
     // A copy's path, the empty text to look elsewhere, or none.
     std::optional<QString> valor() const { return _valor; }
     QList<QPushButton*> filas() const { return _filas; }
@@ -36,9 +36,9 @@ private:
 class SeccionRespaldo : public QWidget {
     Q_OBJECT
 public:
-    SeccionRespaldo(EstadoApp& estado, Respaldos& disco, _Titulo* titulo, QWidget* padre = nullptr);
+    SeccionRespaldo(EstadoApp& estado, Respaldos& disco, Titulo* titulo, QWidget* padre = nullptr);
     Respaldos& disco;
-    _Titulo* const titulo;
+    Titulo* const titulo;
 
     BotonPrincipal* botonGuardar() const { return _guardarBoton; }
     QPushButton* botonRecuperar() const { return _recuperarBoton; }

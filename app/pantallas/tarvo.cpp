@@ -41,10 +41,10 @@ const bool registrada = [] {
 }();
 
 // The product grid: columns of cards at most 300 px wide, 12 px apart, each 128 px tall.
-class _CapaRejilla : public QLayout {
+class CapaRejilla : public QLayout {
 public:
-    explicit _CapaRejilla(double k, QWidget* padre) : QLayout(padre), _k(k) { setContentsMargins(0, 0, 0, 0); }
-    ~_CapaRejilla() override {
+    explicit CapaRejilla(double k, QWidget* padre) : QLayout(padre), _k(k) { setContentsMargins(0, 0, 0, 0); }
+    ~CapaRejilla() override {
         while (auto* i = takeAt(0))
             delete i;
     }
@@ -96,11 +96,11 @@ LectorCodigos::Momento momentoDe(const QKeyEvent* e) {
 }
 }  // namespace
 
-QString textoModo(_Modo m) {
+QString textoModo(Modo m) {
     switch (m) {
-    case _Modo::venta: return QStringLiteral("_Modo.venta");
-    case _Modo::cobro: return QStringLiteral("_Modo.cobro");
-    case _Modo::lista: return QStringLiteral("_Modo.lista");
+    case Modo::venta: return QStringLiteral("_Modo.venta");
+    case Modo::cobro: return QStringLiteral("_Modo.cobro");
+    case Modo::lista: return QStringLiteral("_Modo.lista");
     }
     return {};
 }
@@ -368,7 +368,7 @@ bool PantallaTarvo::_codigoLeido(const QString& codigo) {
     const std::optional<Producto> p = estado.pos().productos().porCodigoExacto(codigo);
     if (!p && (_buscar->hasFocus() || codigo.size() < 8))
         return false;
-    const bool enCobro = _modo == _Modo::cobro;
+    const bool enCobro = _modo == Modo::cobro;
     // Whatever the scanner typed into another field is undone.
     if (_campoRecibido)
         recibido()->clear();
@@ -377,8 +377,8 @@ bool PantallaTarvo::_codigoLeido(const QString& codigo) {
         fondo()->clear();
     _reponerCantidades();
     if (!p) {
-        if (_modo == _Modo::cobro)
-            _ponerModo(_Modo::venta);
+        if (_modo == Modo::cobro)
+            _ponerModo(Modo::venta);
         errores::lanzar(_noEncontrado(codigo));
         return true;
     }
@@ -426,11 +426,11 @@ void PantallaTarvo::keyPressEvent(QKeyEvent* e) {
             _enfocarBuscar();
             hecho = true;
         } else if (sinModificador && e->key() == Qt::Key_F4) {
-            if (_modo == _Modo::venta)
+            if (_modo == Modo::venta)
                 errores::lanzar(_irACobro());
             hecho = true;
         } else if (sinModificador && e->key() == Qt::Key_Escape) {
-            if (_modo == _Modo::cobro)
+            if (_modo == Modo::cobro)
                 _volverALaVenta();
             else if (!_buscar->text().isEmpty()) {
                 _buscar->clear();
@@ -478,15 +478,15 @@ void PantallaTarvo::_enterBuscar(const QString& texto) {
             errores::lanzar(_noEncontrado(t));
         return;
     }
-    if (!estado.carrito().vacio() && _modo == _Modo::venta)
+    if (!estado.carrito().vacio() && _modo == Modo::venta)
         errores::lanzar(_irACobro());
 }
 
 void PantallaTarvo::_agregar(const Producto& producto) {
-    if (_modo == _Modo::lista)
+    if (_modo == Modo::lista)
         _nuevaVenta(false);
-    if (_modo == _Modo::cobro)
-        _ponerModo(_Modo::venta);
+    if (_modo == Modo::cobro)
+        _ponerModo(Modo::venta);
     Carrito& carrito = _est().carrito();
     if (carrito.lineas.isEmpty())
         _clientePreguntado = false;
@@ -502,7 +502,7 @@ void PantallaTarvo::_agregar(const Producto& producto) {
 
 void PantallaTarvo::_nuevaVenta(bool enfocar) {
     _ventaLista.reset();
-    _ponerModo(_Modo::venta);
+    _ponerModo(Modo::venta);
     if (enfocar)
         _buscar->setFocus();
 }
@@ -520,7 +520,7 @@ void PantallaTarvo::_avisarCarrito() {
     _est().ponerCarrito(std::move(copia));
 }
 
-void PantallaTarvo::_ponerModo(_Modo m) {
+void PantallaTarvo::_ponerModo(Modo m) {
     const bool cambia = m != _modo;
     _modo = m;
     refrescar();
@@ -550,7 +550,7 @@ QCoro::Task<void> PantallaTarvo::_noEncontrado(QString texto) {
     // An administrator creates the product on the spot; anybody else is told to ask for it.
     if (_est().usuario() && _est().usuario()->esAdmin()) {
         QPointer<PantallaTarvo> yo(this);
-        auto dialogo = _DialogoProductoNuevo::abrir(this, _est(), texto);
+        auto dialogo = DialogoProductoNuevo::abrir(this, _est(), texto);
         const std::optional<Producto> producto = co_await dialogo;
         if (!yo || !yo->isVisible())
             co_return;
@@ -576,7 +576,7 @@ void PantallaTarvo::_elegirCategoria(const std::optional<QString>& categoria) {
     _categoria = categoria;
     refrescar();
     // The chosen chip slides to the middle of the row.
-    for (_ChipCategoria* c : chips())
+    for (ChipCategoria* c : chips())
         if (c->categoria() == categoria) {
             QScrollBar* barra = _filaChips->area()->horizontalScrollBar();
             const int centro = c->mapTo(_filaChips->contenido(), c->rect().center()).x();
@@ -679,7 +679,7 @@ QWidget* PantallaTarvo::_catalogo() {
     _rejilla = new QWidget;
     _rejilla->setObjectName(QStringLiteral("rejilla"));
     _rejilla->setAutoFillBackground(false);
-    new _CapaRejilla(_k, _rejilla);
+    new CapaRejilla(_k, _rejilla);
     _scrollRejilla->setWidget(_rejilla);
     _resultados->addWidget(_scrollRejilla);
     _vacioCatalogo = new QWidget;
@@ -708,7 +708,7 @@ void PantallaTarvo::_refrescarCatalogo() {
         _chipsMostrados = categorias;
         QList<QWidget*> nuevos;
         auto agregarChip = [&](const std::optional<QString>& cat, const QString& etiqueta) {
-            auto* chip = new _ChipCategoria(cat, etiqueta, false, _k);
+            auto* chip = new ChipCategoria(cat, etiqueta, false, _k);
             connect(chip, &QAbstractButton::clicked, this, [this, cat] {
                 errores::proteger([this, cat] { _elegirCategoria(cat); });
             });
@@ -719,7 +719,7 @@ void PantallaTarvo::_refrescarCatalogo() {
             agregarChip(c, c);
         _filaChips->ponerHijos(nuevos);
     }
-    for (_ChipCategoria* chip : chips())
+    for (ChipCategoria* chip : chips())
         chip->ponerSeleccionado(chip->categoria() == _categoria);
 
     const Carrito& carrito = estado.carrito();
@@ -744,13 +744,13 @@ void PantallaTarvo::_refrescarCatalogo() {
                 delete i;
             }
             for (const Producto& p : productos) {
-                auto* t = new _TarjetaProducto(
+                auto* t = new TarjetaProducto(
                     p, [this, p] { errores::proteger([this, p] { _agregar(p); }); }, cantidadDe(p.id), _k, _rejilla);
                 t->setObjectName(QStringLiteral("tarjeta_") + p.sku);
                 capa->addWidget(t);
             }
         }
-        for (_TarjetaProducto* t : tarjetas())
+        for (TarjetaProducto* t : tarjetas())
             t->ponerCantidad(cantidadDe(t->producto().id));
         _resultados->setCurrentWidget(_scrollRejilla);
         return;
@@ -797,22 +797,22 @@ void PantallaTarvo::_refrescarCatalogo() {
     _resultados->setCurrentWidget(_vacioCatalogo);
 }
 
-QList<_TarjetaProducto*> PantallaTarvo::tarjetas() const {
-    QList<_TarjetaProducto*> r;
+QList<TarjetaProducto*> PantallaTarvo::tarjetas() const {
+    QList<TarjetaProducto*> r;
     if (!_rejilla)
         return r;
     for (int i = 0; i < _rejilla->layout()->count(); ++i)
-        if (auto* t = qobject_cast<_TarjetaProducto*>(_rejilla->layout()->itemAt(i)->widget()))
+        if (auto* t = qobject_cast<TarjetaProducto*>(_rejilla->layout()->itemAt(i)->widget()))
             r << t;
     return r;
 }
 
-QList<_ChipCategoria*> PantallaTarvo::chips() const {
-    QList<_ChipCategoria*> r;
+QList<ChipCategoria*> PantallaTarvo::chips() const {
+    QList<ChipCategoria*> r;
     if (!_filaChips)
         return r;
     for (QWidget* w : _filaChips->hijos())
-        if (auto* c = qobject_cast<_ChipCategoria*>(w))
+        if (auto* c = qobject_cast<ChipCategoria*>(w))
             r << c;
     return r;
 }
@@ -839,21 +839,21 @@ void PantallaTarvo::_refrescarLuego() {
 
 void PantallaTarvo::_refrescarPanel() {
     const bool turno = _est().pos().turnos().abierto().has_value();
-    if (!turno && _modo != _Modo::lista) {
+    if (!turno && _modo != Modo::lista) {
         _pila->setCurrentWidget(_paginaSinTurno);
         _refrescarVenta();  // the size buttons and counts stay current for when a shift opens
         return;
     }
     switch (_modo) {
-    case _Modo::venta:
+    case Modo::venta:
         _refrescarVenta();
         _pila->setCurrentWidget(_paginaVenta);
         break;
-    case _Modo::cobro:
+    case Modo::cobro:
         _refrescarCobro();
         _pila->setCurrentWidget(_paginaCobro);
         break;
-    case _Modo::lista:
+    case Modo::lista:
         if (!_vistaListaActual && _ventaLista) {
             QWidget* v = _vistaLista();
             _vistaListaActual = v;

@@ -34,8 +34,8 @@ class TextoCifras;
 class PantallaTarvo;
 class FilaDeslizable;
 
-enum class _Modo { venta, cobro, lista };
-QString textoModo(_Modo m);  // "_Modo.venta"
+enum class Modo { venta, cobro, lista };
+QString textoModo(Modo m);  // "_Modo.venta"
 
 namespace tarvo_iconos {
 inline constexpr Icono lupa{0xe8b6, "search"};
@@ -62,18 +62,18 @@ inline constexpr Icono boleta{0xef6e, "receipt_long"};
 }  // namespace tarvo_iconos
 
 // The stock pill of a product card.
-struct _EtiquetaStock {
+struct EtiquetaStock {
     QString texto;
     QColor color;
     QColor fondo;
-    static _EtiquetaStock de(const Producto& producto);
+    static EtiquetaStock de(const Producto& producto);
 };
 
 // A product card: tapping it (or Enter / Space with the keyboard focus) adds its product to the sale.
-class _TarjetaProducto : public QWidget {
+class TarjetaProducto : public QWidget {
     Q_OBJECT
 public:
-    _TarjetaProducto(const Producto& producto, std::function<void()> alTocar, std::optional<qint64> cantidad,
+    TarjetaProducto(const Producto& producto, std::function<void()> alTocar, std::optional<qint64> cantidad,
                      double k, QWidget* padre = nullptr);
     const Producto& producto() const { return _producto; }
     std::optional<qint64> cantidad() const { return _cantidad; }
@@ -110,10 +110,10 @@ private:
 };
 
 // A category chip of the catalogue column.
-class _ChipCategoria : public QAbstractButton {
+class ChipCategoria : public QAbstractButton {
     Q_OBJECT
 public:
-    _ChipCategoria(std::optional<QString> categoria, const QString& etiqueta, bool seleccionado, double k,
+    ChipCategoria(std::optional<QString> categoria, const QString& etiqueta, bool seleccionado, double k,
                    QWidget* padre = nullptr);
     const std::optional<QString>& categoria() const { return _categoria; }
     bool seleccionado() const { return _seleccionado; }
@@ -130,7 +130,7 @@ private:
 };
 
 // The quantity field of a cart line: applies what was typed when it loses the focus and on Enter.
-class _CampoCantidad : public QLineEdit {
+class CampoCantidad : public QLineEdit {
     Q_OBJECT
 public:
     using QLineEdit::QLineEdit;
@@ -141,10 +141,10 @@ protected:
 };
 
 // The animated success mark of a registered sale.
-class _CheckVenta : public QWidget {
+class CheckVenta : public QWidget {
     Q_OBJECT
 public:
-    _CheckVenta(double k, QWidget* padre = nullptr);
+    CheckVenta(double k, QWidget* padre = nullptr);
     double avance() const { return _avance; }
     QSize sizeHint() const override;
 
@@ -160,10 +160,10 @@ private:
 };
 
 // One page of the right panel that takes Enter for itself (payment: confirm; registered sale: new sale).
-class _VistaConEnter : public QWidget {
+class VistaConEnter : public QWidget {
     Q_OBJECT
 public:
-    explicit _VistaConEnter(std::function<void()> alEnter, QWidget* padre = nullptr);
+    explicit VistaConEnter(std::function<void()> alEnter, QWidget* padre = nullptr);
     // A view to be read first: an Enter that comes right after the key that brought it up does nothing.
     void ponerParaLeer();
 
@@ -184,7 +184,7 @@ public:
     ~PantallaTarvo() override;
 
     // --- view state (read by tests) ---
-    _Modo modo() const { return _modo; }
+    Modo modo() const { return _modo; }
     MedioPago medio() const { return _medio; }
     std::optional<qint64> montoRecibido() const { return _montoRecibido; }
     const std::optional<Venta>& ventaLista() const { return _ventaLista; }
@@ -197,8 +197,8 @@ public:
     QLineEdit* fondo() const;
     QWidget* focoNuevaVenta() const { return _botonNuevaVenta; }
     QLineEdit* cantidadDe(const QString& productoId) const;
-    QList<_TarjetaProducto*> tarjetas() const;
-    QList<_ChipCategoria*> chips() const;
+    QList<TarjetaProducto*> tarjetas() const;
+    QList<ChipCategoria*> chips() const;
     QWidget* panelDerecho() const;  // the page of the right panel shown now
 
     // --- operations of the register ---
@@ -246,7 +246,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    struct _FilaLinea {
+    struct FilaLinea {
         QPointer<QWidget> raiz;
         QPointer<QWidget> destello;
         QPointer<TextoCifras> total;
@@ -269,8 +269,8 @@ private:
     void _refrescarPanel();
     void _refrescarVenta();
     void _refrescarLineas();
-    _FilaLinea _lineaVenta(const LineaVenta& linea);
-    void _avisoStock(_FilaLinea& fila, const LineaVenta& linea);
+    FilaLinea _lineaVenta(const LineaVenta& linea);
+    void _avisoStock(FilaLinea& fila, const LineaVenta& linea);
     void _refrescarCliente();
     QWidget* _ventaVacia();
     void _refrescarCobro();
@@ -279,7 +279,7 @@ private:
     QWidget* _vistaVenta();
     QWidget* _vistaCobro();
     QWidget* _sinTurno();
-    void _ponerModo(_Modo m);
+    void _ponerModo(Modo m);
     void _enfocarRecibidoLuego();
     void _avisarCarrito();
     void _refrescarLuego();
@@ -289,7 +289,7 @@ private:
 
     // View state.
     std::optional<QString> _categoria;
-    _Modo _modo = _Modo::venta;
+    Modo _modo = Modo::venta;
     MedioPago _medio = MedioPago::efectivo;
     std::optional<qint64> _montoRecibido;
     bool _guardando = false;
@@ -344,9 +344,9 @@ private:
     QStackedWidget* _areaLineas = nullptr;
     QWidget* _columnaLineas = nullptr;
     QVBoxLayout* _capaLineas = nullptr;
-    std::map<QString, _FilaLinea> _filasLineas;
+    std::map<QString, FilaLinea> _filasLineas;
     std::optional<bool> _filasAnchas;
-    std::map<QString, QPointer<_CampoCantidad>> _cantidades;
+    std::map<QString, QPointer<CampoCantidad>> _cantidades;
     QWidget* _vacio = nullptr;
     QList<QString> _masVendidosMostrados;
     bool _vacioHecho = false;

@@ -17,7 +17,7 @@ TarvoApp::TarvoApp(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(
     setObjectName(QStringLiteral("tarvoApp"));
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
-    auto* raiz = new _Raiz(estado);
+    auto* raiz = new Raiz(estado);
     EstadoApp* e = &estado;
     _ajuste = new AjustePantalla(raiz, estado.zoom(), [e](int paso) { e->cambiarZoom(paso); }, this);
     capa->addWidget(_ajuste);
@@ -34,13 +34,13 @@ TarvoApp::~TarvoApp() {
         errores::mensajero = nullptr;
 }
 
-_Raiz::_Raiz(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
+Raiz::Raiz(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
     setObjectName(QStringLiteral("raiz"));
     AlcanceApp::de(estado, this, [this] { refrescar(); });
     refrescar();
 }
 
-QString _Raiz::clavePara(EstadoApp& estado) {
+QString Raiz::clavePara(EstadoApp& estado) {
     const std::optional<Usuario>& u = estado.usuario();
     if (estado.faltaRubro()) {
         // Without anyone logged in the welcome may only set up a fresh till; on a till with history an
@@ -53,7 +53,7 @@ QString _Raiz::clavePara(EstadoApp& estado) {
     return QStringLiteral("marco");
 }
 
-void _Raiz::refrescar() {
+void Raiz::refrescar() {
     const QString clave = clavePara(_estado);
     if (clave == _clave && _actual)
         return;
@@ -113,7 +113,7 @@ void _Raiz::refrescar() {
     comunes::enfocarPantalla(nueva);
 }
 
-void _Raiz::resizeEvent(QResizeEvent* e) {
+void Raiz::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     for (QObject* o : children())
         if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow())

@@ -20,10 +20,10 @@ private:
     AjustePantalla* _ajuste;
 };
 
-class _Raiz : public QWidget {
+class Raiz : public QWidget {
     Q_OBJECT
 public:
-    explicit _Raiz(EstadoApp& estado, QWidget* padre = nullptr);
+    explicit Raiz(EstadoApp& estado, QWidget* padre = nullptr);
     // "bienvenida", "login" or "marco".
     QString clave() const { return _clave; }
     QWidget* pantalla() const { return _actual; }

@@ -45,9 +45,9 @@ QString productosTexto(qsizetype n) {
 
 // The question asked before the payment when the sale has no customer. Closes with 1 for "persona natural",
 // 2 for "es cliente" and 0 for nothing.
-class _DialogoSinCliente : public Dialogo {
+class DialogoSinCliente : public Dialogo {
 public:
-    explicit _DialogoSinCliente(QWidget* contexto)
+    explicit DialogoSinCliente(QWidget* contexto)
         : Dialogo(contexto, QStringLiteral("No has puesto el nombre del cliente"), true, 488) {
         setObjectName(QStringLiteral("dialogoSinCliente"));
         auto* icono = new VistaIcono(iconos::info, 44, Colores::marca(), tarjeta());
@@ -86,9 +86,9 @@ public:
 };
 
 // A compact list of a stored sale's lines that appears sliding down.
-class _MiniBoleta : public QFrame {
+class MiniBoleta : public QFrame {
 public:
-    _MiniBoleta(const Venta& venta, double k, QWidget* padre) : QFrame(padre), _k(k) {
+    MiniBoleta(const Venta& venta, double k, QWidget* padre) : QFrame(padre), _k(k) {
         setObjectName(QStringLiteral("miniBoleta"));
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(px(16 * k), px(12 * k), px(16 * k), px(12 * k));
@@ -183,7 +183,7 @@ private:
 QCoro::Task<void> PantallaTarvo::_irACobro() {
     std::weak_ptr<bool> vivo = _vivo;
     EstadoApp& estado = _est();
-    if (estado.carrito().vacio() || _modo != _Modo::venta)
+    if (estado.carrito().vacio() || _modo != Modo::venta)
         co_return;
     if (!estado.pos().turnos().abierto()) {
         comunes::mostrarMensaje(this, QStringLiteral("Abre un turno antes de cobrar."), true);
@@ -191,7 +191,7 @@ QCoro::Task<void> PantallaTarvo::_irACobro() {
     }
     if (!estado.carrito().cliente && !_clientePreguntado) {
         _preguntandoCliente = true;
-        auto* d = new _DialogoSinCliente(this);
+        auto* d = new DialogoSinCliente(this);
         _dialogoCliente = d;
         d->open();
         d->natural->setFocus(Qt::OtherFocusReason);
@@ -223,19 +223,19 @@ QCoro::Task<void> PantallaTarvo::_irACobro() {
             _clientePreguntado = true;
         }
     }
-    if (_est().carrito().vacio() || _modo != _Modo::venta)
+    if (_est().carrito().vacio() || _modo != Modo::venta)
         co_return;
     _medio = MedioPago::efectivo;
     recibido()->clear();
     _montoRecibido.reset();
-    _ponerModo(_Modo::cobro);
+    _ponerModo(Modo::cobro);
     _enfocarRecibidoLuego();
 }
 
 void PantallaTarvo::_enfocarRecibidoLuego() {
     QPointer<PantallaTarvo> yo(this);
     QTimer::singleShot(0, this, [yo] {
-        if (yo && yo->_modo == _Modo::cobro && yo->_medio == MedioPago::efectivo && yo->isVisible())
+        if (yo && yo->_modo == Modo::cobro && yo->_medio == MedioPago::efectivo && yo->isVisible())
             yo->recibido()->setFocus(Qt::OtherFocusReason);
     });
 }
@@ -262,7 +262,7 @@ QList<qint64> PantallaTarvo::_billetesSugeridos(qint64 m) {
 QLineEdit* PantallaTarvo::recibido() const { return _campoRecibido ? _campoRecibido->entrada() : nullptr; }
 
 void PantallaTarvo::_volverALaVenta() {
-    _ponerModo(_Modo::venta);
+    _ponerModo(Modo::venta);
     _buscar->setFocus();
 }
 
@@ -274,13 +274,13 @@ void PantallaTarvo::_elegirMedio(MedioPago medio) {
     if (medio == MedioPago::efectivo)
         _enfocarRecibidoLuego();
     else if (focoEnLaVista || !QApplication::focusWidget())
-        _paginaCobro->findChild<_VistaConEnter*>()->setFocus(Qt::OtherFocusReason);
+        _paginaCobro->findChild<VistaConEnter*>()->setFocus(Qt::OtherFocusReason);
 }
 
 // --------------------------------------------------------------------------------------------- payment view
 QWidget* PantallaTarvo::_vistaCobro() {
     const double k = _k;
-    auto* vista = new _VistaConEnter([this] { errores::lanzar(_confirmar()); });
+    auto* vista = new VistaConEnter([this] { errores::lanzar(_confirmar()); });
     vista->setObjectName(QStringLiteral("vistaCobro"));
     auto* exterior = new QVBoxLayout(vista);
     exterior->setContentsMargins(0, 0, 0, 0);
@@ -525,7 +525,7 @@ QWidget* PantallaTarvo::_resultadoEfectivo(const CalculoCobro& c) {
 
 // ------------------------------------------------------------------------------------------- confirming
 QCoro::Task<void> PantallaTarvo::_confirmar() {
-    if (_guardando || _revisandoVuelto || _modo != _Modo::cobro)
+    if (_guardando || _revisandoVuelto || _modo != Modo::cobro)
         co_return;
     std::weak_ptr<bool> vivo = _vivo;
     const CalculoCobro c = _calculo();
@@ -574,7 +574,7 @@ QCoro::Task<void> PantallaTarvo::_confirmar() {
                                             QStringLiteral("\n\nLa venta sigue en la pantalla. No entregues los productos todavía."),
                                         QStringLiteral("La venta NO quedó guardada"), std::nullopt);
         co_await aviso;
-        if (!vivo.expired() && _modo == _Modo::cobro)
+        if (!vivo.expired() && _modo == Modo::cobro)
             recibido()->setFocus();
         co_return;
     }
@@ -583,7 +583,7 @@ QCoro::Task<void> PantallaTarvo::_confirmar() {
     _guardando = false;
     _ventaLista = venta;
     _vistaListaActual = nullptr;
-    _ponerModo(_Modo::lista);
+    _ponerModo(Modo::lista);
     estado.huboCambios();
     QPointer<PantallaTarvo> yo(this);
     QTimer::singleShot(0, this, [yo] {
@@ -624,14 +624,14 @@ QCoro::Task<bool> PantallaTarvo::_vueltoCorrecto(CalculoCobro c) {
 QWidget* PantallaTarvo::_vistaLista() {
     const Venta& v = *_ventaLista;
     const double k = _k;
-    auto* vista = new _VistaConEnter([this] { errores::proteger([this] { _nuevaVenta(); }); });
+    auto* vista = new VistaConEnter([this] { errores::proteger([this] { _nuevaVenta(); }); });
     vista->setObjectName(QStringLiteral("vistaLista"));
     vista->ponerParaLeer();  // the change to hand back stays on screen after a double Enter
     auto* col = new QVBoxLayout(vista);
     col->setContentsMargins(px(24 * k), px(24 * k), px(24 * k), px(24 * k));
     col->setSpacing(0);
     col->addSpacing(px(4 * k));
-    col->addWidget(new _CheckVenta(k, vista), 0, Qt::AlignHCenter);
+    col->addWidget(new CheckVenta(k, vista), 0, Qt::AlignHCenter);
     col->addSpacing(px(10 * k));
     auto* titulo = _texto(QStringLiteral("Venta registrada"), 24, 700, colores::texto, vista);
     titulo->setAlignment(Qt::AlignCenter);
@@ -676,7 +676,7 @@ QWidget* PantallaTarvo::_vistaLista() {
         col->addWidget(caja);
     }
     col->addSpacing(px(16 * k));
-    auto* mini = new _MiniBoleta(v, k, vista);
+    auto* mini = new MiniBoleta(v, k, vista);
     mini->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     col->addWidget(mini);
     col->addStretch(1);

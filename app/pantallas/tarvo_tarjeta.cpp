@@ -46,7 +46,7 @@ void dosLineas(QPainter& p, const QRectF& r, const QString& texto, const QFont& 
 }
 }  // namespace
 
-_EtiquetaStock _EtiquetaStock::de(const Producto& producto) {
+EtiquetaStock EtiquetaStock::de(const Producto& producto) {
     const qint64 s = producto.stockMilesimas, m = producto.stockMinimoMilesimas;
     if (s <= 0)
         return {QStringLiteral("Sin stock"), colores::errorTexto, colores::errorFondo};
@@ -57,7 +57,7 @@ _EtiquetaStock _EtiquetaStock::de(const Producto& producto) {
 }
 
 // ------------------------------------------------------------------------------------------ product card
-_TarjetaProducto::_TarjetaProducto(const Producto& producto, std::function<void()> alTocar,
+TarjetaProducto::TarjetaProducto(const Producto& producto, std::function<void()> alTocar,
                                    std::optional<qint64> cantidad, double k, QWidget* padre)
     : QWidget(padre), _producto(producto), _alTocar(std::move(alTocar)), _cantidad(cantidad), _k(k) {
     setFocusPolicy(Qt::TabFocus);
@@ -81,7 +81,7 @@ _TarjetaProducto::_TarjetaProducto(const Producto& producto, std::function<void(
     aplicarDescripcion();
 }
 
-void _TarjetaProducto::animarEstado() {
+void TarjetaProducto::animarEstado() {
     const auto hacia = [this](QVariantAnimation* a, double& valor, double destino, int ms) {
         a->stop();
         const int d = Movimiento::duracion(this, ms);
@@ -100,27 +100,27 @@ void _TarjetaProducto::animarEstado() {
     hacia(_animEscala, _escala, _presionada ? 0.97 : 1.0, 150);
 }
 
-double _TarjetaProducto::d(double n) const { return pxf(n * _k); }
+double TarjetaProducto::d(double n) const { return pxf(n * _k); }
 
-void _TarjetaProducto::aplicarDescripcion() {
+void TarjetaProducto::aplicarDescripcion() {
     setAccessibleName(QStringLiteral("Agregar ") + _producto.nombre + QStringLiteral(", ") +
                       dinero::formatearPesos(_producto.precio) + QStringLiteral(" por ") + _producto.unidad.nombre +
                       QStringLiteral(", ") + comunes::textoStock(_producto));
 }
 
-void _TarjetaProducto::ponerCantidad(std::optional<qint64> cantidad) {
+void TarjetaProducto::ponerCantidad(std::optional<qint64> cantidad) {
     if (cantidad == _cantidad)
         return;
     _cantidad = cantidad;
     update();
 }
 
-void _TarjetaProducto::resizeEvent(QResizeEvent* e) {
+void TarjetaProducto::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     _icono->move(std::lround(d(12)), std::lround(d(12)));
 }
 
-void _TarjetaProducto::paintEvent(QPaintEvent*) {
+void TarjetaProducto::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double radio = d(12);
@@ -179,7 +179,7 @@ void _TarjetaProducto::paintEvent(QPaintEvent*) {
     const QString unidad = QStringLiteral(" / ") + _producto.unidad.abreviatura;
     const double altoFila = QFontMetricsF(fPrecio).height();
     const double y = dentro.bottom() - altoFila;
-    const _EtiquetaStock e = _EtiquetaStock::de(_producto);
+    const EtiquetaStock e = EtiquetaStock::de(_producto);
     const QFont fStock = fuente(13 * _k, QFont::DemiBold);
     const double anchoPildora = cifras::ancho(fStock, e.texto) + d(16);
     const double altoPildora = QFontMetricsF(fStock).height() + d(6);
@@ -213,26 +213,26 @@ void _TarjetaProducto::paintEvent(QPaintEvent*) {
     }
 }
 
-void _TarjetaProducto::enterEvent(QEnterEvent* e) {
+void TarjetaProducto::enterEvent(QEnterEvent* e) {
     QWidget::enterEvent(e);
     _encima = true;
     animarEstado();
 }
 
-void _TarjetaProducto::leaveEvent(QEvent* e) {
+void TarjetaProducto::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
     _encima = false;
     _presionada = false;
     animarEstado();
 }
 
-void _TarjetaProducto::mousePressEvent(QMouseEvent* e) {
+void TarjetaProducto::mousePressEvent(QMouseEvent* e) {
     _presionada = true;
     animarEstado();
     e->accept();
 }
 
-void _TarjetaProducto::mouseReleaseEvent(QMouseEvent* e) {
+void TarjetaProducto::mouseReleaseEvent(QMouseEvent* e) {
     const bool tocada = _presionada && rect().contains(e->position().toPoint());
     _presionada = false;
     animarEstado();
@@ -243,7 +243,7 @@ void _TarjetaProducto::mouseReleaseEvent(QMouseEvent* e) {
     }
 }
 
-void _TarjetaProducto::keyPressEvent(QKeyEvent* e) {
+void TarjetaProducto::keyPressEvent(QKeyEvent* e) {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) &&
         !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         e->accept();
@@ -256,18 +256,18 @@ void _TarjetaProducto::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
-void _TarjetaProducto::focusInEvent(QFocusEvent* e) {
+void TarjetaProducto::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
     update();
 }
 
-void _TarjetaProducto::focusOutEvent(QFocusEvent* e) {
+void TarjetaProducto::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
     update();
 }
 
 // --------------------------------------------------------------------------------------- category chip
-_ChipCategoria::_ChipCategoria(std::optional<QString> categoria, const QString& etiqueta, bool seleccionado,
+ChipCategoria::ChipCategoria(std::optional<QString> categoria, const QString& etiqueta, bool seleccionado,
                                double k, QWidget* padre)
     : QAbstractButton(padre), _categoria(std::move(categoria)), _seleccionado(seleccionado), _k(k) {
     setText(etiqueta);
@@ -278,7 +278,7 @@ _ChipCategoria::_ChipCategoria(std::optional<QString> categoria, const QString& 
     alAjustar(this, [this] { setFixedHeight(px(44 * _k)); updateGeometry(); });
 }
 
-void _ChipCategoria::ponerSeleccionado(bool s) {
+void ChipCategoria::ponerSeleccionado(bool s) {
     if (s == _seleccionado)
         return;
     _seleccionado = s;
@@ -286,7 +286,7 @@ void _ChipCategoria::ponerSeleccionado(bool s) {
     update();
 }
 
-QSize _ChipCategoria::sizeHint() const {
+QSize ChipCategoria::sizeHint() const {
     const QFont f = fuente(15 * _k, _seleccionado ? QFont::Bold : QFont::Medium);
     const double marca = _categoria ? 10 : 18;
     const double w = pxf(16 * _k) + pxf(marca * _k) + pxf(8 * _k) + QFontMetricsF(f).horizontalAdvance(text()) +
@@ -294,7 +294,7 @@ QSize _ChipCategoria::sizeHint() const {
     return {static_cast<int>(std::ceil(w)), px(44 * _k)};
 }
 
-void _ChipCategoria::paintEvent(QPaintEvent*) {
+void ChipCategoria::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -326,7 +326,7 @@ void _ChipCategoria::paintEvent(QPaintEvent*) {
 }
 
 // -------------------------------------------------------------------------------------- quantity field
-void _CampoCantidad::focusOutEvent(QFocusEvent* e) {
+void CampoCantidad::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     if (aplicar) {
         auto f = aplicar;
@@ -335,15 +335,15 @@ void _CampoCantidad::focusOutEvent(QFocusEvent* e) {
 }
 
 // ------------------------------------------------------------------------------------------ success mark
-_CheckVenta::_CheckVenta(double k, QWidget* padre) : QWidget(padre), _k(k) {
+CheckVenta::CheckVenta(double k, QWidget* padre) : QWidget(padre), _k(k) {
     alAjustar(this, [this] { setFixedSize(px(96 * _k), px(96 * _k)); });
 }
 
-QSize _CheckVenta::sizeHint() const { return {px(96 * _k), px(96 * _k)}; }
+QSize CheckVenta::sizeHint() const { return {px(96 * _k), px(96 * _k)}; }
 
-double _CheckVenta::_tramo(double a, double b) const { return std::clamp((_avance - a) / (b - a), 0.0, 1.0); }
+double CheckVenta::_tramo(double a, double b) const { return std::clamp((_avance - a) / (b - a), 0.0, 1.0); }
 
-void _CheckVenta::showEvent(QShowEvent* e) {
+void CheckVenta::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (_empezado)
         return;
@@ -365,7 +365,7 @@ void _CheckVenta::showEvent(QShowEvent* e) {
     anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void _CheckVenta::paintEvent(QPaintEvent*) {
+void CheckVenta::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor verde(0xFF17773Au);
@@ -409,14 +409,14 @@ void _CheckVenta::paintEvent(QPaintEvent*) {
 }
 
 // ------------------------------------------------------------------------------------- view with Enter
-_VistaConEnter::_VistaConEnter(std::function<void()> alEnter, QWidget* padre)
+VistaConEnter::VistaConEnter(std::function<void()> alEnter, QWidget* padre)
     : QWidget(padre), _alEnter(std::move(alEnter)) {
     setFocusPolicy(Qt::ClickFocus);
 }
 
-void _VistaConEnter::ponerParaLeer() { _teclaApertura = VigiaEntrada::instancia().ultimaTecla(); }
+void VistaConEnter::ponerParaLeer() { _teclaApertura = VigiaEntrada::instancia().ultimaTecla(); }
 
-void _VistaConEnter::keyPressEvent(QKeyEvent* e) {
+void VistaConEnter::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->accept();
         if (_teclaApertura && (e->isAutoRepeat() || VigiaEntrada::esReflejo(*_teclaApertura, e->timestamp())))

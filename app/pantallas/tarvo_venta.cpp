@@ -51,9 +51,9 @@ void vaciarCapa(QLayout* capa) {
 }
 
 // A key cap and its label.
-class _Atajo : public QWidget {
+class Atajo : public QWidget {
 public:
-    _Atajo(const QString& tecla, const QString& texto, double k, QWidget* padre) : QWidget(padre) {
+    Atajo(const QString& tecla, const QString& texto, double k, QWidget* padre) : QWidget(padre) {
         auto* fila = new QHBoxLayout(this);
         fila->setContentsMargins(0, 0, 0, 0);
         auto* cap = new QLabel(tecla, this);
@@ -80,9 +80,9 @@ public:
 };
 
 // A best-seller tile.
-class _TileVendido : public QAbstractButton {
+class TileVendido : public QAbstractButton {
 public:
-    _TileVendido(const Producto& p, double k, QWidget* padre) : QAbstractButton(padre), _k(k) {
+    TileVendido(const Producto& p, double k, QWidget* padre) : QAbstractButton(padre), _k(k) {
         setText(p.nombre);
         setAccessibleName(QStringLiteral("Agregar ") + p.nombre);
         setFocusPolicy(Qt::TabFocus);
@@ -275,10 +275,10 @@ void PantallaTarvo::_refrescarLineas() {
     }
     _areaLineas->setCurrentIndex(0);
     // Rows are kept by product id, in cart order, and updated in place; each quantity change flashes its row.
-    std::map<QString, _FilaLinea> quedan;
+    std::map<QString, FilaLinea> quedan;
     int pos = 0;
     for (const LineaVenta& l : carrito.lineas) {
-        _FilaLinea fila;
+        FilaLinea fila;
         if (auto it = _filasLineas.find(l.productoId); it != _filasLineas.end() && it->second.raiz)
             fila = it->second;
         else
@@ -319,7 +319,7 @@ void PantallaTarvo::_refrescarLineas() {
     _filasLineas = std::move(quedan);
 }
 
-void PantallaTarvo::_avisoStock(_FilaLinea& fila, const LineaVenta& linea) {
+void PantallaTarvo::_avisoStock(FilaLinea& fila, const LineaVenta& linea) {
     fila.stock = linea.stockRegistrado;
     delete fila.aviso.data();
     fila.aviso = nullptr;
@@ -341,11 +341,11 @@ void PantallaTarvo::_avisoStock(_FilaLinea& fila, const LineaVenta& linea) {
     fila.aviso = holder;
 }
 
-PantallaTarvo::_FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
+PantallaTarvo::FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
     const QString id = linea.productoId;
     const std::optional<Producto> producto = _est().pos().productos().porId(id);
     const double k = _k;
-    _FilaLinea r;
+    FilaLinea r;
     auto* marco = new QWidget;
     marco->setObjectName(QStringLiteral("cuerpoLinea"));
     auto* colM = new QVBoxLayout(marco);
@@ -397,7 +397,7 @@ PantallaTarvo::_FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
     r.menos = botonCantidad(tarvo_iconos::menos, QStringLiteral("Restar uno"), -1);
     r.menos->setEnabled(_est().carrito().puedeDecrementar(id));
     filaS->addWidget(r.menos);
-    auto* campo = new _CampoCantidad(dinero::formatearCantidad(linea.cantidadMilesimas), stepper);
+    auto* campo = new CampoCantidad(dinero::formatearCantidad(linea.cantidadMilesimas), stepper);
     campo->setObjectName(QStringLiteral("cantidad"));
     campo->setAlignment(Qt::AlignCenter);
     campo->setValidator(new QRegularExpressionValidator(
@@ -599,9 +599,9 @@ QWidget* PantallaTarvo::_ventaVacia() {
     col->addSpacing(px(14 * k));
     auto* atajos = new QWidget(contenido);
     auto* fluida = new DisposicionFluida(14 * k, 8 * k, false, atajos);
-    fluida->addWidget(new _Atajo(QStringLiteral("F2"), QStringLiteral("Buscar"), k, atajos));
-    fluida->addWidget(new _Atajo(QStringLiteral("F4"), QStringLiteral("Cobrar"), k, atajos));
-    fluida->addWidget(new _Atajo(QStringLiteral("Esc"), QStringLiteral("Limpiar"), k, atajos));
+    fluida->addWidget(new Atajo(QStringLiteral("F2"), QStringLiteral("Buscar"), k, atajos));
+    fluida->addWidget(new Atajo(QStringLiteral("F4"), QStringLiteral("Cobrar"), k, atajos));
+    fluida->addWidget(new Atajo(QStringLiteral("Esc"), QStringLiteral("Limpiar"), k, atajos));
     atajos->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     col->addWidget(atajos, 0, Qt::AlignHCenter);
     const QList<Producto> vendidos = _est().pos().productos().masVendidos();
@@ -613,7 +613,7 @@ QWidget* PantallaTarvo::_ventaVacia() {
         rejilla->setSpacing(px(8 * k));
         for (int i = 0; i < vendidos.size(); ++i) {
             const Producto p = vendidos[i];
-            auto* tile = new _TileVendido(p, k, contenido);
+            auto* tile = new TileVendido(p, k, contenido);
             tile->setObjectName(QStringLiteral("masVendido_") + p.sku);
             connect(tile, &QAbstractButton::clicked, this, [this, p] { errores::proteger([this, p] { _agregar(p); }); });
             rejilla->addWidget(tile, i / 2, i % 2);
@@ -726,7 +726,7 @@ void PantallaTarvo::_dejarPendiente() {
     estado.ponerCarrito(Carrito());
     _limpiarCantidades();
     estado.huboCambios();
-    _ponerModo(_Modo::venta);
+    _ponerModo(Modo::venta);
     comunes::mostrarMensaje(this, carrito.cliente ? QStringLiteral("Venta de ") + carrito.cliente->nombre +
                                                         QStringLiteral(" guardada como pendiente. Puedes retomarla cuando quieras.")
                                                   : QStringLiteral("Venta guardada como pendiente. Puedes retomarla cuando quieras."));
@@ -735,9 +735,9 @@ void PantallaTarvo::_dejarPendiente() {
 
 namespace {
 // The parked sales, oldest first, drawn again after each deletion. Closes with the chosen sale's position + 1.
-class _DialogoPendientes : public Dialogo {
+class DialogoPendientes : public Dialogo {
 public:
-    _DialogoPendientes(QWidget* contexto, Pos& pos) : Dialogo(contexto, QStringLiteral("Ventas pendientes"), true, 520), _pos(pos) {
+    DialogoPendientes(QWidget* contexto, Pos& pos) : Dialogo(contexto, QStringLiteral("Ventas pendientes"), true, 520), _pos(pos) {
         setObjectName(QStringLiteral("dialogoPendientes"));
         _lista = new QWidget(tarjeta());
         new QVBoxLayout(_lista);
@@ -824,8 +824,8 @@ public:
         }
     }
 
-    static QCoro::Task<void> eliminar(_DialogoPendientes* yo, QString id) {
-        QPointer<_DialogoPendientes> d(yo);
+    static QCoro::Task<void> eliminar(DialogoPendientes* yo, QString id) {
+        QPointer<DialogoPendientes> d(yo);
         auto pregunta = comunes::confirmar(yo, QStringLiteral("Eliminar"),
                                            QStringLiteral("Se descartará esta venta pendiente. No afecta el stock."),
                                            QStringLiteral("Eliminar venta pendiente"), QStringLiteral("Cancelar"), true);
@@ -844,9 +844,9 @@ private:
 
 QCoro::Task<void> PantallaTarvo::_verPendientes() {
     std::weak_ptr<bool> vivo = _vivo;
-    auto* d = new _DialogoPendientes(this, _est().pos());
+    auto* d = new DialogoPendientes(this, _est().pos());
     d->open();
-    QPointer<_DialogoPendientes> dp(d);
+    QPointer<DialogoPendientes> dp(d);
     const int r = co_await d->resultado();
     const QString id = dp && r > 0 && r <= dp->ids.size() ? dp->ids[r - 1] : QString();
     if (dp)
@@ -871,7 +871,7 @@ QCoro::Task<void> PantallaTarvo::_verPendientes() {
     _clientePreguntado = false;
     _limpiarCantidades();
     estado.huboCambios();
-    _ponerModo(_Modo::venta);
+    _ponerModo(Modo::venta);
     _buscar->setFocus();
 }
 

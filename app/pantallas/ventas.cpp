@@ -88,9 +88,9 @@ EstadoVacio* vacioEnTarjeta(EstadoVacio* v) {
 }
 
 // The date picker: a calendar between two dates, the current one chosen.
-class _DialogoFecha : public Dialogo {
+class DialogoFecha : public Dialogo {
 public:
-    _DialogoFecha(QWidget* contexto, const QString& ayuda, QDate actual, QDate primera, QDate ultima)
+    DialogoFecha(QWidget* contexto, const QString& ayuda, QDate actual, QDate primera, QDate ultima)
         : Dialogo(contexto, ayuda, true, 380) {
         setObjectName(QStringLiteral("dialogoFecha"));
         calendario = new QCalendarWidget(tarjeta());
@@ -127,8 +127,8 @@ public:
 };
 }  // namespace
 
-// ------------------------------------------------------------------------------------------------ _BotonFecha
-_BotonFecha::_BotonFecha(const QString& etiqueta, QWidget* padre) : QPushButton(padre), _etiqueta(etiqueta) {
+// ------------------------------------------------------------------------------------------------- BotonFecha
+BotonFecha::BotonFecha(const QString& etiqueta, QWidget* padre) : QPushButton(padre), _etiqueta(etiqueta) {
     setProperty("tipo", "contorno");
     setFocusPolicy(Qt::TabFocus);
     alAjustar(this, [this] {
@@ -137,12 +137,12 @@ _BotonFecha::_BotonFecha(const QString& etiqueta, QWidget* padre) : QPushButton(
     });
 }
 
-void _BotonFecha::ponerFecha(const QDate& fecha) {
+void BotonFecha::ponerFecha(const QDate& fecha) {
     setText(_etiqueta + QStringLiteral(": ") + PantallaVentas::_fecha(fecha));
 }
 
-// ------------------------------------------------------------------------------------------------- _FilaVenta
-_FilaVenta::_FilaVenta(const Venta& venta, bool seleccionada, QWidget* padre)
+// -------------------------------------------------------------------------------------------------- FilaVenta
+FilaVenta::FilaVenta(const Venta& venta, bool seleccionada, QWidget* padre)
     : QWidget(padre), _venta(venta), _seleccionada(seleccionada) {
     setObjectName(QStringLiteral("filaVenta"));
     setCursor(Qt::PointingHandCursor);
@@ -150,13 +150,13 @@ _FilaVenta::_FilaVenta(const Venta& venta, bool seleccionada, QWidget* padre)
     setAccessibleName(QStringLiteral("Folio ") + QString::number(venta.folio.value_or(0)));
 }
 
-void _FilaVenta::mouseReleaseEvent(QMouseEvent* e) {
+void FilaVenta::mouseReleaseEvent(QMouseEvent* e) {
     QWidget::mouseReleaseEvent(e);
     if (rect().contains(e->position().toPoint()) && alTocar)
         alTocar();
 }
 
-void _FilaVenta::keyPressEvent(QKeyEvent* e) {
+void FilaVenta::keyPressEvent(QKeyEvent* e) {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && alTocar) {
         alTocar();
         return;
@@ -164,7 +164,7 @@ void _FilaVenta::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
-void _FilaVenta::paintEvent(QPaintEvent*) {
+void FilaVenta::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (_seleccionada)
         p.fillRect(rect(), Colores::marcaSuave());
@@ -197,8 +197,8 @@ void _FilaVenta::paintEvent(QPaintEvent*) {
     celda(pxf(kTotal), dinero::formatearPesos(_venta.total), QFont::Bold, colores::texto, Qt::AlignRight);
 }
 
-// ---------------------------------------------------------------------------------------------------- _Detalle
-_Detalle::_Detalle(EstadoApp& estado, const Venta& venta, bool puedeEliminar, std::function<void()> eliminar, QWidget* padre)
+// ----------------------------------------------------------------------------------------------------- Detalle
+Detalle::Detalle(EstadoApp& estado, const Venta& venta, bool puedeEliminar, std::function<void()> eliminar, QWidget* padre)
     : QWidget(padre) {
     setObjectName(QStringLiteral("detalleVenta"));
     auto* col = new QVBoxLayout(this);
@@ -313,9 +313,9 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     // Filters.
     auto* filtros = new QWidget(this);
     auto* flujo = new DisposicionFluida(12, 12, false, filtros);
-    _botonDesde = new _BotonFecha(QStringLiteral("Desde"), filtros);
+    _botonDesde = new BotonFecha(QStringLiteral("Desde"), filtros);
     _botonDesde->setObjectName(QStringLiteral("botonDesde"));
-    _botonHasta = new _BotonFecha(QStringLiteral("Hasta"), filtros);
+    _botonHasta = new BotonFecha(QStringLiteral("Hasta"), filtros);
     _botonHasta->setObjectName(QStringLiteral("botonHasta"));
     connect(_botonDesde, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirFecha(true)); });
     connect(_botonHasta, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirFecha(false)); });
@@ -451,7 +451,7 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     _lista = new ListaLarga(0, kAltoFila, [this](int i) -> QWidget* {
         if (i < 0 || i >= _ventas.size())
             return new QWidget;
-        auto* f = new _FilaVenta(_ventas[i], _seleccion && *_seleccion == _ventas[i].id);
+        auto* f = new FilaVenta(_ventas[i], _seleccion && *_seleccion == _ventas[i].id);
         const QString id = _ventas[i].id;
         f->alTocar = [this, id] { seleccionar(id); };
         return f;
@@ -653,14 +653,14 @@ void PantallaVentas::refrescarDetalle() {
         _cajaDetalle->addWidget(_vacioDetalle);
         return;
     }
-    _detalle = new _Detalle(_estado, *venta, admin, [this] { errores::lanzar(_eliminar()); });
+    _detalle = new Detalle(_estado, *venta, admin, [this] { errores::lanzar(_eliminar()); });
     _cajaDetalle->addWidget(_detalle);
 }
 
 QCoro::Task<void> PantallaVentas::_elegirFecha(bool esDesde) {
     QPointer<PantallaVentas> yo(this);
     const QDate hoy = HoraChile::hoy();
-    QPointer<_DialogoFecha> d = new _DialogoFecha(this, esDesde ? QStringLiteral("Desde") : QStringLiteral("Hasta"),
+    QPointer<DialogoFecha> d = new DialogoFecha(this, esDesde ? QStringLiteral("Desde") : QStringLiteral("Hasta"),
                                                   esDesde ? _desde : _hasta, QDate(2024, 1, 1), hoy.addDays(1));
     std::optional<QDate> elegida;
     connect(d.data(), &Dialogo::cerrado, d.data(), [d, &elegida](int) {

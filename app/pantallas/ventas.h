@@ -25,10 +25,10 @@ class Dato;
 class Dialogo;
 
 // An outlined button "Desde: 05-01-2025" that opens the date picker.
-class _BotonFecha : public QPushButton {
+class BotonFecha : public QPushButton {
     Q_OBJECT
 public:
-    _BotonFecha(const QString& etiqueta, QWidget* padre = nullptr);
+    BotonFecha(const QString& etiqueta, QWidget* padre = nullptr);
     void ponerFecha(const QDate& fecha);
 
 private:
@@ -36,10 +36,10 @@ private:
 };
 
 // One row of the sales table, painted.
-class _FilaVenta : public QWidget {
+class FilaVenta : public QWidget {
     Q_OBJECT
 public:
-    _FilaVenta(const Venta& venta, bool seleccionada, QWidget* padre = nullptr);
+    FilaVenta(const Venta& venta, bool seleccionada, QWidget* padre = nullptr);
     const Venta& venta() const { return _venta; }
     bool seleccionada() const { return _seleccionada; }
     std::function<void()> alTocar;
@@ -55,10 +55,10 @@ private:
 };
 
 // The detail of one sale.
-class _Detalle : public QWidget {
+class Detalle : public QWidget {
     Q_OBJECT
 public:
-    _Detalle(EstadoApp& estado, const Venta& venta, bool puedeEliminar, std::function<void()> eliminar, QWidget* padre = nullptr);
+    Detalle(EstadoApp& estado, const Venta& venta, bool puedeEliminar, std::function<void()> eliminar, QWidget* padre = nullptr);
     QPushButton* botonEliminar() const { return _eliminar; }
 
 private:
@@ -83,8 +83,8 @@ public:
     std::optional<QString> seleccion() const { return _seleccion; }
     void seleccionar(const QString& ventaId);
 
-    _BotonFecha* botonDesde() const { return _botonDesde; }
-    _BotonFecha* botonHasta() const { return _botonHasta; }
+    BotonFecha* botonDesde() const { return _botonDesde; }
+    BotonFecha* botonHasta() const { return _botonHasta; }
     QComboBox* medio() const { return _medio; }
     QLineEdit* campoFolio() const { return _folio; }
     QLineEdit* campoCliente() const { return _cliente; }
@@ -102,7 +102,7 @@ public:
     const QList<Venta>& ventas() const { return _ventas; }
     // The empty state's title and detail when the table is replaced by it, else empty texts.
     QStringList vacio() const;
-    _Detalle* detalle() const { return _detalle; }
+    Detalle* detalle() const { return _detalle; }
     QStringList vacioDetalle() const;
 
     QCoro::Task<void> _elegirFecha(bool esDesde);
@@ -120,8 +120,8 @@ private:
     std::optional<MedioPago> _medioElegido;
     std::optional<QString> _seleccion;
     QList<Venta> _ventas;
-    _BotonFecha* _botonDesde;
-    _BotonFecha* _botonHasta;
+    BotonFecha* _botonDesde;
+    BotonFecha* _botonHasta;
     QComboBox* _medio;
     QLineEdit* _folio;
     QLineEdit* _cliente;
@@ -141,7 +141,7 @@ private:
     QPointer<QWidget> _vacio;
     QString _claveVacio;
     QVBoxLayout* _cajaDetalle;
-    QPointer<_Detalle> _detalle;
+    QPointer<Detalle> _detalle;
     QPointer<QWidget> _vacioDetalle;
     QString _claveDetalle;
     QTimer _cada15s;

@@ -64,10 +64,10 @@ QToolButton* botonIcono(Icono icono, QColor color, const QString& ayuda, const Q
 }
 }  // namespace
 
-_Eleccion::_Eleccion(ItemCatalogo i) : item(std::move(i)), precio(precioEditable(item.precio)) {}
+Eleccion::Eleccion(ItemCatalogo i) : item(std::move(i)), precio(precioEditable(item.precio)) {}
 
-// ---------------------------------------------------------------------------------------------- _FilaCatalogo
-_FilaCatalogo::_FilaCatalogo(ItemCatalogo item, bool yaLoTiene, std::function<bool(const QString&)> marcado,
+// ----------------------------------------------------------------------------------------------- FilaCatalogo
+FilaCatalogo::FilaCatalogo(ItemCatalogo item, bool yaLoTiene, std::function<bool(const QString&)> marcado,
                              std::function<void(const ItemCatalogo&)> alTocar,
                              std::function<void(const ItemCatalogo&)> alModificar,
                              std::function<void(const ItemCatalogo&)> alEliminar, QWidget* padre)
@@ -96,9 +96,9 @@ _FilaCatalogo::_FilaCatalogo(ItemCatalogo item, bool yaLoTiene, std::function<bo
     actualizar();
 }
 
-bool _FilaCatalogo::marcado() const { return !_yaLoTiene && _marcado && _marcado(_item.codigo); }
+bool FilaCatalogo::marcado() const { return !_yaLoTiene && _marcado && _marcado(_item.codigo); }
 
-void _FilaCatalogo::actualizar() {
+void FilaCatalogo::actualizar() {
     QString nombre = _item.nombre + QStringLiteral(", ") + dinero::formatearPesos(_item.precio) +
                      QStringLiteral(" por ") + _item.unidad.nombre;
     if (_yaLoTiene)
@@ -110,7 +110,7 @@ void _FilaCatalogo::actualizar() {
     update();
 }
 
-double _FilaCatalogo::derechaTexto() const {
+double FilaCatalogo::derechaTexto() const {
     // Right edge of the name column: everything after it is laid out from the right.
     const double botones = pxf(44) * 2;
     double ancho = pxf(24) + botones + pxf(8);
@@ -122,7 +122,7 @@ double _FilaCatalogo::derechaTexto() const {
     return width() - ancho - pxf(12);
 }
 
-void _FilaCatalogo::resizeEvent(QResizeEvent*) {
+void FilaCatalogo::resizeEvent(QResizeEvent*) {
     const int h = height();
     int x = width() - px(24);
     const int b = px(44);
@@ -138,7 +138,7 @@ void _FilaCatalogo::resizeEvent(QResizeEvent*) {
     _icono->setGeometry(px(16) + px(40) + px(8), (h - lado) / 2, lado, lado);
 }
 
-void _FilaCatalogo::paintEvent(QPaintEvent*) {
+void FilaCatalogo::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool m = marcado();
@@ -157,11 +157,11 @@ void _FilaCatalogo::paintEvent(QPaintEvent*) {
     const QFont fn = fuente(16, QFont::DemiBold), fl = fuente(14);
     const QFontMetricsF mn(fn), ml(fl);
     // The name on at most two lines, over the grey line.
-    const int lineas = inventario::_lineas(_item.nombre, fn, ancho, 2);
+    const int lineas = inventario::lineas(_item.nombre, fn, ancho, 2);
     const double alto = lineas * mn.lineSpacing() + ml.lineSpacing();
     double y = (h - alto) / 2;
     p.setPen(colores::texto);
-    inventario::_dibujarLineas(p, QRectF(x, y, ancho, lineas * mn.lineSpacing()), _item.nombre, fn, lineas,
+    inventario::dibujarLineas(p, QRectF(x, y, ancho, lineas * mn.lineSpacing()), _item.nombre, fn, lineas,
                                Qt::AlignLeft);
     y += lineas * mn.lineSpacing();
     p.setPen(colores::secundario);
@@ -178,7 +178,7 @@ void _FilaCatalogo::paintEvent(QPaintEvent*) {
     }
 }
 
-void _FilaCatalogo::mouseReleaseEvent(QMouseEvent* e) {
+void FilaCatalogo::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && !_yaLoTiene && _alTocar) {
         auto tocar = _alTocar;
         const ItemCatalogo item = _item;
@@ -188,8 +188,8 @@ void _FilaCatalogo::mouseReleaseEvent(QMouseEvent* e) {
     QWidget::mouseReleaseEvent(e);
 }
 
-// ----------------------------------------------------------------------------------------------- _FilaElegida
-_FilaElegida::_FilaElegida(_Eleccion& eleccion, std::function<void()> alQuitar, QWidget* padre)
+// ------------------------------------------------------------------------------------------------ FilaElegida
+FilaElegida::FilaElegida(Eleccion& eleccion, std::function<void()> alQuitar, QWidget* padre)
     : QWidget(padre), _eleccion(eleccion) {
     setObjectName(QStringLiteral("elegida_") + eleccion.item.codigo);
     const ItemCatalogo& item = eleccion.item;
@@ -259,13 +259,13 @@ _FilaElegida::_FilaElegida(_Eleccion& eleccion, std::function<void()> alQuitar, 
     mostrarErrores();
 }
 
-bool _FilaElegida::eventFilter(QObject* o, QEvent* e) {
+bool FilaElegida::eventFilter(QObject* o, QEvent* e) {
     if (o == _cantidad && e->type() == QEvent::Resize && _colocarSufijo)
         _colocarSufijo();
     return QWidget::eventFilter(o, e);
 }
 
-void _FilaElegida::mostrarErrores() {
+void FilaElegida::mostrarErrores() {
     _precio->ponerError(_eleccion.errorPrecio);
     _errorCantidad->setText(_eleccion.errorCantidad.value_or(QString()));
     _errorCantidad->setVisible(_eleccion.errorCantidad.has_value());
@@ -434,7 +434,7 @@ bool VistaCatalogo::marcado(const QString& codigo) const {
     return std::any_of(_elecciones.begin(), _elecciones.end(), [&](const auto& e) { return e->item.codigo == codigo; });
 }
 
-_FilaElegida* VistaCatalogo::filaElegida(const QString& codigo) const {
+FilaElegida* VistaCatalogo::filaElegida(const QString& codigo) const {
     auto it = _filasElegidas.find(codigo);
     return it == _filasElegidas.end() ? nullptr : it->second.data();
 }
@@ -536,7 +536,7 @@ void VistaCatalogo::refrescar() {
                 if (!yo || i >= yo->_visibles.size())
                     return new QWidget;
                 const ItemCatalogo& item = yo->_visibles[i];
-                return new _FilaCatalogo(
+                return new FilaCatalogo(
                     item, yo->_yaTiene.contains(item.codigo),
                     [yo](const QString& c) { return yo && yo->marcado(c); },
                     [yo](const ItemCatalogo& it) {
@@ -559,7 +559,7 @@ void VistaCatalogo::refrescar() {
             _lista->reconstruir();
         } else {
             for (int i : _lista->filasConstruidas())
-                if (auto* f = qobject_cast<_FilaCatalogo*>(_lista->fila(i)))
+                if (auto* f = qobject_cast<FilaCatalogo*>(_lista->fila(i)))
                     f->actualizar();
         }
         _claveLista = claveCompleta;
@@ -619,7 +619,7 @@ void VistaCatalogo::refrescarElegidos() {
         if (!fila) {
             const QString codigo = e->item.codigo;
             QPointer<VistaCatalogo> yo(this);
-            fila = new _FilaElegida(*e, [yo, codigo] {
+            fila = new FilaElegida(*e, [yo, codigo] {
                 if (!yo)
                     return;
                 for (const auto& el : yo->_elecciones)
@@ -662,7 +662,7 @@ void VistaCatalogo::_alternar(const ItemCatalogo& item) {
     if (it != _elecciones.end())
         _elecciones.erase(it);
     else
-        _elecciones.push_back(std::make_unique<_Eleccion>(item));
+        _elecciones.push_back(std::make_unique<Eleccion>(item));
     refrescar();
 }
 
@@ -670,7 +670,7 @@ void VistaCatalogo::_marcarVisibles(const QList<ItemCatalogo>& items) {
     const QList<ItemCatalogo> copia = items;
     for (const ItemCatalogo& i : copia)
         if (!_yaTiene.contains(i.codigo) && !marcado(i.codigo))
-            _elecciones.push_back(std::make_unique<_Eleccion>(i));
+            _elecciones.push_back(std::make_unique<Eleccion>(i));
     refrescar();
 }
 
@@ -745,7 +745,7 @@ QCoro::Task<void> VistaCatalogo::_agregar() {
 QCoro::Task<void> VistaCatalogo::_editar(std::optional<ItemCatalogo> item) {
     QPointer<VistaCatalogo> yo(this);
     const bool creando = !item.has_value();
-    auto dialogo = _DialogoItemCatalogo::abrir(this, AlcanceApp::leer(_estado), std::move(item),
+    auto dialogo = DialogoItemCatalogo::abrir(this, AlcanceApp::leer(_estado), std::move(item),
                                                creando ? _filtroCategoria : std::nullopt);
     const std::optional<ItemCatalogo> hecho = co_await dialogo;
     if (!hecho || !yo)
@@ -790,7 +790,7 @@ void VistaCatalogo::_recargar(std::optional<ItemCatalogo> cambiado, std::optiona
     if (quitar)
         soltar(*quitar);
     if (cambiado && soltar(cambiado->codigo))
-        _elecciones.push_back(std::make_unique<_Eleccion>(*cambiado));
+        _elecciones.push_back(std::make_unique<Eleccion>(*cambiado));
     _yaTiene = catalogo::codigosYaAgregados(_estado.pos());
     if (_filtroCategoria && !_catalogo().categorias().contains(*_filtroCategoria))
         _filtroCategoria.reset();

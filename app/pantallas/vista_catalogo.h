@@ -28,20 +28,20 @@ class Etiqueta;
 class Panel;
 
 // One marked item with what was typed for it.
-struct _Eleccion {
+struct Eleccion {
     ItemCatalogo item;
     QString precio;
     QString cantidad = QStringLiteral("0");
     std::optional<QString> errorPrecio;
     std::optional<QString> errorCantidad;
-    explicit _Eleccion(ItemCatalogo i);
+    explicit Eleccion(ItemCatalogo i);
 };
 
 // A row of the catalogue list.
-class _FilaCatalogo : public QWidget {
+class FilaCatalogo : public QWidget {
     Q_OBJECT
 public:
-    _FilaCatalogo(ItemCatalogo item, bool yaLoTiene, std::function<bool(const QString&)> marcado,
+    FilaCatalogo(ItemCatalogo item, bool yaLoTiene, std::function<bool(const QString&)> marcado,
                   std::function<void(const ItemCatalogo&)> alTocar, std::function<void(const ItemCatalogo&)> alModificar,
                   std::function<void(const ItemCatalogo&)> alEliminar, QWidget* padre = nullptr);
     const ItemCatalogo& item() const { return _item; }
@@ -69,10 +69,10 @@ private:
 };
 
 // A marked item in the panel at the right: its name, the price and quantity fields and a remove button.
-class _FilaElegida : public QWidget {
+class FilaElegida : public QWidget {
     Q_OBJECT
 public:
-    _FilaElegida(_Eleccion& eleccion, std::function<void()> alQuitar, QWidget* padre = nullptr);
+    FilaElegida(Eleccion& eleccion, std::function<void()> alQuitar, QWidget* padre = nullptr);
     void mostrarErrores();
     CampoPesos* precio() const { return _precio; }
     QLineEdit* cantidad() const { return _cantidad; }
@@ -84,7 +84,7 @@ protected:
 
 private:
     std::function<void()> _colocarSufijo;
-    _Eleccion& _eleccion;
+    Eleccion& _eleccion;
     CampoPesos* _precio;
     QLineEdit* _cantidad;
     QLabel* _errorCantidad;
@@ -120,8 +120,8 @@ public:
     ListaLarga* lista() const;
     QWidget* vacio() const { return _vacio; }
     QWidget* vacioElegidos() const { return _vacioElegidos; }
-    const std::vector<std::unique_ptr<_Eleccion>>& elecciones() const { return _elecciones; }
-    _FilaElegida* filaElegida(const QString& codigo) const;
+    const std::vector<std::unique_ptr<Eleccion>>& elecciones() const { return _elecciones; }
+    FilaElegida* filaElegida(const QString& codigo) const;
     const QSet<QString>& yaTiene() const { return _yaTiene; }
     bool agregando() const { return _agregando; }
     void refrescarAhora() { refrescar(); }
@@ -140,7 +140,7 @@ private:
     std::function<void()> _alVolver;
     std::function<void(int)> _alAgregar;
     std::optional<QString> _filtroCategoria;
-    std::vector<std::unique_ptr<_Eleccion>> _elecciones;
+    std::vector<std::unique_ptr<Eleccion>> _elecciones;
     QSet<QString> _yaTiene;
     bool _agregando = false;
     bool _enfocado = false;
@@ -165,7 +165,7 @@ private:
     QWidget* _vacioElegidos = nullptr;
     QWidget* _desplazableElegidos = nullptr;
     QVBoxLayout* _columnaElegidos = nullptr;
-    std::map<QString, QPointer<_FilaElegida>> _filasElegidas;
+    std::map<QString, QPointer<FilaElegida>> _filasElegidas;
     QWidget* _pie = nullptr;
     BotonPrincipal* _agregarBoton = nullptr;
 };

@@ -31,7 +31,7 @@ QCoro::Task<std::optional<QString>> preguntar(QString etiqueta, QString extensio
 }
 }  // namespace
 
-QString _conExtension(const QString& ruta, const QString& extension, bool sinPisar) {
+QString conExtension(const QString& ruta, const QString& extension, bool sinPisar) {
     const QString punto = QLatin1Char('.') + extension;
     if (ruta.endsWith(punto, Qt::CaseInsensitive))
         return ruta;
@@ -45,7 +45,7 @@ QCoro::Task<std::optional<QString>> guardarPdf(QByteArray bytes, QString nombreS
     auto elegido = co_await preguntar(QStringLiteral("PDF"), QStringLiteral("pdf"), nombreSugerido);
     if (!elegido)
         co_return std::nullopt;
-    const QString ruta = _conExtension(*elegido, QStringLiteral("pdf"), true);
+    const QString ruta = conExtension(*elegido, QStringLiteral("pdf"), true);
     escribir(ruta, bytes);
     co_return ruta;
 }
@@ -68,7 +68,7 @@ QCoro::Task<std::optional<QString>> guardarExcel(QByteArray bytes, QString nombr
         co_return std::nullopt;
     // The dialog already added the extension and asked before replacing; this only covers a dialog that
     // did not.
-    const QString ruta = _conExtension(*elegido, QStringLiteral("xlsx"), false);
+    const QString ruta = conExtension(*elegido, QStringLiteral("xlsx"), false);
     escribir(ruta, bytes);
     co_return ruta;
 }
@@ -97,13 +97,13 @@ QImage proveedorFoto(const QString& ruta) {
 
 bool fotoDisponible(const QString& ruta) { return !ruta.isEmpty() && QFileInfo::exists(ruta); }
 
-QCoro::Task<void> _abrirConSistema(QString ruta) {
+QCoro::Task<void> abrirConSistema(QString ruta) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(ruta));
     co_return;
 }
 
 std::function<QCoro::Task<void>(QString)>& abrirArchivo() {
-    static std::function<QCoro::Task<void>(QString)> f = [](QString r) { return _abrirConSistema(std::move(r)); };
+    static std::function<QCoro::Task<void>(QString)> f = [](QString r) { return abrirConSistema(std::move(r)); };
     return f;
 }
 }  // namespace archivos_nativo

@@ -27,9 +27,9 @@ bool fotoDisponible(const QString& ruta);
 
 // Opens a saved file with its associated program (replaceable; by default the desktop's opener).
 std::function<QCoro::Task<void>(QString)>& abrirArchivo();
-QCoro::Task<void> _abrirConSistema(QString ruta);
+QCoro::Task<void> abrirConSistema(QString ruta);
 
 // The path with its extension: unchanged when it already ends in it (any case), else with it appended;
 // when `sinPisar`, the first free "name (n).ext" for n = 2, 3...
-QString _conExtension(const QString& ruta, const QString& extension, bool sinPisar);
+QString conExtension(const QString& ruta, const QString& extension, bool sinPisar);
 }  // namespace archivos_nativo

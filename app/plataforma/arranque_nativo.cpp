@@ -68,7 +68,7 @@ QString& archivoIdMaquina() {
     return r;
 }
 
-QCoro::Task<QString> _idMaquina() {
+QCoro::Task<QString> idMaquina() {
     // A local file read is quick; it is still capped in size so nothing odd can stall the start.
     QFile f(archivoIdMaquina());
     if (f.open(QIODevice::ReadOnly)) {
@@ -139,7 +139,7 @@ QCoro::Task<std::unique_ptr<EstadoApp>> crearEstado() {
     try {
         pos->cargarDemoSiVacia();
         pos->quitarProductosDemo();
-        auto leerId = _idMaquina();
+        auto leerId = idMaquina();
         const QString id = co_await leerId;
         const QString codigo = codigoMaquina(id);
         std::shared_ptr<RespaldosDisco> respaldos = respaldosAhora();

@@ -18,7 +18,7 @@ void anotarError(std::exception_ptr falla, const QString& traza);
 namespace arranque_nativo {
 // The identifier of this computer: the machine id of the system, or the host name + "|windows" when it
 // cannot be read. Reading it is bounded in time.
-QCoro::Task<QString> _idMaquina();
+QCoro::Task<QString> idMaquina();
 // The code for this computer shown in the forgotten-PIN number: 8 decimal digits derived from the identifier
 // alone, so that a recovery code stays bound to this computer.
 QString codigoMaquina(const QString& identificador);

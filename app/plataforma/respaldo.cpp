@@ -113,7 +113,7 @@ QCoro::Task<void> RespaldosDisco::_automatica(Pos* pos, std::shared_ptr<bool> vi
         const QString tarvoId = pos->base().tarvoId();
         const QString prefijo = tarvoId.left(4);
         const QString destino = QDir(carpeta).filePath(nombreCopia(HoraChile::hoy(), tarvoId));
-        co_await respaldo_nativo::_copiarAparte(rutaBase, destino);
+        co_await respaldo_nativo::copiarAparte(rutaBase, destino);
         if (!*vivo)
             co_return;
         _ultimoError.reset();
@@ -127,7 +127,7 @@ QCoro::Task<void> RespaldosDisco::_automatica(Pos* pos, std::shared_ptr<bool> vi
         }
     } catch (...) {
         if (*vivo)
-            _ultimoError = respaldo_nativo::_explicar(std::current_exception());
+            _ultimoError = respaldo_nativo::explicar(std::current_exception());
     }
     if (*vivo)
         _enCurso = false;
@@ -148,9 +148,9 @@ QCoro::Task<std::optional<QString>> RespaldosDisco::guardarEnOtroLugar() {
     if (QFileInfo(ruta).absoluteFilePath().compare(QFileInfo(rutaBase).absoluteFilePath(), Qt::CaseInsensitive) == 0)
         throw ErrorRespaldo(QStringLiteral("Elige otra carpeta: ahí está la tarvo en uso."));
     try {
-        co_await respaldo_nativo::_copiarAparte(rutaBase, ruta);
+        co_await respaldo_nativo::copiarAparte(rutaBase, ruta);
     } catch (...) {
-        throw ErrorRespaldo(respaldo_nativo::_explicar(std::current_exception()));
+        throw ErrorRespaldo(respaldo_nativo::explicar(std::current_exception()));
     }
     co_return ruta;
 }
@@ -318,7 +318,7 @@ QCoro::Task<void> RespaldosDisco::recuperar(CopiaRevisada copia) {
         for (const QString& a : apartados)
             QFile::remove(a);
         copia.descartar();
-        throw ErrorRespaldo(respaldo_nativo::_explicar(falla) + QStringLiteral(" La tarvo quedó como estaba."));
+        throw ErrorRespaldo(respaldo_nativo::explicar(falla) + QStringLiteral(" La tarvo quedó como estaba."));
     }
 }
 

@@ -95,7 +95,7 @@ void copiarArchivo(const QString& origen, const QString& destino) {
 #endif
 }
 
-void _exigirSana(const QString& ruta) {
+void exigirSana(const QString& ruta) {
     auto con = abrir(ruta);
     exigirSana(con);
 }
@@ -139,7 +139,7 @@ void copiarBase(const QString& origen, const QString& destino) {
     }
 }
 
-QCoro::Task<void> _copiarAparte(QString origen, QString destino) {
+QCoro::Task<void> copiarAparte(QString origen, QString destino) {
     // The worker hands its failure back as a value: QFuture only carries QException subclasses.
     auto futuro = QtConcurrent::run([origen, destino]() -> std::exception_ptr {
         try {
@@ -154,7 +154,7 @@ QCoro::Task<void> _copiarAparte(QString origen, QString destino) {
         std::rethrow_exception(falla);
 }
 
-QString _explicar(std::exception_ptr falla) {
+QString explicar(std::exception_ptr falla) {
     try {
         std::rethrow_exception(falla);
     } catch (const ErrorRespaldo& e) {

@@ -31,11 +31,11 @@ constexpr int kDiscoLleno = 112;
 // VACUUM INTO a temporary file beside the destination, drop the cloud session, check it and put it in place.
 void copiarBase(const QString& origen, const QString& destino);
 // Runs copiarBase on a new worker thread that shares nothing but the two paths.
-QCoro::Task<void> _copiarAparte(QString origen, QString destino);
+QCoro::Task<void> copiarAparte(QString origen, QString destino);
 // One Spanish sentence for a backup failure.
-QString _explicar(std::exception_ptr falla);
+QString explicar(std::exception_ptr falla);
 // "PRAGMA quick_check(1)" must say ok.
-void _exigirSana(const QString& ruta);
+void exigirSana(const QString& ruta);
 
 // Copies a file byte for byte and forces it to the disk. A failure to read the origin and a failure to write
 // the destination are told apart (ErrorArchivo::alEscribir); a full disk has the code kDiscoLleno.

@@ -60,16 +60,16 @@ TEST(Bienvenida, TarvoConHistoriaPideEntrarPrimero) {
     Ventana v({1366, 768});
     ASSERT_TRUE(v.esperarEstado());
     EstadoApp& e = v.estado();
-    EXPECT_EQ(_Raiz::clavePara(e), "bienvenida");
+    EXPECT_EQ(Raiz::clavePara(e), "bienvenida");
     // A person chose a PIN of their own: no longer a fresh till.
     const QList<Usuario> activos = e.pos().usuarios().activos();
     const Usuario admin = activos[0].esAdmin() ? activos[0] : activos[1];
     e.pos().usuarios().cambiarPin(admin.id, "2468", admin);
     EXPECT_FALSE(e.tarvoNueva());
-    EXPECT_EQ(_Raiz::clavePara(e), "login");
+    EXPECT_EQ(Raiz::clavePara(e), "login");
     e.entrar(admin);
-    EXPECT_EQ(_Raiz::clavePara(e), "bienvenida");
+    EXPECT_EQ(Raiz::clavePara(e), "bienvenida");
     const Usuario cajero = activos[0].esAdmin() ? activos[1] : activos[0];
     e.entrar(cajero);
-    EXPECT_EQ(_Raiz::clavePara(e), "marco");
+    EXPECT_EQ(Raiz::clavePara(e), "marco");
 }

@@ -109,13 +109,13 @@ struct ConVenta {
         botones->setGeometry(10, 10, 500, 60);
         botones->show();
     }
-    ~ConVenta() { archivos_nativo::abrirArchivo() = archivos_nativo::_abrirConSistema; }
+    ~ConVenta() { archivos_nativo::abrirArchivo() = archivos_nativo::abrirConSistema; }
     static QCoro::Task<void> listo() { co_return; }
     Mensajes mensajes{[this] { return v.w.get(); }};
     QString mensaje() { return mensajes.texto(); }
     bool avisoAbierto() {
         for (Dialogo* d : Dialogo::abiertos(v.w.get()))
-            if (qobject_cast<_AvisoGuardar*>(d))
+            if (qobject_cast<AvisoGuardar*>(d))
                 return true;
         return false;
     }
@@ -232,7 +232,7 @@ TEST(Boleta, ElAvisoNoSeCierraConEscapeNiClicAfuera) {
     QWidget w;
     w.resize(800, 600);
     w.show();
-    auto* aviso = new _AvisoGuardar(&w);
+    auto* aviso = new AvisoGuardar(&w);
     aviso->open();
     QTest::keyClick(aviso, Qt::Key_Escape);
     QTest::mouseClick(aviso, Qt::LeftButton, {}, QPoint(3, 3));

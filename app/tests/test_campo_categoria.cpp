@@ -71,7 +71,7 @@ TEST(CampoCategoria, CrearYCancelarDejaLaAnteriorYCrearLaElige) {
     CampoCategoria* c = campo(b, {"Bebidas"}, "Bebidas");
     QSignalSpy cambios(c, &CampoCategoria::cambio);
     auto t = c->_elegir(1);
-    auto* d = b.dialogo<_DialogoNuevaCategoria>();
+    auto* d = b.dialogo<DialogoNuevaCategoria>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->titulo(), "Crear categoría nueva");
     EXPECT_EQ(d->campo()->entrada()->placeholderText(), "Ej.: Bebidas, Aseo, Regalos");
@@ -84,7 +84,7 @@ TEST(CampoCategoria, CrearYCancelarDejaLaAnteriorYCrearLaElige) {
     EXPECT_EQ(cambios.count(), 0);
 
     auto t2 = c->_elegir(1);
-    d = b.dialogo<_DialogoNuevaCategoria>();
+    d = b.dialogo<DialogoNuevaCategoria>();
     ASSERT_NE(d, nullptr);
     escribir(d->campo(), "  Frutas   y verduras ");
     QTest::keyClick(d->campo()->entrada(), Qt::Key_Return);
@@ -168,7 +168,7 @@ TEST(CampoCategoria, UnCajeroRecibeElRechazoDentroDelDialogoYNadaCambia) {
     pruebas::esperar(std::move(t));
 
     auto t2 = c->_elegir(c->desplegable()->count() - 1);
-    auto* n = b.dialogo<_DialogoNuevaCategoria>();
+    auto* n = b.dialogo<DialogoNuevaCategoria>();
     ASSERT_NE(n, nullptr);
     escribir(n->campo(), "Aseo");
     QTest::mouseClick(n->findChild<BotonPrincipal*>("botonCrearCategoria"), Qt::LeftButton);
@@ -190,8 +190,8 @@ TEST(CampoCategoria, NombresRechazadosQuedanBajoElCampo) {
         {"bebidas", "La categoría «Bebidas» ya existe."},
     };
     for (const auto& caso : casos) {
-        auto t = _DialogoNuevaCategoria::abrir(b.ventana.get(), b.pos(), b.admin());
-        auto* d = b.dialogo<_DialogoNuevaCategoria>();
+        auto t = DialogoNuevaCategoria::abrir(b.ventana.get(), b.pos(), b.admin());
+        auto* d = b.dialogo<DialogoNuevaCategoria>();
         ASSERT_NE(d, nullptr);
         escribir(d->campo(), caso.texto);
         QTest::keyClick(d->campo()->entrada(), Qt::Key_Return);

@@ -71,7 +71,7 @@ TEST(CapturasFormularios, CategoriasYUnidades) {
         b.dialogo<DialogoRenombrarCategoria>()->campo()->ponerError("La categoría «Aseo» ya existe. Elige otro nombre.");
         guardar(b.ventana.get(), "renombrar_categoria_error" + sufijo(t));
         cerrarTodo(b);
-        auto t2 = _DialogoNuevaCategoria::abrir(b.ventana.get(), b.pos(), b.admin());
+        auto t2 = DialogoNuevaCategoria::abrir(b.ventana.get(), b.pos(), b.admin());
         guardar(b.ventana.get(), "nueva_categoria" + sufijo(t));
         cerrarTodo(b);
         auto t3 = DialogoUnidad::abrir(b.ventana.get(), b.pos(), b.admin(), std::nullopt);
@@ -135,7 +135,7 @@ TEST(CapturasFormularios, EditorYFicha) {
             guardar(b.ventana.get(), "editor_nuevo" + sufijo(t));
             delete e;
         }
-        auto* f = new _FichaProducto(*b.estado, *b.pos().productos().porId(p.id), [] {}, b.ventana.get());
+        auto* f = new FichaProducto(*b.estado, *b.pos().productos().porId(p.id), [] {}, b.ventana.get());
         f->setGeometry(t.width() - ancho - px(24), px(24), ancho, t.height() - 2 * px(24));
         f->show();
         guardar(b.ventana.get(), "ficha" + sufijo(t));

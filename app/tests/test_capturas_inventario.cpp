@@ -82,7 +82,7 @@ TEST(CapturasInventario, SeccionEnLosDosTamanos) {
         QTest::mouseClick(p->botonCargar(), Qt::LeftButton);
         ASSERT_TRUE(esperarQue([&] { return p->vistaImportacion() != nullptr; }));
         guardar(v.w.get(), "importacion" + sufijo);
-        p->vistaImportacion()->ponerFiltro(VistaImportacion::_Filtro::todas);
+        p->vistaImportacion()->ponerFiltro(VistaImportacion::Filtro::todas);
         guardar(v.w.get(), "importacion_todas" + sufijo);
         QTest::mouseClick(p->vistaImportacion()->botonCancelar(), Qt::LeftButton);
         ASSERT_TRUE(esperarQue([&] { return p->vistaImportacion() == nullptr; }));

@@ -162,7 +162,7 @@ TEST(CapturasListas, ListaFilaYBotonesDeBoleta) {
     b.resize(520, 160);
     b.show();
     guardar(&b, "botones_boleta");
-    auto* aviso = new _AvisoGuardar(t.v.w.get());
+    auto* aviso = new AvisoGuardar(t.v.w.get());
     aviso->open();
     guardar(t.v.w.get(), "aviso_guardar_boleta");
     aviso->cerrar(0);

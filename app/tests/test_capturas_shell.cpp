@@ -43,7 +43,7 @@ TEST(CapturasShell, PantallasEnLosDosTamanos) {
     f.write(QByteArray(1000, 'x'));
     f.close();
     Ventana v({1366, 768});
-    auto* no = v.esperar<_NoAbrio>();
+    auto* no = v.esperar<NoAbrio>();
     ASSERT_NE(no, nullptr);
     ASSERT_TRUE(prueba_widgets::esperarQue([no] { return no->copiasCargadas(); }));
     guardar(v.w.get(), "no_abrio_1366x768");

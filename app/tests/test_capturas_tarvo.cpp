@@ -37,12 +37,12 @@ TEST(CapturasTarvo, ModosEnLosDosTamanos) {
         ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.dialogo() != nullptr; }));
         guardar(s.v.w.get(), "sin_cliente" + sufijo);
         s.enter();
-        ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.t->modo() == _Modo::cobro; }));
+        ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.t->modo() == Modo::cobro; }));
         s.escribir("40000");
         // A change of zoom builds the register again and the typed cash would be gone: checked as it is.
         guardar(s.v.w.get(), "cobro" + sufijo, false);
         s.enter();
-        ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.t->modo() == _Modo::lista; }));
+        ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.t->modo() == Modo::lista; }));
         guardar(s.v.w.get(), "lista" + sufijo);
         s.t->_nuevaVenta();
         s.t->buscar()->setText("zzz");

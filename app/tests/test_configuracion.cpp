@@ -19,7 +19,7 @@ using prueba_widgets::esperarQue;
 namespace {
 QStringList titulosDePaneles(QWidget* pantalla) {
     QStringList r;
-    for (_Titulo* t : pantalla->findChildren<_Titulo*>())
+    for (Titulo* t : pantalla->findChildren<Titulo*>())
         r << t->titulo();
     return r;
 }
@@ -36,7 +36,7 @@ TEST(Configuracion, SoloAdministradoresYOrdenDeLosPaneles) {
         ASSERT_NE(titulo, nullptr);
         EXPECT_EQ(titulo->text(), "Solo para administradores");
         EXPECT_EQ(p->findChild<QLabel*>("detalleVacio")->text(), "Pide a un administrador que entre con su PIN.");
-        EXPECT_TRUE(p->findChildren<_Titulo*>().isEmpty());
+        EXPECT_TRUE(p->findChildren<Titulo*>().isEmpty());
     }
     {
         Tarvo t(false);
@@ -60,7 +60,7 @@ TEST(Configuracion, NombreDeLaTienda) {
     Tarvo t;
     t.entrar(true);
     t.pos().cambiarNombreTienda("Almacén Rosa", t.usuario(true));
-    auto* s = t.poner(new _SeccionTienda(t.e()));
+    auto* s = t.poner(new SeccionTienda(t.e()));
     QLineEdit* campo = s->campoNombre();
     EXPECT_EQ(campo->text(), "Almacén Rosa");
     EXPECT_FALSE(s->botonGuardar()->isEnabled());
@@ -89,7 +89,7 @@ TEST(Configuracion, NombreDeLaTienda) {
 TEST(Configuracion, DatosDeLaBoleta) {
     Tarvo t;
     t.entrar(true);
-    auto* s = t.poner(new _SeccionBoleta(t.e()));
+    auto* s = t.poner(new SeccionBoleta(t.e()));
     QPlainTextEdit* campo = s->campoDatos();
     EXPECT_TRUE(campo->toPlainText().isEmpty());
     EXPECT_FALSE(s->botonGuardar()->isEnabled());
@@ -118,9 +118,9 @@ TEST(Configuracion, DatosDeLaBoleta) {
 TEST(Configuracion, RedondeoPapelYColor) {
     Tarvo t;
     t.entrar(true);
-    auto* tienda = t.poner(new _SeccionTienda(t.e()));
-    auto* boleta = t.poner(new _SeccionBoleta(t.e()));
-    auto* apariencia = t.poner(new _SeccionApariencia(t.e()));
+    auto* tienda = t.poner(new SeccionTienda(t.e()));
+    auto* boleta = t.poner(new SeccionBoleta(t.e()));
+    auto* apariencia = t.poner(new SeccionApariencia(t.e()));
     const bool antes = t.pos().redondearEfectivo();
     EXPECT_EQ(tienda->interruptorRedondeo()->valor(), antes);
     QTest::mouseClick(tienda->interruptorRedondeo()->interruptor(), Qt::LeftButton);
@@ -137,7 +137,7 @@ TEST(Configuracion, RedondeoPapelYColor) {
     EXPECT_EQ(t.pos().papelBoleta(), PapelBoleta::carta);
 
     ASSERT_EQ(apariencia->muestras().size(), PaletaMarca::todas().size());
-    _Muestra* otra = apariencia->muestras().back();
+    Muestra* otra = apariencia->muestras().back();
     EXPECT_FALSE(otra->actual());
     QTest::mouseClick(otra, Qt::LeftButton);
     EXPECT_EQ(Colores::paleta().id, otra->paletaId());
@@ -147,7 +147,7 @@ TEST(Configuracion, RedondeoPapelYColor) {
     EXPECT_EQ(otra->accessibleName(), "Color " + Colores::paleta().nombre);
     EXPECT_EQ(apariencia->lineaColor()->text(), "Color de la marca · " + Colores::paleta().nombre);
     int actuales = 0;
-    for (_Muestra* m : apariencia->muestras())
+    for (Muestra* m : apariencia->muestras())
         actuales += m->actual() ? 1 : 0;
     EXPECT_EQ(actuales, 1);
     t.e().cambiarApariencia(std::nullopt);
@@ -159,9 +159,9 @@ TEST(Configuracion, CadaOperacionRevisaElRolDeQuienEntro) {
     Tarvo t;
     t.entrar(true);
     auto* p = t.poner(new PantallaConfiguracion(t.e()));
-    auto* tienda = p->findChild<_SeccionTienda*>();
-    auto* boleta = p->findChild<_SeccionBoleta*>();
-    auto* personas = p->findChild<_SeccionPersonas*>();
+    auto* tienda = p->findChild<SeccionTienda*>();
+    auto* boleta = p->findChild<SeccionBoleta*>();
+    auto* personas = p->findChild<SeccionPersonas*>();
     t.entrar(false);
     tienda->campoNombre()->setText("Otra");
     tienda->botonGuardar()->click();
@@ -172,7 +172,7 @@ TEST(Configuracion, CadaOperacionRevisaElRolDeQuienEntro) {
     EXPECT_FALSE(config(t, "datos_boleta").has_value());
     const int antes = t.pos().usuarios().activos().size();
     personas->botonAgregar()->click();
-    auto* d = qobject_cast<_DialogoPersona*>(t.esperarDialogo());
+    auto* d = qobject_cast<DialogoPersona*>(t.esperarDialogo());
     ASSERT_NE(d, nullptr);
     QTest::keyClicks(d->campoNombre(), "Ana");
     QTest::keyClicks(d->campoPin()->entrada(), "2468");
@@ -185,7 +185,7 @@ TEST(Configuracion, CadaOperacionRevisaElRolDeQuienEntro) {
 TEST(Configuracion, FilasDePersonas) {
     Tarvo t;
     t.entrar(true);
-    auto* s = t.poner(new _SeccionPersonas(t.e()));
+    auto* s = t.poner(new SeccionPersonas(t.e()));
     const Usuario admin = t.usuario(true), cajero = t.usuario(false);
     auto fila = [&](const Usuario& u) { return s->findChild<QWidget*>("filaPersona_" + u.id); };
     ASSERT_NE(fila(admin), nullptr);
@@ -205,7 +205,7 @@ TEST(Configuracion, FilasDePersonas) {
 
     // The cashier's PIN: its pill goes, the notice stays.
     fila(cajero)->findChild<QPushButton*>("botonCambiarPin")->click();
-    auto* d = qobject_cast<_DialogoPin*>(t.esperarDialogo());
+    auto* d = qobject_cast<DialogoPin*>(t.esperarDialogo());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->titulo(), "Cambiar PIN de Cajero");
     QTest::keyClicks(d->campoPin()->entrada(), "2468");
@@ -223,7 +223,7 @@ TEST(Configuracion, FilasDePersonas) {
 
     // The administrator's own PIN works too; then the notice goes here and the flag is set.
     fila(admin)->findChild<QPushButton*>("botonCambiarPin")->click();
-    d = qobject_cast<_DialogoPin*>(t.esperarDialogo());
+    d = qobject_cast<DialogoPin*>(t.esperarDialogo());
     ASSERT_NE(d, nullptr);
     QTest::keyClicks(d->campoPin()->entrada(), "13579");
     QTest::keyClicks(d->campoRepetir()->entrada(), "13579");
@@ -238,10 +238,10 @@ TEST(Configuracion, FilasDePersonas) {
 TEST(Configuracion, AgregarPersona) {
     Tarvo t;
     t.entrar(true);
-    auto* s = t.poner(new _SeccionPersonas(t.e()));
+    auto* s = t.poner(new SeccionPersonas(t.e()));
     // Both errors at once; the dialog stays.
     s->botonAgregar()->click();
-    auto* d = qobject_cast<_DialogoPersona*>(t.esperarDialogo());
+    auto* d = qobject_cast<DialogoPersona*>(t.esperarDialogo());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->titulo(), "Agregar persona");
     QTest::keyClicks(d->campoPin()->entrada(), "1");
@@ -262,7 +262,7 @@ TEST(Configuracion, AgregarPersona) {
     EXPECT_TRUE(t.sinDialogo());
     // An administrator with a free PIN: created, never marked as having a demonstration PIN.
     s->botonAgregar()->click();
-    d = qobject_cast<_DialogoPersona*>(t.esperarDialogo());
+    d = qobject_cast<DialogoPersona*>(t.esperarDialogo());
     ASSERT_NE(d, nullptr);
     QTest::keyClicks(d->campoNombre(), "Ana");
     d->rol()->setCurrentIndex(1);
@@ -283,7 +283,7 @@ TEST(Configuracion, AgregarPersona) {
 TEST(Configuracion, LosDialogosDePersonasAbrenConElCursorEnSuPrimerCampo) {
     Tarvo t;
     t.entrar(true);
-    auto* s = t.poner(new _SeccionPersonas(t.e()));
+    auto* s = t.poner(new SeccionPersonas(t.e()));
     const QString cajero = t.usuario(false).id;
     const struct {
         const char* caso;
@@ -292,9 +292,9 @@ TEST(Configuracion, LosDialogosDePersonasAbrenConElCursorEnSuPrimerCampo) {
         QString tecleado;
     } casos[] = {
         {"Agregar persona", [&] { return s->botonAgregar(); },
-         [](Dialogo* d) { return qobject_cast<_DialogoPersona*>(d)->campoNombre(); }, "Ana"},
+         [](Dialogo* d) { return qobject_cast<DialogoPersona*>(d)->campoNombre(); }, "Ana"},
         {"Cambiar PIN", [&] { return s->findChild<QWidget*>("filaPersona_" + cajero)->findChild<QPushButton*>("botonCambiarPin"); },
-         [](Dialogo* d) { return qobject_cast<_DialogoPin*>(d)->campoPin()->entrada(); }, "2468"},
+         [](Dialogo* d) { return qobject_cast<DialogoPin*>(d)->campoPin()->entrada(); }, "2468"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -317,7 +317,7 @@ TEST(Configuracion, QuitarPersona) {
     // Only the cashier still has a demonstration PIN.
     const Usuario admin = t.usuario(true), cajero = t.usuario(false);
     t.pos().base().guardarConfig("pin_cambiado_" + admin.id, "si");
-    auto* s = t.poner(new _SeccionPersonas(t.e()));
+    auto* s = t.poner(new SeccionPersonas(t.e()));
     ASSERT_NE(s->avisoDemo(), nullptr);
     auto* quitar = s->findChild<QWidget*>("filaPersona_" + cajero.id)->findChild<QToolButton*>("botonQuitarPersona");
     // Declined: nothing changes.

@@ -82,7 +82,7 @@ struct ConSelector {
 };
 
 SeccionRespaldo* panel(Tarvo& t, Respaldos& r) {
-    return t.poner(new SeccionRespaldo(t.e(), r, new _Titulo("Respaldo", "descripción")));
+    return t.poner(new SeccionRespaldo(t.e(), r, new Titulo("Respaldo", "descripción")));
 }
 }  // namespace
 
@@ -160,7 +160,7 @@ TEST(ConfiguracionRespaldo, RecuperarDesdeUnPendrive) {
 
     // The folder is empty: the dialog says so above the browse button.
     s->botonRecuperar()->click();
-    auto* d = qobject_cast<_DialogoElegirCopia*>(t.esperarDialogo());
+    auto* d = qobject_cast<DialogoElegirCopia*>(t.esperarDialogo());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->titulo(), "Recuperar una copia");
     EXPECT_EQ(d->findChild<QLabel*>("textoSinCopias")->text(),
@@ -192,7 +192,7 @@ TEST(ConfiguracionRespaldo, RecuperarDesdeUnPendrive) {
     // Accepted: the copy takes the live file's place and the state restarts.
     s->botonRecuperar()->click();
     ASSERT_NE(t.esperarDialogo(), nullptr);
-    qobject_cast<_DialogoElegirCopia*>(t.dialogo())->botonBuscar()->click();
+    qobject_cast<DialogoElegirCopia*>(t.dialogo())->botonBuscar()->click();
     ASSERT_TRUE(esperarQue([&] {
         Dialogo* x = t.dialogo();
         return x && x->titulo() == "¿Recuperar esta copia?";
@@ -219,7 +219,7 @@ TEST(ConfiguracionRespaldo, UnArchivoQueNoEsCopiaSeRechazaSinDetenerNada) {
     auto* s = panel(t, *t.respaldos);
     s->botonRecuperar()->click();
     ASSERT_NE(t.esperarDialogo(), nullptr);
-    qobject_cast<_DialogoElegirCopia*>(t.dialogo())->botonBuscar()->click();
+    qobject_cast<DialogoElegirCopia*>(t.dialogo())->botonBuscar()->click();
     ASSERT_TRUE(t.esperarMensaje("Ese archivo está dañado o no es una copia de la tarvo. Elige otro."));
     EXPECT_TRUE(t.mensajeEsError());
     ASSERT_TRUE(esperarQue([&] { return !s->ocupado(); }));

@@ -55,7 +55,7 @@ TEST(ConfiguracionSync, ClavesDeServidor) {
 TEST(ConfiguracionSync, ElFormularioRevisaAntesDeConectar) {
     Tarvo t;
     t.entrar(true);
-    auto* s = t.poner(new _SeccionSincronizacion(t.e()));
+    auto* s = t.poner(new SeccionSincronizacion(t.e()));
     ASSERT_TRUE(s->formulario()->isVisible());
     EXPECT_FALSE(s->vistaConectada()->isVisible());
     EXPECT_EQ(s->pendientes()->valor()->texto(), "0");
@@ -129,7 +129,7 @@ protected:
         gNube->sql(QStringLiteral("truncate productos, productos_costos, clientes, turnos, ventas, venta_items, pagos, "
                                   "movimientos_stock, operaciones"));
     }
-    void conectar(Tarvo& t, _SeccionSincronizacion* s, const QString& correo) {
+    void conectar(Tarvo& t, SeccionSincronizacion* s, const QString& correo) {
         s->campoUrl()->setText(gNube->url());
         s->campoClave()->setText(NubePrueba::kClaveAnon);
         s->campoCorreo()->setText(correo);
@@ -150,7 +150,7 @@ TEST_F(ConNube, CajeroSinOfertaSincronizarYDesconectar) {
     productoEnLaNube("1b4e28ba-2fa1-41d2-883f-0016d3cca427");
     Tarvo t;
     t.entrar(true);
-    auto* s = t.poner(new _SeccionSincronizacion(t.e()));
+    auto* s = t.poner(new SeccionSincronizacion(t.e()));
     conectar(t, s, kCajero);
     ASSERT_TRUE(esperarQue([&] { return !s->ocupado(); }));
     ASSERT_TRUE(t.esperarMensaje("Conectado con rol cajero. Enviando datos pendientes…"));
@@ -191,7 +191,7 @@ TEST_F(ConNube, AdministradorEnTarvoVaciaTraeLosProductos) {
                               "('2b4e28ba-2fa1-41d2-883f-0016d3cca427', 'Ana', '15.432.109-8')"));
     Tarvo t;
     t.entrar(true);
-    auto* s = t.poner(new _SeccionSincronizacion(t.e()));
+    auto* s = t.poner(new SeccionSincronizacion(t.e()));
     conectar(t, s, kAdmin);
     ASSERT_TRUE(esperarQue([&] {
         Dialogo* d = t.dialogo();
@@ -228,7 +228,7 @@ TEST_F(ConNube, AdministradorConUnProductoInactivoNoRecibeOferta) {
     p.activo = false;
     t.pos().productos().guardar(p, t.usuario(true));
     ASSERT_EQ(t.pos().productos().contar(), 1);
-    auto* s = t.poner(new _SeccionSincronizacion(t.e()));
+    auto* s = t.poner(new SeccionSincronizacion(t.e()));
     conectar(t, s, kAdmin);
     ASSERT_TRUE(t.esperarMensaje("Conectado con rol admin. Enviando datos pendientes…"));
     EXPECT_EQ(t.dialogo(), nullptr);
@@ -242,7 +242,7 @@ TEST_F(ConNube, UnaDescargaFallidaTrasConectarSeVeAbajoDeLaVentana) {
                                          QStringLiteral("--fallas"), QStringLiteral("500_html")});
     Tarvo t;
     t.entrar(true);
-    auto* s = t.poner(new _SeccionSincronizacion(t.e()));
+    auto* s = t.poner(new SeccionSincronizacion(t.e()));
     conectar(t, s, kAdmin);
     // The account is connected (the form, where connection errors go, is hidden), so the failure is told at the
     // bottom of the window, as an error.

@@ -16,10 +16,10 @@ namespace {
 struct ConDialogo {
     Banco b;
     QCoro::Task<void> abierto;
-    _DialogoCategorias* d;
+    DialogoCategorias* d;
     explicit ConDialogo(bool admin = true)
-        : b(admin), abierto(_DialogoCategorias::abrir(b.ventana.get(), b.pos(), b.persona(admin))),
-          d(b.dialogo<_DialogoCategorias>()) {}
+        : b(admin), abierto(DialogoCategorias::abrir(b.ventana.get(), b.pos(), b.persona(admin))),
+          d(b.dialogo<DialogoCategorias>()) {}
     ~ConDialogo() {
         if (!abierto.isReady()) {
             for (Dialogo* x : Dialogo::abiertos(b.ventana.get()))
@@ -31,8 +31,8 @@ struct ConDialogo {
     void reabrir() {
         d->cerrar(0);
         pruebas::esperar(std::move(abierto));
-        abierto = _DialogoCategorias::abrir(b.ventana.get(), b.pos(), b.admin());
-        d = b.dialogo<_DialogoCategorias>();
+        abierto = DialogoCategorias::abrir(b.ventana.get(), b.pos(), b.admin());
+        d = b.dialogo<DialogoCategorias>();
     }
     void agregar(const QString& texto) {
         d->campo()->entrada()->selectAll();

@@ -308,8 +308,8 @@ TEST(EditorProducto, StockNegativoYAvisoDeCambio) {
     EXPECT_EQ(t.editor->errorDe("stock"),
               "El stock quedó negativo por ventas sin existencia. Escribe lo que hay realmente.");
     EXPECT_TRUE(t.guardados.isEmpty());
-    EXPECT_EQ(inventario::_cantidadEditable(2500750), "2500,75");
-    EXPECT_EQ(inventario::_cantidadEditable(12000), "12");
+    EXPECT_EQ(inventario::cantidadEditable(2500750), "2500,75");
+    EXPECT_EQ(inventario::cantidadEditable(12000), "12");
 }
 
 TEST(EditorProducto, CambiosSinGuardarSiguenLaFirma) {
@@ -457,7 +457,7 @@ TEST(FichaProducto, ValoresYColorDelStock) {
         p.costo = 5000;
         p = b.pos().productos().guardar(p, b.admin());
         int cierres = 0;
-        _FichaProducto f(*b.estado, p, [&cierres] { ++cierres; });
+        FichaProducto f(*b.estado, p, [&cierres] { ++cierres; });
         auto valor = [&f](const QString& k) { return f.findChild<FilaValor*>("fila" + k)->valor(); };
         EXPECT_EQ(valor("Código")->texto(), p.sku);
         EXPECT_EQ(valor("Categoría")->texto(), "Fiambrería");
@@ -478,13 +478,13 @@ TEST(Movimientos, FilasConSignoYSinMovimientos) {
     Banco b;
     Producto p = b.producto("Queso", "Fiambrería", Unidad::kilo(), 8990, 2000);
     {
-        _Movimientos vacio(*b.estado, "otro", Unidad::kilo());
+        Movimientos vacio(*b.estado, "otro", Unidad::kilo());
         EXPECT_EQ(vacio.filas(), QStringList{"Sin movimientos registrados."});
     }
     p.stockMilesimas = 1500;
     b.pos().productos().guardar(p, b.admin());
     b.pos().productos().registrarMovimiento("Conteo", p.id, 1500, 1500, "ajuste", b.admin().id);
-    _Movimientos m(*b.estado, p.id, Unidad::kilo());
+    Movimientos m(*b.estado, p.id, Unidad::kilo());
     const QStringList filas = m.filas();
     ASSERT_EQ(filas.size(), 3);
     const QStringList partes0 = filas[0].split(" | ");

@@ -102,7 +102,7 @@ TEST(Errores, FallaEnUnBotonSeAnotaYSeMuestra) {
     // A part that fails to build is replaced by the notice; the rest keeps working.
     QWidget padre;
     QWidget* parte = errores::construirParte([]() -> QWidget* { throw std::runtime_error("roto"); }, &padre);
-    ASSERT_NE(dynamic_cast<errores::_ParteConError*>(parte), nullptr);
+    ASSERT_NE(dynamic_cast<errores::ParteConError*>(parte), nullptr);
     auto* etiqueta = parte->findChild<QLabel*>("textoParteConError");
     ASSERT_NE(etiqueta, nullptr);
     EXPECT_EQ(etiqueta->text(), "Esta parte no se pudo mostrar. Cambia de sección o vuelve a abrir la tarvo.");

@@ -63,7 +63,7 @@ struct Vista {
 
 TEST(VistaImportacion, CincoFilasConDosErrores) {
     Vista t(resultado({TipoFila::nuevo, TipoFila::error, TipoFila::actualizar, TipoFila::error, TipoFila::nuevo}));
-    EXPECT_EQ(t.v->filtro(), VistaImportacion::_Filtro::errores);
+    EXPECT_EQ(t.v->filtro(), VistaImportacion::Filtro::errores);
     EXPECT_EQ(t.v->chips(), QStringList({"Todas (5)", "Con error (2)", "Nuevos (2)", "Actualizar (1)"}));
     ASSERT_NE(t.v->botonBuenas(), nullptr);
     EXPECT_EQ(t.v->botonBuenas()->text(), "Cargar solo las 3 filas buenas");
@@ -79,7 +79,7 @@ TEST(VistaImportacion, CincoFilasConDosErrores) {
     QTest::mouseClick(t.v->botonBuenas(), Qt::LeftButton);
     EXPECT_EQ(t.buenas, 1);
     // "Nuevos" keeps two rows; "Actualizar" one.
-    t.v->ponerFiltro(VistaImportacion::_Filtro::nuevos);
+    t.v->ponerFiltro(VistaImportacion::Filtro::nuevos);
     EXPECT_TRUE(t.v->tabla()->findChildren<QLabel*>("mensajeError").isEmpty());
 }
 
@@ -110,12 +110,12 @@ TEST(VistaImportacion, SoloErroresDelArchivo) {
 
 TEST(VistaImportacion, ArchivoListoYFiltroSinFilas) {
     Vista t(resultado({TipoFila::actualizar}));
-    EXPECT_EQ(t.v->filtro(), VistaImportacion::_Filtro::todas);
+    EXPECT_EQ(t.v->filtro(), VistaImportacion::Filtro::todas);
     EXPECT_EQ(t.v->_estado(), QStringList({"Archivo listo: 0 productos nuevos y 1 para actualizar. Nada cambia hasta "
                                            "que presiones «Aplicar importación»."}));
     EXPECT_TRUE(t.v->botonAplicar()->isEnabled());
     EXPECT_EQ(t.v->chips(), QStringList({"Todas (1)", "Nuevos (0)", "Actualizar (1)"}));
-    t.v->ponerFiltro(VistaImportacion::_Filtro::nuevos);
+    t.v->ponerFiltro(VistaImportacion::Filtro::nuevos);
     EXPECT_EQ(t.v->tabla(), nullptr);
     auto* vacio = t.v->findChild<QWidget*>("sinFilas");
     ASSERT_NE(vacio, nullptr);
@@ -158,18 +158,18 @@ TEST(VistaImportacion, AvisosYCeldasDeLasFilas) {
               QStringList({"Unidades nuevas que se crearán: Litro (acepta decimales), Saco."}));
     EXPECT_EQ(t.avisos("avisoRedondeo"), QStringList({"2 precios tenían decimales y se redondearon al peso más cercano."}));
     ASSERT_NE(t.v->tabla(), nullptr);
-    ASSERT_TRUE(esperarQue([&] { return t.v->findChild<_FilaVista*>("filaVista_2") != nullptr; }));
-    auto* f2 = t.v->findChild<_FilaVista*>("filaVista_2");
-    auto* precio = f2->findChild<_Cambio*>("precio");
+    ASSERT_TRUE(esperarQue([&] { return t.v->findChild<FilaVista*>("filaVista_2") != nullptr; }));
+    auto* f2 = t.v->findChild<FilaVista*>("filaVista_2");
+    auto* precio = f2->findChild<Cambio*>("precio");
     ASSERT_NE(precio, nullptr);
     EXPECT_TRUE(precio->muestraAntes());
     EXPECT_EQ(precio->accessibleName(), "Cambia de $1.000 a $1.200");
     EXPECT_EQ(f2->findChild<QLabel*>("nombreAntes")->text(), "Antes: Producto 2");
     EXPECT_EQ(f2->findChild<QLabel*>("stock")->text(), "12 un (se mantiene)");
-    auto* f3 = t.v->findChild<_FilaVista*>("filaVista_3");
+    auto* f3 = t.v->findChild<FilaVista*>("filaVista_3");
     EXPECT_EQ(f3->findChild<QLabel*>("stock")->text(), "0 un (se mantiene)");
-    auto* f4 = t.v->findChild<_FilaVista*>("filaVista_4");
-    EXPECT_FALSE(f4->findChild<_Cambio*>("precio")->muestraAntes());  // $1.000 stays $1.000
+    auto* f4 = t.v->findChild<FilaVista*>("filaVista_4");
+    EXPECT_FALSE(f4->findChild<Cambio*>("precio")->muestraAntes());  // $1.000 stays $1.000
     EXPECT_EQ(f4->findChild<QLabel*>("compra")->text(), "Compra: $700");
 
     // One unit and one rounded price read in the singular.

@@ -59,7 +59,7 @@ TEST(Inicio, TarvoNuevaPasaPorBienvenidaLoginYMarco) {
     ASSERT_NE(bienvenida, nullptr);
     EXPECT_EQ(textoDe(bienvenida, "tituloBienvenida"), "¿Qué vende tu tienda?");
 
-    bienvenida->findChild<_TarjetaRubro*>("tarjeta_ferreteria")->click();
+    bienvenida->findChild<TarjetaRubro*>("tarjeta_ferreteria")->click();
     ASSERT_NE(bienvenida->interruptorEjemplos(), nullptr);
     EXPECT_TRUE(bienvenida->interruptorEjemplos()->isChecked());
     bienvenida->botonEmpezar()->click();
@@ -97,7 +97,7 @@ TEST(Inicio, ArchivoDanadoOfreceLasTresCopiasMasNuevasYRecuperaUna) {
                    ahora.addDays(-5 + i));
 
     Ventana v;
-    QPointer<_NoAbrio> no = v.esperar<_NoAbrio>();
+    QPointer<NoAbrio> no = v.esperar<NoAbrio>();
     ASSERT_NE(no, nullptr);
     EXPECT_EQ(textoDe(no, "tituloNoAbrio"), "La tarvo no pudo abrir");
     EXPECT_EQ(textoDe(no, "explicacionNoAbrio"),
@@ -153,7 +153,7 @@ TEST(Inicio, UnDiscoLlenoAlAbrirSeNombraComoTal) {
     vfs_prueba::Vfs vfs;
     vfs.shmLleno(true);
     Ventana v;
-    auto* no = v.esperar<_NoAbrio>();
+    auto* no = v.esperar<NoAbrio>();
     ASSERT_NE(no, nullptr);
     EXPECT_EQ(textoDe(no, "explicacionNoAbrio"), "No queda espacio en el disco del computador. Borra archivos que no uses.");
 }
@@ -167,7 +167,7 @@ TEST(Inicio, SinCopiasNoHayLineaNiBotonesYReintentarVuelveAAbrir) {
         return arranque_nativo::crearEstado();
     };
     Ventana v({1366, 768}, [fabrica]() mutable { return fabrica(); });
-    auto* no = v.esperar<_NoAbrio>();
+    auto* no = v.esperar<NoAbrio>();
     ASSERT_NE(no, nullptr);
     ASSERT_TRUE(esperarQue([no] { return no->copiasCargadas(); }));
     EXPECT_TRUE(no->botonesCopia().isEmpty());
@@ -269,7 +269,7 @@ TEST(Inicio, ElCampoDelPinTieneElTecladoCadaVezQueApareceElLogin) {
         case Camino::bienvenida: {
             auto* b = v.esperar<PantallaBienvenida>();
             ASSERT_NE(b, nullptr);
-            b->findChild<_TarjetaRubro*>("tarjeta_ferreteria")->click();
+            b->findChild<TarjetaRubro*>("tarjeta_ferreteria")->click();
             b->botonEmpezar()->click();
             break;
         }
@@ -338,7 +338,7 @@ TEST(Inicio, LaPantallaDeEsperaSeDibujaMientrasElArchivoEstaOcupado) {
     ASSERT_EQ(sqlite3_open(c.base().toUtf8().constData(), &otro), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(otro, "BEGIN EXCLUSIVE; CREATE TABLE ocupado (x);", nullptr, nullptr, nullptr), SQLITE_OK);
     Ventana v;
-    QPointer<_Abriendo> abriendo = v.esperar<_Abriendo>();
+    QPointer<Abriendo> abriendo = v.esperar<Abriendo>();
     ASSERT_NE(abriendo, nullptr);
     ASSERT_TRUE(esperarQue([&] { return !abriendo || abriendo->pintado(); }));
     ASSERT_NE(abriendo, nullptr);
@@ -347,8 +347,8 @@ TEST(Inicio, LaPantallaDeEsperaSeDibujaMientrasElArchivoEstaOcupado) {
     sqlite3_exec(otro, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(otro);
     // Once the file is free the till opens (or, should the wait have run out, says why and can retry).
-    ASSERT_TRUE(esperarQue([&] { return v.inicio->estado() || qobject_cast<_NoAbrio*>(v.inicio->vista()); }));
-    if (auto* no = qobject_cast<_NoAbrio*>(v.inicio->vista()))
+    ASSERT_TRUE(esperarQue([&] { return v.inicio->estado() || qobject_cast<NoAbrio*>(v.inicio->vista()); }));
+    if (auto* no = qobject_cast<NoAbrio*>(v.inicio->vista()))
         no->botonReintentar()->click();
     EXPECT_TRUE(v.esperarEstado());
 }

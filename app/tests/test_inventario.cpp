@@ -21,30 +21,30 @@ using namespace prueba_pantalla_inventario;
 using prueba_widgets::esperarQue;
 
 namespace {
-QList<_FilaProducto*> filas(PantallaInventario* p) {
+QList<FilaProducto*> filas(PantallaInventario* p) {
     // Lets the list lay itself out and build the rows in view.
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-    QList<_FilaProducto*> r;
+    QList<FilaProducto*> r;
     if (!p->tabla())
         return r;
     ListaLarga* l = p->tabla()->lista();
     for (int i : l->filasConstruidas())
-        if (auto* f = qobject_cast<_FilaProducto*>(l->fila(i)))
+        if (auto* f = qobject_cast<FilaProducto*>(l->fila(i)))
             r << f;
     return r;
 }
 
 QStringList nombres(PantallaInventario* p) {
     QStringList r;
-    for (_FilaProducto* f : filas(p))
+    for (FilaProducto* f : filas(p))
         if (f->producto())
             r << f->producto()->nombre;
     return r;
 }
 
-_FilaProducto* fila(PantallaInventario* p, const QString& nombre) {
-    for (_FilaProducto* f : filas(p))
+FilaProducto* fila(PantallaInventario* p, const QString& nombre) {
+    for (FilaProducto* f : filas(p))
         if (f->producto() && f->producto()->nombre == nombre)
             return f;
     return nullptr;
@@ -72,7 +72,7 @@ TEST(Inventario, Plural) {
     const std::tuple<qint64, QString> casos[] = {{0, "0 productos"}, {1, "1 producto"}, {2, "2 productos"},
                                                  {2500, "2.500 productos"}, {1000000, "1.000.000 productos"}};
     for (const auto& [n, esperado] : casos)
-        EXPECT_EQ(inventario::_plural(n, "producto", "productos"), esperado) << n;
+        EXPECT_EQ(inventario::plural(n, "producto", "productos"), esperado) << n;
 }
 
 TEST(Inventario, FiltrosBusquedaYConteo) {
@@ -119,7 +119,7 @@ TEST(Inventario, FiltrosBusquedaYConteo) {
     tocar(p->chipInactivos());
     EXPECT_EQ(p->conteo()->text(), "4 productos");
     EXPECT_FALSE(p->botonLimpiar()->isVisible());
-    _FilaProducto* v = fila(p, "Vela antigua");
+    FilaProducto* v = fila(p, "Vela antigua");
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->lineaBajoNombre().startsWith("Desactivado"));
 }
@@ -129,7 +129,7 @@ TEST(Inventario, LaConsultaCorreSoloCuandoCambiaSuClave) {
     t.muchos(30);
     PantallaInventario* p = t.abrir();
     const int antes = p->consultas();
-    _TablaProductos* tabla = p->tabla();
+    TablaProductos* tabla = p->tabla();
     emit t.estado->cambio();  // a redraw without a change of stored data
     QCoreApplication::processEvents();
     p->refrescarAhora();
@@ -230,7 +230,7 @@ TEST(Inventario, CajeroSoloConsulta) {
     tocar(filas(p).first());
     EXPECT_TRUE(esperarQue([&] { return p->seleccionado().has_value(); }));
     EXPECT_FALSE(p->creando());
-    EXPECT_TRUE(esperarQue([&] { return qobject_cast<_FichaProducto*>(p->panelLateral()) != nullptr; }));
+    EXPECT_TRUE(esperarQue([&] { return qobject_cast<FichaProducto*>(p->panelLateral()) != nullptr; }));
 }
 
 TEST(Inventario, TablaCompactaBajoMilCien) {
@@ -238,7 +238,7 @@ TEST(Inventario, TablaCompactaBajoMilCien) {
     t.guardar(producto("K1", "Harina", 1000, 5, "Abarrotes"));
     auto lista = std::make_shared<ListaProductos>(
         t.estado->pos().productos().lista(std::nullopt, false, OrdenProductos::nombre, false, QString()));
-    _TablaProductos tabla(lista, std::nullopt, {});
+    TablaProductos tabla(lista, std::nullopt, {});
     tabla.show();
     const std::tuple<int, bool, double> casos[] = {{1099, true, 76}, {1100, false, 60}, {1099, true, 76}};
     for (const auto& [ancho, compacto, alto] : casos) {
@@ -246,7 +246,7 @@ TEST(Inventario, TablaCompactaBajoMilCien) {
         EXPECT_EQ(tabla.compacto(), compacto) << ancho;
         ListaLarga* l = tabla.lista();
         ASSERT_TRUE(esperarQue([&] { return l->fila(0) != nullptr; })) << ancho;
-        auto* f = qobject_cast<_FilaProducto*>(l->fila(0));
+        auto* f = qobject_cast<FilaProducto*>(l->fila(0));
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->compacto(), compacto);
         EXPECT_DOUBLE_EQ(l->extension(), alto * Escala::instancia().valor());
@@ -255,13 +255,13 @@ TEST(Inventario, TablaCompactaBajoMilCien) {
 }
 
 TEST(Inventario, CeldaDeStock) {
-    const std::tuple<qint64, qint64, _CeldaStock::Estado, QString> casos[] = {
-        {0, 0, _CeldaStock::Estado::sinStock, "Sin stock · mínimo 0 un"},
-        {-2, 0, _CeldaStock::Estado::sinStock, "Sin stock · mínimo 0 un"},
-        {5, 5, _CeldaStock::Estado::stockBajo, "Stock bajo · mínimo 5 un"},
-        {6, 5, _CeldaStock::Estado::suficiente, ""}};
+    const std::tuple<qint64, qint64, CeldaStock::Estado, QString> casos[] = {
+        {0, 0, CeldaStock::Estado::sinStock, "Sin stock · mínimo 0 un"},
+        {-2, 0, CeldaStock::Estado::sinStock, "Sin stock · mínimo 0 un"},
+        {5, 5, CeldaStock::Estado::stockBajo, "Stock bajo · mínimo 5 un"},
+        {6, 5, CeldaStock::Estado::suficiente, ""}};
     for (const auto& [stock, minimo, estado, ayuda] : casos) {
-        _CeldaStock c;
+        CeldaStock c;
         c.poner(producto("S", "S", 1, stock, "General", minimo));
         EXPECT_EQ(c.estado(), estado) << stock;
         EXPECT_EQ(c.toolTip(), ayuda) << stock;
@@ -350,7 +350,7 @@ TEST(Inventario, DescargasGuardanElLibroODicenPorQueNo) {
     PantallaInventario* p = t.abrir();
     // "Mis productos" on a shop without products: the title row only.
     t.selector->respuesta = t.dir.filePath("mios");
-    p->_descargar(_Descarga::misProductos);
+    p->_descargar(Descarga::misProductos);
     ASSERT_TRUE(t.mensajes.esperarAlguno());
     EXPECT_EQ(t.selector->ultima.nombreSugerido, exportar::nombreArchivoConFecha());
     EXPECT_EQ(t.mensaje(), "Excel con tus productos guardado en " + t.dir.filePath("mios.xlsx"));
@@ -363,14 +363,14 @@ TEST(Inventario, DescargasGuardanElLibroODicenPorQueNo) {
     EXPECT_EQ(lectura.filas.size(), 1u);
 
     t.selector->respuesta = t.dir.filePath("PLANTILLA.XLSX");
-    p->_descargar(_Descarga::plantilla);
+    p->_descargar(Descarga::plantilla);
     ASSERT_TRUE(esperarQue([&] { return t.mensaje().startsWith("Plantilla"); }));
     EXPECT_EQ(t.mensaje(), "Plantilla guardado en " + t.dir.filePath("PLANTILLA.XLSX"));
     EXPECT_EQ(t.selector->ultima.nombreSugerido, "plantilla_productos.xlsx");
 
     // A file that cannot be written.
     t.selector->respuesta = t.dir.filePath("no/existe/catalogo.xlsx");
-    p->_descargar(_Descarga::catalogo);
+    p->_descargar(Descarga::catalogo);
     ASSERT_TRUE(esperarQue([&] { return t.mensajeEsError(); }));
     EXPECT_EQ(t.mensaje(), "No se pudo guardar el archivo. Si está abierto en Excel, ciérralo y vuelve a intentarlo.");
     EXPECT_EQ(t.selector->ultima.nombreSugerido, AyudasDelRubro::archivoCatalogo(RubroDeLaTienda::rubro(t.estado->pos())));
@@ -378,7 +378,7 @@ TEST(Inventario, DescargasGuardanElLibroODicenPorQueNo) {
     // A cancelled dialog shows nothing new.
     t.selector->respuesta.reset();
     const int veces = t.selector->veces;
-    p->_descargar(_Descarga::plantilla);
+    p->_descargar(Descarga::plantilla);
     ASSERT_TRUE(esperarQue([&] { return t.selector->veces == veces + 1; }));
     EXPECT_TRUE(t.sinDialogos());
 }
@@ -532,7 +532,7 @@ TEST(Inventario, DialogosDeUnidadesYCategoriasRecarganLaListaAlCerrarse) {
         Dialogo* d = t.dialogo();
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(qobject_cast<DialogoUnidades*>(d) != nullptr, QString(boton) == "botonUnidades");
-        EXPECT_EQ(qobject_cast<_DialogoCategorias*>(d) != nullptr, QString(boton) == "botonCategorias");
+        EXPECT_EQ(qobject_cast<DialogoCategorias*>(d) != nullptr, QString(boton) == "botonCategorias");
         d->cerrar(0);
         ASSERT_TRUE(esperarQue([&] { return p->consultas() > antes; }));
         EXPECT_EQ(p->claveConsulta()->section('|', 1, 1), QString::number(++recargas));

@@ -33,7 +33,7 @@ struct ConMarco {
     }
     QStringList etiquetas() {
         QStringList r;
-        for (_ItemMenu* i : marco->menu()->entradas())
+        for (ItemMenu* i : marco->menu()->entradas())
             r << i->text();
         return r;
     }
@@ -74,7 +74,7 @@ TEST(Marco, MenuYBarraCompactosPorAnchoLogico) {
     t.v.estado().cambiarZoom(+1);
     ASSERT_TRUE(esperarQue([&] { return t.marco->menu()->compacto(); }));
     EXPECT_LT(AjustePantalla::anchoLogico(t.marco), 1200);
-    const QList<_ItemMenu*> e = t.marco->menu()->entradas();
+    const QList<ItemMenu*> e = t.marco->menu()->entradas();
     EXPECT_EQ(e.first()->toolTip(), "Tarvo (F1)");
     EXPECT_EQ(e[1]->toolTip(), "Inventario");
     EXPECT_TRUE(t.marco->barra()->compacta());
@@ -103,7 +103,7 @@ TEST(Marco, TeclasDeZoomGuardanElPasoYCambianLaEscala) {
 TEST(Marco, IndicadoresYPersona) {
     ConMarco t({1920, 1080});
     ASSERT_NE(t.marco, nullptr);
-    _BarraSuperior* b = t.marco->barra();
+    BarraSuperior* b = t.marco->barra();
     EXPECT_EQ(b->turno()->texto(), "Sin turno abierto");
     const Turno turno = t.v.estado().pos().turnos().abrir(0, *t.v.estado().usuario());
     t.v.estado().huboCambios();
@@ -173,7 +173,7 @@ TEST(Marco, LaDescargaDeUnaActualizacionPideNoApagarElComputador) {
 
 namespace {
 // Whether the entry, as drawn now, looks the same as without the keyboard focus.
-bool pareceSinFoco(_ItemMenu* entrada) {
+bool pareceSinFoco(ItemMenu* entrada) {
     const QImage ahora = entrada->grab().toImage();
     entrada->clearFocus();
     return entrada->grab().toImage() == ahora;
@@ -185,8 +185,8 @@ bool pareceSinFoco(_ItemMenu* entrada) {
 TEST(Marco, SoloElTecladoEnciendeElAnilloDeFoco) {
     ConMarco t;
     ASSERT_NE(t.marco, nullptr);
-    auto entrada = [&](Seccion s) -> _ItemMenu* {
-        for (_ItemMenu* i : t.marco->menu()->entradas())
+    auto entrada = [&](Seccion s) -> ItemMenu* {
+        for (ItemMenu* i : t.marco->menu()->entradas())
             if (i->seccion() == s)
                 return i;
         return nullptr;
@@ -196,17 +196,17 @@ TEST(Marco, SoloElTecladoEnciendeElAnilloDeFoco) {
     ASSERT_TRUE(esperarQue([&] { return t.v.estado().seccion() == Seccion::inventario; }));
     prueba_widgets::asentar();
     // The hand-off as Qt does it when a focused widget is hidden.
-    _ItemMenu* tarvo = entrada(Seccion::tarvo);
+    ItemMenu* tarvo = entrada(Seccion::tarvo);
     tarvo->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(tarvo->hasFocus());
     EXPECT_TRUE(pareceSinFoco(tarvo));
 
     // Tab from there onto the next entry that is not the selected one: now the ring shows.
     tarvo->setFocus(Qt::TabFocusReason);
-    _ItemMenu* conTab = nullptr;
+    ItemMenu* conTab = nullptr;
     for (int i = 0; i < 10 && !conTab; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        auto* e = qobject_cast<_ItemMenu*>(QApplication::focusWidget());
+        auto* e = qobject_cast<ItemMenu*>(QApplication::focusWidget());
         if (e && e->seccion() != Seccion::inventario)
             conTab = e;
     }

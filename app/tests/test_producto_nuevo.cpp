@@ -24,7 +24,7 @@ TEST(ProductoNuevo, CodigoONombreSegunElTexto) {
         {"7801234567890", "7801234567890", std::nullopt},
     };
     for (const auto& c : casos) {
-        _DialogoProductoNuevo d(b.ventana.get(), *b.estado, c.texto);
+        DialogoProductoNuevo d(b.ventana.get(), *b.estado, c.texto);
         EXPECT_EQ(d.codigo(), c.codigo) << c.texto.toStdString();
         EXPECT_EQ(d.nombre(), c.nombre) << c.texto.toStdString();
         EXPECT_EQ(d.editor()->campoCodigo()->texto(), c.codigo);
@@ -35,16 +35,16 @@ TEST(ProductoNuevo, CerrarPreguntaSoloConCambiosYGuardarDevuelveElProducto) {
     Banco b;
     b.pos().productos().crearCategoria("Panadería", b.admin());
     // Without changes it closes at once.
-    auto t1 = _DialogoProductoNuevo::abrir(b.ventana.get(), *b.estado, "pan amasado");
-    auto* d = b.dialogo<_DialogoProductoNuevo>();
+    auto t1 = DialogoProductoNuevo::abrir(b.ventana.get(), *b.estado, "pan amasado");
+    auto* d = b.dialogo<DialogoProductoNuevo>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->categorias(), QStringList{"Panadería"});
     pruebas::esperar(d->_cerrar());
     EXPECT_EQ(pruebas::esperar(std::move(t1)), std::nullopt);
 
     // With changes it asks; declining keeps it open, confirming closes it without a product.
-    auto t2 = _DialogoProductoNuevo::abrir(b.ventana.get(), *b.estado, "pan amasado");
-    d = b.dialogo<_DialogoProductoNuevo>();
+    auto t2 = DialogoProductoNuevo::abrir(b.ventana.get(), *b.estado, "pan amasado");
+    d = b.dialogo<DialogoProductoNuevo>();
     ASSERT_NE(d, nullptr);
     d->editor()->campoNombre()->entrada()->insert(" grande");
     EXPECT_TRUE(d->cambios());
@@ -54,7 +54,7 @@ TEST(ProductoNuevo, CerrarPreguntaSoloConCambiosYGuardarDevuelveElProducto) {
     EXPECT_EQ(pregunta->titulo(), "¿Descartar el producto nuevo?");
     pregunta->cerrar(0);
     pruebas::esperar(std::move(cierre));
-    ASSERT_EQ(b.dialogo<_DialogoProductoNuevo>(), d);
+    ASSERT_EQ(b.dialogo<DialogoProductoNuevo>(), d);
 
     // Saving hands back the stored product.
     d->editor()->campoCategoria()->ponerValor("Panadería");
@@ -71,7 +71,7 @@ TEST(ProductoNuevo, LaCajaLoAbreParaUnAdministradorYAgregaElCreado) {
     ASSERT_NE(t.t, nullptr);
     auto tarea = t.t->_noEncontrado("pan amasado");
     auto* d = prueba_widgets::esperarQue([&] { return !Dialogo::abiertos(t.t).isEmpty(); })
-                  ? qobject_cast<_DialogoProductoNuevo*>(Dialogo::abiertos(t.t).last())
+                  ? qobject_cast<DialogoProductoNuevo*>(Dialogo::abiertos(t.t).last())
                   : nullptr;
     ASSERT_NE(d, nullptr);
     d->editor()->campoCategoria()->ponerValor("Panadería");

@@ -20,18 +20,18 @@ TEST(RespaldoNativo, CopiaSanaSinSesionMientrasLaCajaSigueAbierta) {
     viva->guardarConfig("nombre_tienda", QString("Almacén Ñuñoa"));
     viva->guardarConfig("supabase_sesion", QString("{\"refresh_token\":\"secreto\"}"));
     const QString destino = dir.filePath("Respaldos de la tarvo/tarvo_2025-03-07_ab12.db");
-    pruebas::esperar(respaldo_nativo::_copiarAparte(viva->ruta(), destino));
+    pruebas::esperar(respaldo_nativo::copiarAparte(viva->ruta(), destino));
     EXPECT_TRUE(QFile::exists(destino));
     EXPECT_FALSE(QFile::exists(destino + ".tmp"));
     EXPECT_EQ(config(destino, "nombre_tienda"), QString("Almacén Ñuñoa"));
     EXPECT_FALSE(config(destino, "supabase_sesion").has_value());
-    EXPECT_NO_THROW(respaldo_nativo::_exigirSana(destino));
+    EXPECT_NO_THROW(respaldo_nativo::exigirSana(destino));
     // The live file keeps its session.
     EXPECT_TRUE(viva->leerConfig("supabase_sesion").has_value());
 
     // A second copy under the same name replaces the first.
     viva->guardarConfig("nombre_tienda", QString("Otra"));
-    pruebas::esperar(respaldo_nativo::_copiarAparte(viva->ruta(), destino));
+    pruebas::esperar(respaldo_nativo::copiarAparte(viva->ruta(), destino));
     EXPECT_EQ(config(destino, "nombre_tienda"), QString("Otra"));
 }
 
@@ -42,13 +42,13 @@ TEST(RespaldoNativo, FallaSeExplicaYNoDejaTemporal) {
     respaldo_nativo::simularDiscoLleno = true;
     std::exception_ptr falla;
     try {
-        pruebas::esperar(respaldo_nativo::_copiarAparte(viva->ruta(), destino));
+        pruebas::esperar(respaldo_nativo::copiarAparte(viva->ruta(), destino));
     } catch (...) {
         falla = std::current_exception();
     }
     respaldo_nativo::simularDiscoLleno = false;
     ASSERT_TRUE(falla);
-    EXPECT_EQ(respaldo_nativo::_explicar(falla), "No queda espacio en el disco.");
+    EXPECT_EQ(respaldo_nativo::explicar(falla), "No queda espacio en el disco.");
     EXPECT_FALSE(QFile::exists(destino + ".tmp"));
     EXPECT_FALSE(QFile::exists(destino));
 
@@ -64,13 +64,13 @@ TEST(RespaldoNativo, FallaSeExplicaYNoDejaTemporal) {
         {std::make_exception_ptr(std::runtime_error("x")), "No se pudo hacer la copia."},
     };
     for (auto& c : casos)
-        EXPECT_EQ(respaldo_nativo::_explicar(c.f), c.texto);
+        EXPECT_EQ(respaldo_nativo::explicar(c.f), c.texto);
 
     // A file that is not a database cannot be copied, and leaves nothing behind.
     QFile basura(dir.filePath("basura.db"));
     basura.open(QIODevice::WriteOnly);
     basura.write(QByteArray(1000, 'x'));
     basura.close();
-    EXPECT_ANY_THROW(pruebas::esperar(respaldo_nativo::_copiarAparte(basura.fileName(), dir.filePath("c2.db"))));
+    EXPECT_ANY_THROW(pruebas::esperar(respaldo_nativo::copiarAparte(basura.fileName(), dir.filePath("c2.db"))));
     EXPECT_FALSE(QFile::exists(dir.filePath("c2.db.tmp")));
 }

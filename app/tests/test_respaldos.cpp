@@ -108,7 +108,7 @@ TEST_F(RespaldosDiscoPrueba, UnaCopiaPorTarvoYDiaSinSesionYCatorceGuardadas) {
     EXPECT_EQ(otras, 2);
     EXPECT_FALSE(QFile::exists(carpeta() + "/tarvo_2025-02-01_ab12.db")) << "la más vieja se borra";
     EXPECT_EQ(copias.front().path, QFileInfo(hoy).absoluteFilePath());
-    EXPECT_NO_THROW(respaldo_nativo::_exigirSana(hoy));
+    EXPECT_NO_THROW(respaldo_nativo::exigirSana(hoy));
     auto copia = BaseLocal::abrir(hoy);
     EXPECT_FALSE(copia->leerConfig("supabase_sesion").has_value());
 }
@@ -407,7 +407,7 @@ TEST(CortesRespaldo, UnaCopiaDiariaCortadaDejaLaDeAntesOLaNuevaYSeLimpia) {
         cortarEn("copia", paso, dir.path());
         const QStringList hoy = productosDe(dir.filePath("copias/hoy.db"));
         EXPECT_TRUE(hoy == QStringList{"Anterior"} || hoy == QStringList{"Nueva"}) << paso;
-        EXPECT_NO_THROW(respaldo_nativo::_exigirSana(dir.filePath("copias/hoy.db"))) << paso;
+        EXPECT_NO_THROW(respaldo_nativo::exigirSana(dir.filePath("copias/hoy.db"))) << paso;
         EXPECT_EQ(productosDe(dir.filePath("datos/tarvo.db")), QStringList{"Nueva"}) << paso;
     }
 }

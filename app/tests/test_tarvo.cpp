@@ -28,10 +28,10 @@ QString barras(const QString& sku) { return "78099" + sku.mid(2) + "0000"; }
 // Past the no-customer question with "Persona natural", into the payment view.
 void alCobro(ConTarvo& s) {
     s.f(4);
-    ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr || s.t->modo() == _Modo::cobro; }));
+    ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr || s.t->modo() == Modo::cobro; }));
     if (s.dialogo())
         s.enter();
-    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == _Modo::cobro && s.t->recibido()->hasFocus(); }));
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::cobro && s.t->recibido()->hasFocus(); }));
 }
 
 void ponerPrecio(ConTarvo& s, const QString& sku, qint64 precio) {
@@ -51,7 +51,7 @@ TEST(Tarvo, EscanerBusquedaYEnterAgreganProductos) {
     // The card shows the quantity badge; a second scan grows the same line.
     s.escanear(barras(kMartillo));
     EXPECT_EQ(s.carrito().lineas[0].cantidadMilesimas, 2000);
-    _TarjetaProducto* martillo = s.hijo<_TarjetaProducto>("tarjeta_" + kMartillo);
+    TarjetaProducto* martillo = s.hijo<TarjetaProducto>("tarjeta_" + kMartillo);
     ASSERT_NE(martillo, nullptr);
     EXPECT_EQ(martillo->cantidad(), 2000);
 
@@ -77,12 +77,12 @@ TEST(Tarvo, EscanerBusquedaYEnterAgreganProductos) {
 
     // With a category chip selected, a name of another category is not found, a code still is.
     s.t->buscar()->clear();
-    _ChipCategoria* pinturas = s.hijo<_ChipCategoria>("chip_Pinturas");
+    ChipCategoria* pinturas = s.hijo<ChipCategoria>("chip_Pinturas");
     ASSERT_NE(pinturas, nullptr);
     pinturas->click();
     s.asentar();
     EXPECT_EQ(s.t->categoria(), "Pinturas");
-    for (_TarjetaProducto* tarjeta : s.t->tarjetas())
+    for (TarjetaProducto* tarjeta : s.t->tarjetas())
         EXPECT_EQ(tarjeta->producto().categoria, "Pinturas");
     s.t->buscar()->setFocus();
     s.escribir("teflon");
@@ -104,7 +104,7 @@ TEST(Tarvo, TecleoFueraDeUnCampoVaAlBuscador) {
     ConTarvo s;
     ASSERT_NE(s.t, nullptr);
     s.t->buscar()->setText("leche");
-    _TarjetaProducto* carta = s.t->tarjetas().first();
+    TarjetaProducto* carta = s.t->tarjetas().first();
     carta->setFocus();
     s.asentar();
     ASSERT_TRUE(carta->hasFocus());
@@ -140,7 +140,7 @@ TEST(Tarvo, TecleoFueraDeUnCampoVaAlBuscador) {
     s.esc();
     EXPECT_TRUE(s.t->buscar()->text().isEmpty());
     s.esc();
-    EXPECT_EQ(s.t->modo(), _Modo::venta);
+    EXPECT_EQ(s.t->modo(), Modo::venta);
 }
 
 TEST(Tarvo, CantidadesEscritasYBotones) {
@@ -229,7 +229,7 @@ TEST(Tarvo, CobroEnEfectivoConRedondeoGuardaLaVenta) {
     s.enter();
     EXPECT_EQ(s.mensaje(), "Falta $230 para completar el pago.");
     EXPECT_TRUE(s.t->recibido()->hasFocus());
-    EXPECT_EQ(s.t->modo(), _Modo::cobro);
+    EXPECT_EQ(s.t->modo(), Modo::cobro);
     // Suggested amounts for the amount charged; picking one writes it without its "$".
     QStringList sugeridos;
     for (QPushButton* b : s.hijo<QWidget>("sugeridos")->findChildren<QPushButton*>())
@@ -243,7 +243,7 @@ TEST(Tarvo, CobroEnEfectivoConRedondeoGuardaLaVenta) {
     EXPECT_EQ(s.hijo<TextoCifras>("montoResultado")->texto(), "$770");
     const QString idCarrito = s.carrito().id;
     s.enter();
-    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == _Modo::lista; }));
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::lista; }));
     // Stored: folio, rounded total, amount received and change; stock lowered; a new empty cart.
     const std::optional<Venta> v = s.pos().ventas().detalle(idCarrito);
     ASSERT_TRUE(v.has_value());
@@ -265,7 +265,7 @@ TEST(Tarvo, CobroEnEfectivoConRedondeoGuardaLaVenta) {
     EXPECT_EQ(s.hijo<TextoCifras>("lineaMini")->texto(), "1 × Martillo carpintero 16 oz");
     ASSERT_TRUE(esperarQue([&] { return s.t->focoNuevaVenta() && s.t->focoNuevaVenta()->hasFocus(); }));
     s.enter();
-    EXPECT_EQ(s.t->modo(), _Modo::venta);
+    EXPECT_EQ(s.t->modo(), Modo::venta);
     EXPECT_TRUE(s.t->buscar()->hasFocus());
 }
 
@@ -295,7 +295,7 @@ TEST(Tarvo, TarjetaYTransferenciaSinMontoRecibido) {
     s.asentar();
     const QString id = s.carrito().id;
     s.hijo<BotonPrincipal>("botonConfirmar")->click();
-    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == _Modo::lista; }));
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::lista; }));
     const std::optional<Venta> v = s.pos().ventas().detalle(id);
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(v->medio, MedioPago::transferencia);
@@ -318,7 +318,7 @@ TEST(Tarvo, VueltoGrandePreguntaOSeRechaza) {
     EXPECT_EQ(s.dialogo()->titulo(), "¿El cliente entregó $101.000?");
     s.dialogo()->findChild<QPushButton*>("botonCancelar")->click();
     ASSERT_TRUE(esperarQue([&] { return s.t->recibido()->text().isEmpty() && s.t->recibido()->hasFocus(); }));
-    EXPECT_EQ(s.t->modo(), _Modo::cobro);
+    EXPECT_EQ(s.t->modo(), Modo::cobro);
     EXPECT_EQ(s.pos().ventas().ultimoFolio(), 0);
     // A million or more is refused outright.
     s.escribir("1500000");
@@ -329,7 +329,7 @@ TEST(Tarvo, VueltoGrandePreguntaOSeRechaza) {
     // 99 999 of change goes through without a question.
     s.escribir("100999");
     s.enter();
-    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == _Modo::lista; }));
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::lista; }));
     EXPECT_EQ(s.t->ventaLista()->vuelto, 99999);
     // And 100 000 confirmed with "Sí, está bien" is stored.
     s.t->_agregar(s.producto(kMartillo));
@@ -338,7 +338,7 @@ TEST(Tarvo, VueltoGrandePreguntaOSeRechaza) {
     s.enter();
     ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
     s.dialogo()->findChild<QPushButton*>("botonAccion")->click();
-    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == _Modo::lista; }));
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::lista; }));
     EXPECT_EQ(s.t->ventaLista()->vuelto, 100000);
 }
 
@@ -367,7 +367,7 @@ TEST(Tarvo, VueltoGrandeNoSeConfirmaPorReflejo) {
         c.teclas();
         s.asentar();
         EXPECT_EQ(s.dialogo(), d) << c.nombre;
-        EXPECT_EQ(s.t->modo(), _Modo::cobro) << c.nombre;
+        EXPECT_EQ(s.t->modo(), Modo::cobro) << c.nombre;
         EXPECT_EQ(s.carrito().lineas.size(), 1) << c.nombre;
         EXPECT_EQ(s.pos().ventas().ultimoFolio(), 0) << c.nombre;
     }
@@ -386,17 +386,17 @@ TEST(Tarvo, DobleEnterAlConfirmarDejaVerElVuelto) {
     alCobro(s);
     s.escribir("5000");
     s.enter();
-    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == _Modo::lista; }));
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::lista; }));
     s.asentar();
     s.tecla(Qt::Key_Return, "\r", s.ms + 30);
     s.asentar();
-    EXPECT_EQ(s.t->modo(), _Modo::lista);
+    EXPECT_EQ(s.t->modo(), Modo::lista);
     ASSERT_NE(s.hijo<MontoAnimado>("montoVuelto"), nullptr);
     EXPECT_EQ(s.hijo<MontoAnimado>("montoVuelto")->monto(), 4000);
     EXPECT_EQ(s.pos().ventas().ultimoFolio(), 1);
     // Enter once the change could be read starts the next sale.
     s.enter();
-    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == _Modo::venta; }));
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::venta; }));
     EXPECT_EQ(s.pos().ventas().ultimoFolio(), 1);
 }
 
@@ -408,7 +408,7 @@ TEST(Tarvo, EscanerDuranteElCobroYLosDialogos) {
     // A known scan with the focus in "Monto recibido": added, amount cleared, back to the sale.
     s.escribir("5000");
     s.escanear(barras(kClavo));
-    EXPECT_EQ(s.t->modo(), _Modo::venta);
+    EXPECT_EQ(s.t->modo(), Modo::venta);
     EXPECT_EQ(s.carrito().lineas.size(), 2);
     EXPECT_FALSE(s.t->montoRecibido().has_value());
     EXPECT_EQ(s.mensaje(), "Se agregó «Clavo corriente 2\"» a la venta. Revisa el total y cobra de nuevo.");
@@ -416,7 +416,7 @@ TEST(Tarvo, EscanerDuranteElCobroYLosDialogos) {
     alCobro(s);
     s.escribir("5000");
     s.escanear("7800000000017");
-    EXPECT_EQ(s.t->modo(), _Modo::venta);
+    EXPECT_EQ(s.t->modo(), Modo::venta);
     EXPECT_TRUE(s.t->recibido()->text().isEmpty());
     EXPECT_EQ(s.mensaje(), "No se encontró «7800000000017». Revisa el código o pide a un administrador que lo agregue.");
     // While the no-customer question is open a scan closes it and adds the product.
@@ -426,7 +426,7 @@ TEST(Tarvo, EscanerDuranteElCobroYLosDialogos) {
     s.escanear(barras(kCable));
     ASSERT_TRUE(esperarQue([&] { return s.dialogo() == nullptr; }));
     s.asentar();
-    EXPECT_EQ(s.t->modo(), _Modo::venta);
+    EXPECT_EQ(s.t->modo(), Modo::venta);
     EXPECT_EQ(s.carrito().lineas.size(), 3);
     EXPECT_FALSE(s.t->clientePreguntado());
     // While the pending-sales dialog is open a scan does nothing.
@@ -443,9 +443,9 @@ TEST(Tarvo, EscanerDuranteElCobroYLosDialogos) {
     alCobro(s);
     s.hijo<QPushButton>("medio_tarjeta")->click();
     s.enter();
-    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == _Modo::lista; }));
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::lista; }));
     s.escanear(barras(kClavo));
-    EXPECT_EQ(s.t->modo(), _Modo::venta);
+    EXPECT_EQ(s.t->modo(), Modo::venta);
     ASSERT_EQ(s.carrito().lineas.size(), 1);
     EXPECT_EQ(s.carrito().lineas[0].sku, kClavo);
 }
@@ -464,22 +464,22 @@ TEST(Tarvo, PreguntaDelClienteYSalidasDelCobro) {
     s.dialogo()->findChild<QPushButton*>("botonVolverVenta")->click();
     ASSERT_TRUE(esperarQue([&] { return s.dialogo() == nullptr; }));
     s.asentar();
-    EXPECT_EQ(s.t->modo(), _Modo::venta);
+    EXPECT_EQ(s.t->modo(), Modo::venta);
     EXPECT_TRUE(s.t->buscar()->hasFocus());
     // "Persona natural" is remembered for this sale: going back and paying again does not ask.
     alCobro(s);
     EXPECT_TRUE(s.t->clientePreguntado());
     s.esc();
-    EXPECT_EQ(s.t->modo(), _Modo::venta);
+    EXPECT_EQ(s.t->modo(), Modo::venta);
     EXPECT_TRUE(s.t->buscar()->hasFocus());
     s.f(4);
     EXPECT_EQ(s.dialogo(), nullptr);
-    EXPECT_EQ(s.t->modo(), _Modo::cobro);
+    EXPECT_EQ(s.t->modo(), Modo::cobro);
     // F4 in the payment view does nothing; "Volver a la venta" and the back arrow leave it.
     s.f(4);
-    EXPECT_EQ(s.t->modo(), _Modo::cobro);
+    EXPECT_EQ(s.t->modo(), Modo::cobro);
     s.hijo<QPushButton>("volverALaVenta")->click();
-    EXPECT_EQ(s.t->modo(), _Modo::venta);
+    EXPECT_EQ(s.t->modo(), Modo::venta);
     // With a customer in the sale the payment opens at once; removing the customer asks again.
     s.carrito().cliente = ana();
     s.estado().ponerCarrito(s.carrito());
@@ -491,7 +491,7 @@ TEST(Tarvo, PreguntaDelClienteYSalidasDelCobro) {
     s.f(4);
     s.asentar();
     EXPECT_EQ(s.dialogo(), nullptr);
-    EXPECT_EQ(s.t->modo(), _Modo::cobro);
+    EXPECT_EQ(s.t->modo(), Modo::cobro);
     EXPECT_EQ(s.hijo<QLabel>("clienteCobro")->text(), "Cliente: Ana Rojas");
 }
 
@@ -512,7 +512,7 @@ TEST(Tarvo, EsClienteAbreElSelectorYLuegoElCobro) {
     s.esc();
     ASSERT_TRUE(esperarQue([&] { return s.dialogo() == nullptr; }));
     s.asentar();
-    EXPECT_EQ(s.t->modo(), _Modo::venta);
+    EXPECT_EQ(s.t->modo(), Modo::venta);
     EXPECT_FALSE(s.carrito().cliente.has_value());
     EXPECT_TRUE(s.t->buscar()->hasFocus());
     // "Es cliente" and a customer chosen: the payment opens with the customer's name.
@@ -523,7 +523,7 @@ TEST(Tarvo, EsClienteAbreElSelectorYLuegoElCobro) {
     ASSERT_TRUE(esperarQue([&] { return selector->busqueda()->hasFocus(); }));
     s.escribir("12.345.678-5");
     s.enter();
-    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == _Modo::cobro; }));
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::cobro; }));
     ASSERT_TRUE(s.carrito().cliente.has_value());
     EXPECT_EQ(s.carrito().cliente->nombre, "Pedro Rojas");
     EXPECT_EQ(s.hijo<QLabel>("clienteCobro")->text(), "Cliente: Pedro Rojas");
@@ -546,7 +546,7 @@ TEST(Tarvo, FallaAlGuardarDejaLaVentaEnPantalla) {
     EXPECT_EQ(s.dialogo()->titulo(), "La venta NO quedó guardada");
     EXPECT_TRUE(s.dialogo()->findChild<QLabel*>("textoDialogo")->text().endsWith(
         "\n\nLa venta sigue en la pantalla. No entregues los productos todavía."));
-    EXPECT_EQ(s.t->modo(), _Modo::cobro);
+    EXPECT_EQ(s.t->modo(), Modo::cobro);
     EXPECT_FALSE(s.t->guardando());
     EXPECT_EQ(s.carrito().id, antes.id);
     EXPECT_EQ(s.carrito().lineas, antes.lineas);
@@ -557,7 +557,7 @@ TEST(Tarvo, FallaAlGuardarDejaLaVentaEnPantalla) {
     // The cashier tries again and it is stored.
     s.t->recibido()->setFocus();
     s.enter();
-    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == _Modo::lista; }));
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::lista; }));
     EXPECT_EQ(s.pos().ventas().ultimoFolio(), 1);
 }
 
@@ -606,7 +606,7 @@ TEST(Tarvo, VentasPendientesYRetomar) {
     alCobro(s);
     s.hijo<QPushButton>("medio_tarjeta")->click();
     s.enter();
-    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == _Modo::lista; }));
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::lista; }));
     EXPECT_NE(s.t->ventaLista()->id, id);
     const std::optional<Venta> aparcada = s.pos().ventas().detalle(id);
     ASSERT_TRUE(aparcada.has_value());
@@ -636,7 +636,7 @@ TEST(Tarvo, SinTurnoSeAbreDesdeElPanel) {
     s.t->_irACobro();
     s.asentar();
     EXPECT_EQ(s.mensaje(), "Abre un turno antes de cobrar.");
-    EXPECT_EQ(s.t->modo(), _Modo::venta);
+    EXPECT_EQ(s.t->modo(), Modo::venta);
     const std::pair<QString, QString> rechazos[] = {
         {"", "Escribe el fondo inicial (puede ser 0)."},
         {"20000001", "$20.000.001 es demasiado para la tarvo. Revisa el monto."}};
@@ -705,7 +705,7 @@ TEST(Tarvo, EtiquetaDeStock) {
                                                          {2500, "2,5 kg", colores::secundario}};
     for (const auto& [stock, texto, color] : casos) {
         p.stockMilesimas = stock;
-        const _EtiquetaStock e = _EtiquetaStock::de(p);
+        const EtiquetaStock e = EtiquetaStock::de(p);
         EXPECT_EQ(e.texto, texto) << stock;
         EXPECT_EQ(e.color, color) << stock;
     }

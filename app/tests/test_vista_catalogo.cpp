@@ -36,14 +36,14 @@ struct ConCatalogo : Tienda {
         esperarQue([&] { return (v = pantalla->vistaCatalogo()) != nullptr; });
         QCoreApplication::processEvents();
     }
-    _FilaCatalogo* fila(const QString& nombre) {
+    FilaCatalogo* fila(const QString& nombre) {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
         ListaLarga* l = v->lista();
         if (!l)
             return nullptr;
         for (int i : l->filasConstruidas())
-            if (auto* f = qobject_cast<_FilaCatalogo*>(l->fila(i)); f && f->item().nombre == nombre)
+            if (auto* f = qobject_cast<FilaCatalogo*>(l->fila(i)); f && f->item().nombre == nombre)
                 return f;
         return nullptr;
     }
@@ -78,7 +78,7 @@ TEST(VistaCatalogo, MarcarYYaLoTienes) {
     ASSERT_NE(t.v, nullptr);
     EXPECT_EQ(t.v->conteo()->text(), "5 productos en el catálogo · 1 ya están en tu inventario");
     EXPECT_FALSE(t.v->botonMarcar()->isVisible());  // no filter yet
-    _FilaCatalogo* arroz = t.fila("Arroz");
+    FilaCatalogo* arroz = t.fila("Arroz");
     ASSERT_NE(arroz, nullptr);
     EXPECT_TRUE(arroz->yaLoTiene());
     t.tocar(arroz);
@@ -91,7 +91,7 @@ TEST(VistaCatalogo, MarcarYYaLoTienes) {
     EXPECT_EQ(t.v->tituloElegidos()->text(), "Para agregar (1)");
     EXPECT_EQ(t.v->botonAgregar()->texto(), "Agregar 1 producto");
     EXPECT_TRUE(t.fila("Jugo naranja")->accessibleName().endsWith(", marcado"));
-    _FilaElegida* jugo = t.v->filaElegida(t.codigoDe("Jugo naranja"));
+    FilaElegida* jugo = t.v->filaElegida(t.codigoDe("Jugo naranja"));
     ASSERT_NE(jugo, nullptr);
     EXPECT_EQ(jugo->precio()->texto(), "1.290");
     jugo->cantidad()->setText("7");
@@ -116,8 +116,8 @@ TEST(VistaCatalogo, ValoresMalEscritosSeMarcanEnRojo) {
     ConCatalogo t;
     t.tocar(t.fila("Jugo naranja"));
     t.tocar(t.fila("Papas"));
-    _FilaElegida* jugo = t.v->filaElegida(t.codigoDe("Jugo naranja"));
-    _FilaElegida* papas = t.v->filaElegida(t.codigoDe("Papas"));
+    FilaElegida* jugo = t.v->filaElegida(t.codigoDe("Jugo naranja"));
+    FilaElegida* papas = t.v->filaElegida(t.codigoDe("Papas"));
     jugo->precio()->ponerTexto("");
     jugo->cantidad()->setText("2,5");
     papas->cantidad()->setText("abc");
@@ -178,7 +178,7 @@ TEST(VistaCatalogo, NuevoEnElCatalogoProponeLaCategoriaYRevisaLosCampos) {
     ConCatalogo t;
     t.categoria("Bebidas");
     t.tocar(t.v->botonNuevo());
-    auto* d = qobject_cast<_DialogoItemCatalogo*>(t.dialogo());
+    auto* d = qobject_cast<DialogoItemCatalogo*>(t.dialogo());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->titulo(), "Nuevo en el catálogo");
     EXPECT_EQ(d->categoria()->valor(), "Bebidas");
@@ -207,7 +207,7 @@ TEST(VistaCatalogo, NuevoEnElCatalogoProponeLaCategoriaYRevisaLosCampos) {
     t.tocar(t.fila("Jugo naranja"));
     t.v->filaElegida(t.codigoDe("Agua mineral"))->cantidad()->setText("5");
     t.tocar(t.fila("Agua mineral")->botonModificar());
-    auto* m = qobject_cast<_DialogoItemCatalogo*>(t.dialogo());
+    auto* m = qobject_cast<DialogoItemCatalogo*>(t.dialogo());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->titulo(), "Modificar en el catálogo");
     m->precio()->ponerTexto("990");
@@ -225,16 +225,16 @@ TEST(VistaCatalogo, CtrlSGuardaDesdeCualquierCampoDelDialogo) {
     ConCatalogo t;
     const struct {
         const char* caso;
-        std::function<QWidget*(_DialogoItemCatalogo*)> campo;
+        std::function<QWidget*(DialogoItemCatalogo*)> campo;
     } casos[] = {
-        {"nombre", [](_DialogoItemCatalogo* d) { return d->nombre()->entrada(); }},
-        {"categoría", [](_DialogoItemCatalogo* d) { return d->categoria()->desplegable(); }},
-        {"unidad", [](_DialogoItemCatalogo* d) { return d->unidad()->desplegable(); }},
+        {"nombre", [](DialogoItemCatalogo* d) { return d->nombre()->entrada(); }},
+        {"categoría", [](DialogoItemCatalogo* d) { return d->categoria()->desplegable(); }},
+        {"unidad", [](DialogoItemCatalogo* d) { return d->unidad()->desplegable(); }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         t.tocar(t.v->botonNuevo());
-        auto* d = qobject_cast<_DialogoItemCatalogo*>(t.dialogo());
+        auto* d = qobject_cast<DialogoItemCatalogo*>(t.dialogo());
         ASSERT_NE(d, nullptr);
         const QString nombre = QStringLiteral("Desde ") + QString::fromUtf8(c.caso);
         d->nombre()->ponerTexto(nombre);

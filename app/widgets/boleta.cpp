@@ -41,7 +41,7 @@ QCoro::Task<QByteArray> armarParaFormato(QPointer<EstadoApp> estado, Venta venta
     std::optional<double> alto;
     if (std::isfinite(f.alto) && f.alto > 0)
         alto = f.alto;
-    QCoro::Task<ResultadoBoleta> tarea = boleta::_armar(estado, std::move(venta), alto);
+    QCoro::Task<ResultadoBoleta> tarea = boleta::armar(estado, std::move(venta), alto);
     ResultadoBoleta r = co_await tarea;
     co_return r.bytes;
 }
@@ -58,7 +58,7 @@ bool sigue(const QPointer<QWidget>& contexto) { return contexto && !contexto->wi
 }  // namespace
 
 namespace boleta {
-QCoro::Task<ResultadoBoleta> _armar(QPointer<EstadoApp> estado, Venta venta, std::optional<double> altoMaximo) {
+QCoro::Task<ResultadoBoleta> armar(QPointer<EstadoApp> estado, Venta venta, std::optional<double> altoMaximo) {
     if (!estado || estado->desechado())
         throw ErrorEstado(QStringLiteral("La tarvo ya no está abierta"));
     const QString datos = estado->pos().base().leerConfig(QStringLiteral("datos_boleta")).value_or(QString());
@@ -76,7 +76,7 @@ QCoro::Task<void> imprimirBoleta(QPointer<QWidget> contexto, QPointer<EstadoApp>
             throw ErrorEstado(QStringLiteral("La tarvo ya no está abierta"));
         const Venta actual = releer(AlcanceApp::leer(*estado), venta);
         const diseno_pdf::FormatoPagina papel = papelActual(*estado).formato();
-        QCoro::Task<ResultadoBoleta> medir = _armar(estado, actual);
+        QCoro::Task<ResultadoBoleta> medir = armar(estado, actual);
         const ResultadoBoleta medida = co_await medir;
         const QString trabajo =
             QStringLiteral("Boleta folio ") + (actual.folio ? QString::number(*actual.folio) : QString());
@@ -101,7 +101,7 @@ QCoro::Task<void> imprimirBoleta(QPointer<QWidget> contexto, QPointer<EstadoApp>
 QCoro::Task<void> guardarBoletaPdf(QPointer<QWidget> contexto, QPointer<EstadoApp> estado, Venta venta) {
     QPointer<Dialogo> aviso;
     if (contexto) {
-        aviso = new _AvisoGuardar(contexto);
+        aviso = new AvisoGuardar(contexto);
         aviso->open();
     }
     QString mensaje;
@@ -110,7 +110,7 @@ QCoro::Task<void> guardarBoletaPdf(QPointer<QWidget> contexto, QPointer<EstadoAp
         if (!estado)
             throw ErrorEstado(QStringLiteral("La tarvo ya no está abierta"));
         const Venta actual = releer(AlcanceApp::leer(*estado), venta);
-        QCoro::Task<ResultadoBoleta> armado = _armar(estado, actual);
+        QCoro::Task<ResultadoBoleta> armado = armar(estado, actual);
         const ResultadoBoleta r = co_await armado;
         QCoro::Task<> pausa = QCoro::sleepFor(std::chrono::milliseconds(200));
         co_await pausa;
@@ -139,7 +139,7 @@ QCoro::Task<void> guardarBoletaPdf(QPointer<QWidget> contexto, QPointer<EstadoAp
 }
 }  // namespace boleta
 
-_AvisoGuardar::_AvisoGuardar(QWidget* contexto)
+AvisoGuardar::AvisoGuardar(QWidget* contexto)
     : Dialogo(contexto, QStringLiteral("¿Dónde guardo la boleta?"), false, 420) {
     setObjectName(QStringLiteral("avisoGuardar"));
     auto* icono = new VistaIcono(disquete, 40, Colores::marca());

@@ -22,7 +22,7 @@ inline const QString kErrorArchivo = QStringLiteral(
 inline const QString kErrorGuardar = QStringLiteral("No se pudo guardar la boleta. Vuelve a intentarlo.");
 
 // The receipt of the sale with the settings datos_boleta and papel_boleta read now and the shop's name.
-QCoro::Task<ResultadoBoleta> _armar(QPointer<EstadoApp> estado, Venta venta,
+QCoro::Task<ResultadoBoleta> armar(QPointer<EstadoApp> estado, Venta venta,
                                     std::optional<double> altoMaximo = std::nullopt);
 // Prints through the print service; ends when its dialog has closed. Never fails toward the caller: a failure
 // becomes a message in contexto's window while contexto lives.
@@ -32,10 +32,10 @@ QCoro::Task<void> guardarBoletaPdf(QPointer<QWidget> contexto, QPointer<EstadoAp
 }  // namespace boleta
 
 // The fixed notice that stays over the window while the system's save dialog is shown.
-class _AvisoGuardar : public Dialogo {
+class AvisoGuardar : public Dialogo {
     Q_OBJECT
 public:
-    explicit _AvisoGuardar(QWidget* contexto);
+    explicit AvisoGuardar(QWidget* contexto);
 };
 
 // "Imprimir boleta" and "Boleta en PDF" side by side, always enabled.

@@ -152,7 +152,7 @@ QCoro::Task<void> CampoCategoria::_elegir(int i) {
         co_return;
     }
     QPointer<CampoCategoria> yo(this);
-    auto tarea = _DialogoNuevaCategoria::abrir(this, _estado.pos(), campo_categoria::actor(_estado));
+    auto tarea = DialogoNuevaCategoria::abrir(this, _estado.pos(), campo_categoria::actor(_estado));
     const std::optional<QString> nombre = co_await tarea;
     if (!yo)
         co_return;
@@ -251,8 +251,8 @@ QCoro::Task<std::optional<QString>> DialogoRenombrarCategoria::abrir(QWidget* co
     co_return r;
 }
 
-// ----------------------------------------------------------------------------------- _DialogoNuevaCategoria
-_DialogoNuevaCategoria::_DialogoNuevaCategoria(QWidget* contexto, Pos& pos, Usuario usuario)
+// ------------------------------------------------------------------------------------ DialogoNuevaCategoria
+DialogoNuevaCategoria::DialogoNuevaCategoria(QWidget* contexto, Pos& pos, Usuario usuario)
     : Dialogo(contexto, QStringLiteral("Crear categoría nueva"), true, 420), _pos(pos), _usuario(std::move(usuario)) {
     setObjectName(QStringLiteral("dialogoNuevaCategoria"));
     _campo = new CampoTexto(QStringLiteral("Nombre de la categoría"));
@@ -275,7 +275,7 @@ _DialogoNuevaCategoria::_DialogoNuevaCategoria(QWidget* contexto, Pos& pos, Usua
     acciones()->addWidget(crear);
 }
 
-void _DialogoNuevaCategoria::_crear() {
+void DialogoNuevaCategoria::_crear() {
     QString nombre;
     try {
         nombre = _pos.productos().crearCategoria(_campo->texto(), _usuario);
@@ -287,8 +287,8 @@ void _DialogoNuevaCategoria::_crear() {
     cerrar(1);
 }
 
-QCoro::Task<std::optional<QString>> _DialogoNuevaCategoria::abrir(QWidget* contexto, Pos& pos, Usuario usuario) {
-    auto* d = new _DialogoNuevaCategoria(contexto, pos, std::move(usuario));
+QCoro::Task<std::optional<QString>> DialogoNuevaCategoria::abrir(QWidget* contexto, Pos& pos, Usuario usuario) {
+    auto* d = new DialogoNuevaCategoria(contexto, pos, std::move(usuario));
     auto salida = d->_salida;
     d->open();
     d->_campo->entrada()->setFocus();

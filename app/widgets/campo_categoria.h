@@ -88,10 +88,10 @@ private:
 };
 
 // Creates a category (remembered even before any product carries it).
-class _DialogoNuevaCategoria : public Dialogo {
+class DialogoNuevaCategoria : public Dialogo {
     Q_OBJECT
 public:
-    _DialogoNuevaCategoria(QWidget* contexto, Pos& pos, Usuario usuario);
+    DialogoNuevaCategoria(QWidget* contexto, Pos& pos, Usuario usuario);
     // Opens the dialog and waits: the stored name, or none when cancelled.
     static QCoro::Task<std::optional<QString>> abrir(QWidget* contexto, Pos& pos, Usuario usuario);
     CampoTexto* campo() const { return _campo; }

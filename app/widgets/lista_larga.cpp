@@ -23,7 +23,7 @@ double deltaRueda(const QWheelEvent* e) {
 }
 }  // namespace
 
-_PosicionRueda::_PosicionRueda(ListaLarga& lista, _ControlRueda& control)
+PosicionRueda::PosicionRueda(ListaLarga& lista, ControlRueda& control)
     : QObject(&lista), _lista(lista), _control(control) {
     _anim.setDuration(150);
     _anim.setEasingCurve(QEasingCurve::OutCubic);
@@ -36,12 +36,12 @@ _PosicionRueda::_PosicionRueda(ListaLarga& lista, _ControlRueda& control)
     });
 }
 
-void _PosicionRueda::detener() {
+void PosicionRueda::detener() {
     _anim.stop();
     _objetivo.reset();
 }
 
-void _PosicionRueda::pointerScroll(double delta) {
+void PosicionRueda::pointerScroll(double delta) {
     if (delta == 0) {
         // Only lets a running glide settle where it is.
         _anim.stop();
@@ -83,7 +83,7 @@ ListaLarga::ListaLarga(int cantidad, double alto, std::function<QWidget*(int)> a
     fila->setSpacing(0);
     fila->addWidget(_vista, 1);
     fila->addWidget(_barra);
-    _posicion = new _PosicionRueda(*this, _control);
+    _posicion = new PosicionRueda(*this, _control);
     connect(_barra, &QScrollBar::valueChanged, this, [this](int v) {
         if (_moviendoBarra)
             return;

@@ -13,7 +13,7 @@ class QScrollBar;
 class QWheelEvent;
 
 // The wheel settings of a list: paso = window pixels per 100 units of wheel delta, animar = notches glide.
-struct _ControlRueda {
+struct ControlRueda {
     double paso = 180;
     bool animar = true;
 };
@@ -22,10 +22,10 @@ class ListaLarga;
 
 // The list's scroll position as the wheel sees it: it keeps the one target a running glide heads to, so quick
 // successive notches add up instead of restarting from the middle of an animation.
-class _PosicionRueda : public QObject {
+class PosicionRueda : public QObject {
     Q_OBJECT
 public:
-    _PosicionRueda(ListaLarga& lista, _ControlRueda& control);
+    PosicionRueda(ListaLarga& lista, ControlRueda& control);
     // A wheel or trackpad scroll of delta logical pixels (positive toward the end; a wheel notch is 100).
     void pointerScroll(double delta);
     std::optional<double> objetivo() const { return _objetivo; }
@@ -34,7 +34,7 @@ public:
 
 private:
     ListaLarga& _lista;
-    _ControlRueda& _control;
+    ControlRueda& _control;
     std::optional<double> _objetivo;
     QVariantAnimation _anim;
 };
@@ -61,8 +61,8 @@ public:
 
     QScrollBar* barra() const { return _barra; }
     QWidget* vista() const { return _vista; }
-    const _ControlRueda& control() const { return _control; }
-    _PosicionRueda& posicion() { return *_posicion; }
+    const ControlRueda& control() const { return _control; }
+    PosicionRueda& posicion() { return *_posicion; }
     // The row widget of index i while it is built (in view), else nullptr.
     QWidget* fila(int i) const;
     // Indices of the rows built now, in order.
@@ -75,7 +75,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
-    friend class _PosicionRueda;
+    friend class PosicionRueda;
     void _ajustar();
     void _conservarLugar(double extension);
     void _actualizarRango();
@@ -88,8 +88,8 @@ private:
     std::function<QWidget*(int)> _armarFila;
     QWidget* _vista;
     QScrollBar* _barra;
-    _ControlRueda _control;
-    _PosicionRueda* _posicion;
+    ControlRueda _control;
+    PosicionRueda* _posicion;
     std::optional<double> _ultimaExtension;
     double _ultimoToqueY = 0;
     double _offset = 0;  // window pixels; the scrollbar shows it rounded

@@ -14,10 +14,10 @@ struct Lectura {
     qint64 milesimas;
 };
 
-std::optional<QString> textoDe(const Celda& c) { return importar::_texto(&c); }
+std::optional<QString> textoDe(const Celda& c) { return importar::texto(&c); }
 
 Lectura leer(const Celda& c, bool esPrecio = false) {
-    auto r = importar::_leerCantidad(&c, importar::_texto(&c), esPrecio);
+    auto r = importar::leerCantidad(&c, importar::texto(&c), esPrecio);
     return {r.tipo, r.milesimas};
 }
 
@@ -34,7 +34,7 @@ xlsx::Fila titulos(std::initializer_list<const char*> ts) {
 }  // namespace
 
 TEST(ImportarLectura, TextoDeCadaTipoDeCelda) {
-    EXPECT_EQ(importar::_texto(nullptr), std::nullopt);
+    EXPECT_EQ(importar::texto(nullptr), std::nullopt);
     EXPECT_EQ(textoDe(Celda{}), std::nullopt);
     EXPECT_EQ(textoDe(Celda::deTexto(QStringLiteral("  Pan  "))), QStringLiteral("Pan"));
     EXPECT_EQ(textoDe(Celda::deEntero(-12)), QStringLiteral("-12"));
@@ -88,24 +88,24 @@ TEST(ImportarLectura, LecturaDeCantidadesYPrecios) {
     };
     for (const auto& c : casos)
         EXPECT_EQ(leer(c.celda, c.esPrecio), c.esperado)
-            << importar::_texto(&c.celda).value_or(QStringLiteral("(vacía)")).toStdString() << " precio=" << c.esPrecio;
+            << importar::texto(&c.celda).value_or(QStringLiteral("(vacía)")).toStdString() << " precio=" << c.esPrecio;
     const Celda c = t("1990.5");
-    auto r = importar::_leerCantidad(&c, QStringLiteral("1990.5"), true);
+    auto r = importar::leerCantidad(&c, QStringLiteral("1990.5"), true);
     EXPECT_EQ(r.texto, QStringLiteral("1990.5"));
 }
 
 TEST(ImportarLectura, TitulosPorSinonimos) {
     using M = std::map<QString, int>;
-    EXPECT_EQ(importar::_mapearEncabezado(titulos({"N°", "Descripción", "P. Venta:", "Stock*"})),
+    EXPECT_EQ(importar::mapearEncabezado(titulos({"N°", "Descripción", "P. Venta:", "Stock*"})),
               (M{{QStringLiteral("codigo"), 0}, {QStringLiteral("producto"), 1}, {QStringLiteral("stock"), 3}}));
-    EXPECT_EQ(importar::_mapearEncabezado(titulos({"Precio", nullptr, "Valor", " NOMBRE  DEL  PRODUCTO "})),
+    EXPECT_EQ(importar::mapearEncabezado(titulos({"Precio", nullptr, "Valor", " NOMBRE  DEL  PRODUCTO "})),
               (M{{QStringLiteral("precio"), 0}, {QStringLiteral("producto"), 3}}));
-    EXPECT_EQ(importar::_mapearEncabezado(titulos({"Código", "Producto", "Categoría", "Unidad", "Stock", "Precio",
+    EXPECT_EQ(importar::mapearEncabezado(titulos({"Código", "Producto", "Categoría", "Unidad", "Stock", "Precio",
                                                    "Código de barras", "Precio de compra"})),
               (M{{QStringLiteral("codigo"), 0}, {QStringLiteral("producto"), 1}, {QStringLiteral("categoria"), 2},
                  {QStringLiteral("unidad"), 3}, {QStringLiteral("stock"), 4}, {QStringLiteral("precio"), 5},
                  {QStringLiteral("barras"), 6}, {QStringLiteral("costo"), 7}}));
-    EXPECT_TRUE(importar::_mapearEncabezado(titulos({"Precio del producto", "Códigos"})).empty())
+    EXPECT_TRUE(importar::mapearEncabezado(titulos({"Precio del producto", "Códigos"})).empty())
         << "a title matches whole, never in part";
 }
 

@@ -11,9 +11,9 @@ using namespace comun;
 using xlsx::Celda;
 
 
-Libro _libroCon(const QString& nombre) { return Libro{xlsx::HojaSalida{nombre, {}, {}}}; }
+Libro libroCon(const QString& nombre) { return Libro{xlsx::HojaSalida{nombre, {}, {}}}; }
 
-void _encabezado(xlsx::HojaSalida& hoja, const QStringList& titulos, const std::vector<double>& anchos) {
+void encabezado(xlsx::HojaSalida& hoja, const QStringList& titulos, const std::vector<double>& anchos) {
     xlsx::Fila f;
     for (const QString& t : titulos)
         f.push_back(texto(t));
@@ -25,7 +25,7 @@ void _encabezado(xlsx::HojaSalida& hoja, const QStringList& titulos, const std::
     hoja.conTitulo = true;
 }
 
-xlsx::Fila _filaProducto(const QString& codigo, const QString& nombre, const QString& categoria, const QString& unidad,
+xlsx::Fila filaProducto(const QString& codigo, const QString& nombre, const QString& categoria, const QString& unidad,
                          qint64 stockMilesimas, qint64 precio, const std::optional<QString>& barras,
                          const std::optional<qint64>& costo) {
     return {texto(codigo),
@@ -38,7 +38,7 @@ xlsx::Fila _filaProducto(const QString& codigo, const QString& nombre, const QSt
             costo ? entero(*costo) : Celda{}};
 }
 
-xlsx::Fila _celdasLinea(const LineaVenta& l) {
+xlsx::Fila celdasLinea(const LineaVenta& l) {
     Celda cantidad = l.unidad.decimales ? milesimas(l.cantidadMilesimas) : entero(l.cantidadMilesimas / 1000);
     return {texto(l.sku), texto(l.nombre), cantidad, texto(l.unidad.nombre), entero(l.precioUnitario),
             entero(dinero::totalLinea(l.precioUnitario, l.cantidadMilesimas))};
@@ -46,13 +46,13 @@ xlsx::Fila _celdasLinea(const LineaVenta& l) {
 
 QByteArray generarPlantilla(const std::optional<Rubro>& elegido) {
     const Rubro rubro = elegido ? *elegido : *Rubro::porId(QStringLiteral("tienda"));
-    Libro libro = _libroCon(QStringLiteral("Productos"));
+    Libro libro = libroCon(QStringLiteral("Productos"));
     auto& hoja = libro[0];
-    _encabezado(hoja, kTitulosProducto, {14, 40, 18, 12, 10, 12, 18, 18});
+    encabezado(hoja, kTitulosProducto, {14, 40, 18, 12, 10, 12, 18, 18});
     const auto& ej = rubro.ejemplos;
     if (!ej.isEmpty()) {
         const EjemploRubro& a = ej[0];
-        hoja.filas.push_back(_filaProducto(QStringLiteral("000101"), a.nombre, a.categoria, a.unidad.nombre,
+        hoja.filas.push_back(filaProducto(QStringLiteral("000101"), a.nombre, a.categoria, a.unidad.nombre,
                                            a.stock * 1000, a.precio, QStringLiteral("7800000000101"),
                                            (a.precio * 6 + 5) / 10));
     }
@@ -64,7 +64,7 @@ QByteArray generarPlantilla(const std::optional<Rubro>& elegido) {
     if (!segundo && ej.size() > 1)
         segundo = ej[1];
     if (segundo) {
-        xlsx::Fila f = _filaProducto(QStringLiteral("000102"), segundo->nombre, segundo->categoria,
+        xlsx::Fila f = filaProducto(QStringLiteral("000102"), segundo->nombre, segundo->categoria,
                                      segundo->unidad.nombre, segundo->stock * 1000, segundo->precio, std::nullopt,
                                      std::nullopt);
         if (segundo->unidad.decimales)
@@ -97,11 +97,11 @@ QByteArray generarPlantilla(const std::optional<Rubro>& elegido) {
 }
 
 QByteArray exportarProductos(const QList<Producto>& productos) {
-    Libro libro = _libroCon(QStringLiteral("Productos"));
-    _encabezado(libro[0], kTitulosProducto, {14, 44, 22, 12, 10, 12, 18, 18});
+    Libro libro = libroCon(QStringLiteral("Productos"));
+    encabezado(libro[0], kTitulosProducto, {14, 44, 22, 12, 10, 12, 18, 18});
     libro[0].filas.reserve(static_cast<size_t>(productos.size()) + 1);
     for (const auto& p : productos)
-        libro[0].filas.push_back(_filaProducto(p.sku, p.nombre, p.categoria, p.unidad.nombre, p.stockMilesimas,
+        libro[0].filas.push_back(filaProducto(p.sku, p.nombre, p.categoria, p.unidad.nombre, p.stockMilesimas,
                                                p.precio, p.codigoBarras, p.costo));
     return xlsx::escribir(libro);
 }

@@ -37,13 +37,13 @@ QString nombreArchivoVentas(const QString& extension = QStringLiteral("xlsx"));
 
 // ---- Pieces, exposed for the tests ----
 // A new workbook whose single sheet bears the given name.
-Libro _libroCon(const QString& nombre);
+Libro libroCon(const QString& nombre);
 // Title row (bold, fill #D9E7EA) and column widths of a sheet.
-void _encabezado(xlsx::HojaSalida& hoja, const QStringList& titulos, const std::vector<double>& anchos);
-xlsx::Fila _filaProducto(const QString& codigo, const QString& nombre, const QString& categoria,
+void encabezado(xlsx::HojaSalida& hoja, const QStringList& titulos, const std::vector<double>& anchos);
+xlsx::Fila filaProducto(const QString& codigo, const QString& nombre, const QString& categoria,
                          const QString& unidad, qint64 stockMilesimas, qint64 precio,
                          const std::optional<QString>& barras, const std::optional<qint64>& costo);
 // Code, name, quantity, unit, unit price and line total of a sale line.
-xlsx::Fila _celdasLinea(const LineaVenta& linea);
+xlsx::Fila celdasLinea(const LineaVenta& linea);
 
 }  // namespace exportar

@@ -8,11 +8,11 @@ namespace exportar {
 using namespace comun;
 
 QByteArray exportarCatalogo(const QList<ItemCatalogo>& items) {
-    Libro libro = _libroCon(QStringLiteral("Productos"));
-    _encabezado(libro[0], kTitulosProducto, {14, 52, 26, 12, 10, 12, 18, 18});
+    Libro libro = libroCon(QStringLiteral("Productos"));
+    encabezado(libro[0], kTitulosProducto, {14, 52, 26, 12, 10, 12, 18, 18});
     for (const auto& it : items)
         libro[0].filas.push_back(
-            _filaProducto(it.codigo, it.nombre, it.categoria, it.unidad.nombre, 0, it.precio, std::nullopt, std::nullopt));
+            filaProducto(it.codigo, it.nombre, it.categoria, it.unidad.nombre, 0, it.precio, std::nullopt, std::nullopt));
     instrucciones(libro, {
         QStringLiteral("Catálogo de la tienda"),
         QString(),

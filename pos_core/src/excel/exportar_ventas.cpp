@@ -12,10 +12,10 @@ using namespace comun;
 QByteArray exportarVentas(const QList<Venta>& ventas, RepoVentas& repo, const QList<Venta>& pendientes,
                           const QString& pie) {
     auto momento = [](const Venta& v) { return v.confirmadaMs.value_or(v.creadaMs); };
-    Libro libro = _libroCon(QStringLiteral("Ventas"));
+    Libro libro = libroCon(QStringLiteral("Ventas"));
     {
         auto& h = libro[0];
-        _encabezado(h,
+        encabezado(h,
                     {QStringLiteral("Folio"), QStringLiteral("Fecha"), QStringLiteral("Hora"),
                      QStringLiteral("Medio de pago"), QStringLiteral("Total"), QStringLiteral("Recibido"),
                      QStringLiteral("Vuelto"), QStringLiteral("Cajero"), QStringLiteral("Cliente")},
@@ -36,7 +36,7 @@ QByteArray exportarVentas(const QList<Venta>& ventas, RepoVentas& repo, const QL
     }
     {
         xlsx::HojaSalida h{QStringLiteral("Detalle"), {}, {}};
-        _encabezado(h,
+        encabezado(h,
                     {QStringLiteral("Folio"), QStringLiteral("Fecha"), QStringLiteral("Cliente"), QStringLiteral("Cajero"),
                      QStringLiteral("Código"), QStringLiteral("Producto"), QStringLiteral("Cantidad"),
                      QStringLiteral("Unidad"), QStringLiteral("Precio unitario"), QStringLiteral("Total línea")},
@@ -48,7 +48,7 @@ QByteArray exportarVentas(const QList<Venta>& ventas, RepoVentas& repo, const QL
             for (const LineaVenta& l : v->lineas) {
                 xlsx::Fila f{entero(v->folio.value_or(0)), texto(HoraChile::fecha(momento(*v))),
                              texto(v->clienteNombre.value_or(QString())), texto(v->usuarioNombre.value_or(QString()))};
-                for (auto& c : _celdasLinea(l))
+                for (auto& c : celdasLinea(l))
                     f.push_back(std::move(c));
                 h.filas.push_back(std::move(f));
             }
@@ -57,7 +57,7 @@ QByteArray exportarVentas(const QList<Venta>& ventas, RepoVentas& repo, const QL
     }
     if (!pendientes.isEmpty()) {
         xlsx::HojaSalida h{QStringLiteral("Pendientes"), {}, {}};
-        _encabezado(h,
+        encabezado(h,
                     {QStringLiteral("Guardada el"), QStringLiteral("Hora"), QStringLiteral("Cliente"),
                      QStringLiteral("Cajero"), QStringLiteral("Código"), QStringLiteral("Producto"),
                      QStringLiteral("Cantidad"), QStringLiteral("Unidad"), QStringLiteral("Precio unitario"),
@@ -70,7 +70,7 @@ QByteArray exportarVentas(const QList<Venta>& ventas, RepoVentas& repo, const QL
                 xlsx::Fila f{texto(HoraChile::fecha(v.creadaMs)), texto(HoraChile::hora(v.creadaMs)),
                              texto(v.clienteNombre.value_or(QStringLiteral("Sin cliente"))),
                              texto(v.usuarioNombre.value_or(QString()))};
-                for (auto& c : _celdasLinea(l))
+                for (auto& c : celdasLinea(l))
                     f.push_back(std::move(c));
                 f.push_back(primera ? entero(v.total) : Celda{});
                 primera = false;

@@ -29,7 +29,7 @@ LecturaExcel leerFilasExcel(const QByteArray& bytes) {
     recorte.filasCabecera = kFilasParaTitulos;
     recorte.elegir = [](const std::vector<xlsx::Fila>& primeras) {
         xlsx::Seleccion s;
-        if (auto t = _buscarTitulos(primeras)) {
+        if (auto t = buscarTitulos(primeras)) {
             for (const auto& [clave, columna] : t->columnas)
                 s.columnas.push_back(columna);
             return s;
@@ -68,7 +68,7 @@ LecturaExcel leerFilasExcel(const QByteArray& bytes) {
     return r;
 }
 
-std::optional<QString> _texto(const xlsx::Celda* c) {
+std::optional<QString> texto(const xlsx::Celda* c) {
     if (!c)
         return std::nullopt;
     using T = xlsx::Celda::Tipo;
@@ -90,7 +90,7 @@ std::optional<QString> _texto(const xlsx::Celda* c) {
     return std::nullopt;
 }
 
-LecturaCantidad _leerCantidad(const xlsx::Celda* c, const std::optional<QString>& texto, bool esPrecio) {
+LecturaCantidad leerCantidad(const xlsx::Celda* c, const std::optional<QString>& texto, bool esPrecio) {
     using L = LecturaCantidad;
     auto invalido = [&] { return L{L::Tipo::invalido, 0, texto.value_or(QString())}; };
     if (!c || vacio(texto))
@@ -144,7 +144,7 @@ LecturaCantidad _leerCantidad(const xlsx::Celda* c, const std::optional<QString>
     return {L::Tipo::numero, negativo ? -v : v, {}};
 }
 
-std::map<QString, int> _mapearEncabezado(const xlsx::Fila& fila) {
+std::map<QString, int> mapearEncabezado(const xlsx::Fila& fila) {
     static const std::vector<std::pair<QString, QStringList>> sinonimos = {
         {QStringLiteral("codigo"),
          {QStringLiteral("codigo"), QStringLiteral("sku"), QStringLiteral("cod"), QStringLiteral("codigo interno"),
@@ -177,7 +177,7 @@ std::map<QString, int> _mapearEncabezado(const xlsx::Fila& fila) {
     };
     std::map<QString, int> r;
     for (size_t i = 0; i < fila.size(); ++i) {
-        auto t = _texto(&fila[i]);
+        auto t = texto(&fila[i]);
         if (vacio(t))
             continue;
         QString n = dinero::normalizarTexto(*t);
@@ -190,10 +190,10 @@ std::map<QString, int> _mapearEncabezado(const xlsx::Fila& fila) {
     return r;
 }
 
-std::optional<Titulos> _buscarTitulos(const std::vector<xlsx::Fila>& filas) {
+std::optional<Titulos> buscarTitulos(const std::vector<xlsx::Fila>& filas) {
     const int limite = std::min<int>(kFilasParaTitulos, static_cast<int>(filas.size()));
     for (int i = 0; i < limite; ++i) {
-        auto m = _mapearEncabezado(filas[static_cast<size_t>(i)]);
+        auto m = mapearEncabezado(filas[static_cast<size_t>(i)]);
         if (m.count(QStringLiteral("producto")) && (m.count(QStringLiteral("codigo")) || m.count(QStringLiteral("precio"))))
             return Titulos{i, std::move(m)};
     }

@@ -129,19 +129,19 @@ QCoro::Task<ResultadoAplicacion> aplicarImportacionPorPartes(BaseLocal& base, Re
                                                              QString nombreArchivo, Progreso alProgresar = {});
 
 // ---- Pieces, exposed for the tests ----
-std::optional<QString> _texto(const xlsx::Celda* celda);
-LecturaCantidad _leerCantidad(const xlsx::Celda* celda, const std::optional<QString>& texto, bool esPrecio = false);
+std::optional<QString> texto(const xlsx::Celda* celda);
+LecturaCantidad leerCantidad(const xlsx::Celda* celda, const std::optional<QString>& texto, bool esPrecio = false);
 // Field key ("codigo", "producto", "categoria", "unidad", "stock", "precio", "costo", "barras") -> column.
-std::map<QString, int> _mapearEncabezado(const xlsx::Fila& fila);
+std::map<QString, int> mapearEncabezado(const xlsx::Fila& fila);
 // The title row: the first of the first kFilasParaTitulos rows whose mapping has the product and its code or
 // its price.
 struct Titulos {
     int fila = 0;  // index in the rows
     std::map<QString, int> columnas;
 };
-std::optional<Titulos> _buscarTitulos(const std::vector<xlsx::Fila>& filas);
-void _revisarPermiso(const ResultadoImportacion& resultado, const Usuario& usuario);
+std::optional<Titulos> buscarTitulos(const std::vector<xlsx::Fila>& filas);
+void revisarPermiso(const ResultadoImportacion& resultado, const Usuario& usuario);
 // Saves one row; true when it created a product.
-bool _aplicarFila(RepoProductos& productos, const FilaImportacion& fila, const Usuario& usuario, const QString& nombreArchivo);
+bool aplicarFila(RepoProductos& productos, const FilaImportacion& fila, const Usuario& usuario, const QString& nombreArchivo);
 
 }  // namespace importar

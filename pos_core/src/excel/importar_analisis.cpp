@@ -36,7 +36,7 @@ const xlsx::Celda* celdaEn(const xlsx::Fila& fila, const std::map<QString, int>&
 }
 
 std::optional<QString> textoDe(const xlsx::Fila& fila, const std::map<QString, int>& columnas, const char* clave) {
-    return _texto(celdaEn(fila, columnas, clave));
+    return texto(celdaEn(fila, columnas, clave));
 }
 
 bool vacio(const std::optional<QString>& t) { return !t || t->isEmpty(); }
@@ -54,7 +54,7 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
 
     int filaTitulos = -1;
     std::map<QString, int> cols;
-    if (auto t = _buscarTitulos(lectura.filas)) {
+    if (auto t = buscarTitulos(lectura.filas)) {
         filaTitulos = t->fila;
         cols = std::move(t->columnas);
     } else {
@@ -127,7 +127,7 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
         const xlsx::Fila& fila = lectura.filas[i];
         bool conDatos = false;
         for (const auto& [clave, col] : cols)
-            if (col < static_cast<int>(fila.size()) && !vacio(_texto(&fila[static_cast<size_t>(col)])))
+            if (col < static_cast<int>(fila.size()) && !vacio(texto(&fila[static_cast<size_t>(col)])))
                 conDatos = true;
         if (!conDatos)
             continue;
@@ -185,7 +185,7 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
 
         if (hayStock) {
             const auto texto = textoDe(fila, cols, "stock");
-            const auto l = _leerCantidad(celdaEn(fila, cols, "stock"), texto);
+            const auto l = leerCantidad(celdaEn(fila, cols, "stock"), texto);
             using L = LecturaCantidad::Tipo;
             if (l.tipo == L::vacio) {
                 f.errores << QStringLiteral("Falta el stock (escribe 0 si no hay existencias).");
@@ -207,7 +207,7 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
 
         {
             const auto texto = textoDe(fila, cols, "precio");
-            const auto l = _leerCantidad(celdaEn(fila, cols, "precio"), texto, true);
+            const auto l = leerCantidad(celdaEn(fila, cols, "precio"), texto, true);
             using L = LecturaCantidad::Tipo;
             const int columnaPrecio = cols.at(QStringLiteral("precio"));
             const QString ref = xlsx::letrasColumna(lectura.columnas.empty() ? columnaPrecio
@@ -236,7 +236,7 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
 
         {
             const auto texto = textoDe(fila, cols, "costo");
-            const auto l = _leerCantidad(celdaEn(fila, cols, "costo"), texto, true);
+            const auto l = leerCantidad(celdaEn(fila, cols, "costo"), texto, true);
             using L = LecturaCantidad::Tipo;
             if (l.tipo == L::numero) {
                 if (l.milesimas < 0)

@@ -14,14 +14,14 @@ namespace {
 
 const QString kOrigen = QStringLiteral("Importación Excel: ");
 
-QCoro::Task<void> _escribirFilas(RepoProductos& repo, const ResultadoImportacion& resultado, const Usuario& usuario,
+QCoro::Task<void> escribirFilas(RepoProductos& repo, const ResultadoImportacion& resultado, const Usuario& usuario,
                                  const QString& nombreArchivo, const Progreso& alProgresar, ResultadoAplicacion& r) {
     const int total = static_cast<int>(resultado.filas.size());
     QElapsedTimer cronometro;
     cronometro.start();
     int hechas = 0;
     for (const FilaImportacion& fila : resultado.filas) {
-        if (_aplicarFila(repo, fila, usuario, nombreArchivo))
+        if (aplicarFila(repo, fila, usuario, nombreArchivo))
             ++r.nuevos;
         else
             ++r.actualizados;
@@ -38,14 +38,14 @@ QCoro::Task<void> _escribirFilas(RepoProductos& repo, const ResultadoImportacion
 
 }  // namespace
 
-void _revisarPermiso(const ResultadoImportacion& resultado, const Usuario& usuario) {
+void revisarPermiso(const ResultadoImportacion& resultado, const Usuario& usuario) {
     if (!usuario.esAdmin())
         throw ErrorPos(QStringLiteral("Solo un administrador puede importar productos."));
     if (!resultado.puedeAplicar())
         throw ErrorPos(QStringLiteral("El archivo tiene errores. Corrígelos y vuelve a cargarlo."));
 }
 
-bool _aplicarFila(RepoProductos& repo, const FilaImportacion& fila, const Usuario& usuario,
+bool aplicarFila(RepoProductos& repo, const FilaImportacion& fila, const Usuario& usuario,
                   const QString& nombreArchivo) {
     // Looked up again now: the product may have been created since the file was analysed.
     const auto actual = repo.porSku(fila.codigo);
@@ -78,10 +78,10 @@ bool _aplicarFila(RepoProductos& repo, const FilaImportacion& fila, const Usuari
 QCoro::Task<ResultadoAplicacion> aplicarImportacionPorPartes(BaseLocal& base, RepoProductos& repo,
                                                              ResultadoImportacion resultado, Usuario usuario,
                                                              QString nombreArchivo, Progreso alProgresar) {
-    _revisarPermiso(resultado, usuario);
+    revisarPermiso(resultado, usuario);
     ResultadoAplicacion r;
     co_await base.transaccionLarga<void>(
-        [&] { return _escribirFilas(repo, resultado, usuario, nombreArchivo, alProgresar, r); });
+        [&] { return escribirFilas(repo, resultado, usuario, nombreArchivo, alProgresar, r); });
     co_return r;
 }
 

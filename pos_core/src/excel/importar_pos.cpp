@@ -14,7 +14,7 @@ QCoro::Task<ResultadoAplicacion> aplicarImportacionPorPartes(Pos& pos, Resultado
                                                              QString nombreArchivo, Progreso alProgresar,
                                                              std::optional<PausaSync> pausa) {
     // A refused import leaves the engine alone.
-    _revisarPermiso(resultado, usuario);
+    revisarPermiso(resultado, usuario);
     if (!pausa)
         co_return co_await aplicarImportacionPorPartes(pos.base(), pos.productos(), std::move(resultado),
                                                        std::move(usuario), std::move(nombreArchivo),

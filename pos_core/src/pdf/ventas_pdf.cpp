@@ -70,7 +70,7 @@ std::vector<Pieza> encabezado(const Documento& doc, const QString& nombreTienda,
 void lineaGris(Flujo& f, const QString& texto) { f.texto(texto, Estilo{10, false, colorSecundario}); }
 }  // namespace
 
-void _titulo(Flujo& f, const QString& texto) {
+void titulo(Flujo& f, const QString& texto) {
     f.espacio(18, true);
     f.texto(texto, Estilo{13, true, colorTitulo});
     f.mantenerConSiguiente();
@@ -78,13 +78,13 @@ void _titulo(Flujo& f, const QString& texto) {
     f.mantenerConSiguiente();
 }
 
-void _cuadro(Flujo& f, const QString& etiqueta, const QString& valor) {
+void cuadro(Flujo& f, const QString& etiqueta, const QString& valor) {
     f.texto(etiqueta, Estilo{9, false, colorSecundario});
     f.espacio(3);
     f.texto(valor, Estilo{14, true});
 }
 
-void _tabla(Flujo& f, const std::vector<double>& anchos, const QSet<int>& aLaDerecha, const QStringList& encabezados,
+void tabla(Flujo& f, const std::vector<double>& anchos, const QSet<int>& aLaDerecha, const QStringList& encabezados,
             const std::vector<QStringList>& filas, OpcionesTabla opciones) {
     Tabla t;
     for (size_t i = 0; i < anchos.size(); ++i)
@@ -106,7 +106,7 @@ void _tabla(Flujo& f, const std::vector<double>& anchos, const QSet<int>& aLaDer
     f.tabla(t);
 }
 
-void _bloqueVenta(Flujo& f, const QString& textoBarra, const Venta& venta, std::optional<Color> fondo) {
+void bloqueVenta(Flujo& f, const QString& textoBarra, const Venta& venta, std::optional<Color> fondo) {
     const QString total = dinero::formatearPesos(venta.total);
     f.cajas({[&](Flujo& barra) { barra.fila(textoBarra, total, Estilo{9.5, true}, 6, 0); }},
             Marco{fondo.value_or(colorEncabezado), std::nullopt, 0, 0, 6, 4});
@@ -116,7 +116,7 @@ void _bloqueVenta(Flujo& f, const QString& textoBarra, const Venta& venta, std::
         filas.push_back({l.sku, l.nombre,
                          dinero::formatearCantidad(l.cantidadMilesimas) + QLatin1Char(' ') + l.unidad.abreviatura,
                          dinero::formatearPesos(l.precioUnitario), dinero::formatearPesos(l.total())});
-    _tabla(f, {1.0, 4.0, 1.2, 1.1, 1.1}, {2, 3, 4},
+    tabla(f, {1.0, 4.0, 1.2, 1.1, 1.1}, {2, 3, 4},
            {QStringLiteral("Código"), QStringLiteral("Producto"), QStringLiteral("Cantidad"),
             QStringLiteral("Precio"), QStringLiteral("Total")},
            filas, {.sinColorEncabezado = true});
@@ -149,9 +149,9 @@ QByteArray armarInforme(const QList<Venta>& ventas, const QList<Venta>& pendient
         pendientes.isEmpty() ? QStringLiteral("0")
                              : QString::number(pendientes.size()) + QStringLiteral(" · ") +
                                    dinero::formatearPesos(totalPendientes);
-    f.cajas({[&](Flujo& c) { _cuadro(c, QStringLiteral("Ventas"), QString::number(ventas.size())); },
-             [&](Flujo& c) { _cuadro(c, QStringLiteral("Total vendido"), dinero::formatearPesos(totalVentas)); },
-             [&](Flujo& c) { _cuadro(c, QStringLiteral("Pendientes (sin cobrar)"), pendientesTexto); }},
+    f.cajas({[&](Flujo& c) { cuadro(c, QStringLiteral("Ventas"), QString::number(ventas.size())); },
+             [&](Flujo& c) { cuadro(c, QStringLiteral("Total vendido"), dinero::formatearPesos(totalVentas)); },
+             [&](Flujo& c) { cuadro(c, QStringLiteral("Pendientes (sin cobrar)"), pendientesTexto); }},
             Marco{std::nullopt, colorBorde, 1, 6, 10, 10}, 10);
 
     QStringList porMedioTexto;
@@ -163,7 +163,7 @@ QByteArray armarInforme(const QList<Venta>& ventas, const QList<Venta>& pendient
         lineaGris(f, porMedioTexto.join(QStringLiteral("   ·   ")));
     }
 
-    _titulo(f, QStringLiteral("Ventas"));
+    titulo(f, QStringLiteral("Ventas"));
     if (ventas.isEmpty()) {
         lineaGris(f, QStringLiteral("No hay ventas con estos filtros."));
     } else {
@@ -174,23 +174,23 @@ QByteArray armarInforme(const QList<Venta>& ventas, const QList<Venta>& pendient
                              v.medio ? v.medio->etiqueta() : QString(), dinero::formatearPesos(v.total)});
         filas.push_back({QString(), QString(), QString(), QString(), QString(), QStringLiteral("Total"),
                          dinero::formatearPesos(totalVentas)});
-        _tabla(f, {0.7, 1.2, 0.8, 2.4, 1.4, 1.3, 1.2}, {6},
+        tabla(f, {0.7, 1.2, 0.8, 2.4, 1.4, 1.3, 1.2}, {6},
                {QStringLiteral("Folio"), QStringLiteral("Fecha"), QStringLiteral("Hora"), QStringLiteral("Cliente"),
                 QStringLiteral("Cajero"), QStringLiteral("Medio de pago"), QStringLiteral("Total")},
                filas, {.ultimaEnNegrita = true});
 
-        _titulo(f, QStringLiteral("Productos de cada venta"));
+        titulo(f, QStringLiteral("Productos de cada venta"));
         for (const Venta& v : ventas) {
             const QString barra = (v.folio ? QStringLiteral("Folio ") + QString::number(*v.folio)
                                            : QStringLiteral("Venta")) +
                                   QStringLiteral(" · ") + HoraChile::fecha(momento(v)) + QLatin1Char(' ') +
                                   HoraChile::hora(momento(v)) + QStringLiteral(" · ") + cliente(v) +
                                   QStringLiteral(" · ") + (v.medio ? v.medio->etiqueta() : QString()) + cajero(v);
-            _bloqueVenta(f, barra, v);
+            bloqueVenta(f, barra, v);
         }
     }
 
-    _titulo(f, QStringLiteral("Ventas pendientes (aún no cobradas)"));
+    titulo(f, QStringLiteral("Ventas pendientes (aún no cobradas)"));
     if (pendientes.isEmpty()) {
         lineaGris(f, QStringLiteral("No hay ventas pendientes."));
     } else {
@@ -198,7 +198,7 @@ QByteArray armarInforme(const QList<Venta>& ventas, const QList<Venta>& pendient
             const QString barra = QStringLiteral("Guardada el ") + HoraChile::fecha(v.creadaMs) +
                                   QStringLiteral(" a las ") + HoraChile::hora(v.creadaMs) + QStringLiteral(" · ") +
                                   cliente(v) + cajero(v);
-            _bloqueVenta(f, barra, v, colorPendiente);
+            bloqueVenta(f, barra, v, colorPendiente);
         }
     }
 

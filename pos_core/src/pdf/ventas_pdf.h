@@ -30,12 +30,12 @@ struct OpcionesTabla {
     bool sinColorEncabezado = false;  // no heading fill; a line under the heading instead
     bool ultimaEnNegrita = false;     // the last row (a total) in bold
 };
-void _titulo(diseno_pdf::Flujo& f, const QString& texto);
+void titulo(diseno_pdf::Flujo& f, const QString& texto);
 // The contents of one summary box (its frame is drawn by the row of boxes).
-void _cuadro(diseno_pdf::Flujo& f, const QString& etiqueta, const QString& valor);
-void _tabla(diseno_pdf::Flujo& f, const std::vector<double>& anchos, const QSet<int>& aLaDerecha,
+void cuadro(diseno_pdf::Flujo& f, const QString& etiqueta, const QString& valor);
+void tabla(diseno_pdf::Flujo& f, const std::vector<double>& anchos, const QSet<int>& aLaDerecha,
             const QStringList& encabezados, const std::vector<QStringList>& filas, OpcionesTabla opciones = {});
-void _bloqueVenta(diseno_pdf::Flujo& f, const QString& textoBarra, const Venta& venta,
+void bloqueVenta(diseno_pdf::Flujo& f, const QString& textoBarra, const Venta& venta,
                   std::optional<diseno_pdf::Color> fondo = std::nullopt);
 
 }  // namespace ventas_pdf
