@@ -205,7 +205,8 @@ void SeccionPersonas::refrescar() {
     const bool demo = !base.leerConfig(QStringLiteral("pin_demo_cambiado")).has_value();
     if (demo) {
         _avisoDemo = new Aviso(
-            QStringLiteral("Hay PIN de demostración (5827 y 9164). Cámbialos antes de usar la tarvo con clientes."),
+            QStringLiteral("Hay PIN de demostración (") + RepoUsuarios::pinDemoAdmin() + QStringLiteral(" y ") +
+                RepoUsuarios::pinDemoCajero() + QStringLiteral("). Cámbialos antes de usar la tarvo con clientes."),
             TipoAviso::alerta, nullptr, _lista);
         _avisoDemo->setObjectName(QStringLiteral("avisoPinDemo"));
         _filas->addWidget(_avisoDemo);

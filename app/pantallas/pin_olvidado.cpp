@@ -28,8 +28,9 @@ std::optional<QString> validarPinNuevo(const QString& pin, const QString& repeti
         return QStringLiteral("El PIN debe tener entre 4 y 6 números.");
     if (repeticion != pin)
         return QStringLiteral("Los dos PIN no coinciden.");
-    static const QStringList faciles{QStringLiteral("5827"), QStringLiteral("9164"), QStringLiteral("4073"),
-                                     QStringLiteral("790218")};
+    // The demonstration PINs (whatever this build set them to) and the sample codes shown in the guides.
+    const QStringList faciles{RepoUsuarios::pinDemoAdmin(), RepoUsuarios::pinDemoCajero(), QStringLiteral("4073"),
+                              QStringLiteral("790218")};
     if (faciles.contains(pin))
         return QStringLiteral("Ese PIN es muy fácil de adivinar. Elige otro.");
     return std::nullopt;

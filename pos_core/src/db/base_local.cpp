@@ -229,7 +229,23 @@ bool esquema::esPropio(const ConexionPtr& con, int version) {
     auto propio = std::make_shared<Conexion>(abrir_nativo::abrirSqlite(QStringLiteral(":memory:")));
     for (int v = 1; v <= version; ++v)
         propio->ejecutar(kMigraciones[v - 1]);
-    return entradasEsquema(con) == entradasEsquema(propio);
+    const auto referencia = entradasEsquema(propio);
+    // The indexes the till adds on its own after the numbered versions may be there, all, some or none, exactly
+    // as the till writes them.
+    auto completo = std::make_shared<Conexion>(abrir_nativo::abrirSqlite(QStringLiteral(":memory:")));
+    for (int v = 1; v <= kVersionFinal; ++v)
+        completo->ejecutar(kMigraciones[v - 1]);
+    const auto sinIndices = entradasEsquema(completo);
+    completo->ejecutar(kIndicesPropios);
+    std::vector<std::array<QString, 4>> indices;
+    for (const auto& e : entradasEsquema(completo))
+        if (!std::binary_search(sinIndices.begin(), sinIndices.end(), e))
+            indices.push_back(e);
+    std::vector<std::array<QString, 4>> copia;
+    for (const auto& e : entradasEsquema(con))
+        if (!std::binary_search(indices.begin(), indices.end(), e))
+            copia.push_back(e);
+    return copia == referencia;
 }
 
 std::unique_ptr<BaseLocal> BaseLocal::abrir(const QString& ruta) {
