@@ -38,6 +38,27 @@ double altoTarjeta(double alto, int filas) {
 }  // namespace bienvenida
 
 namespace {
+// A sample's name on one line, shortened with an ellipsis to whatever width its row leaves it.
+class NombreEjemplo : public QLabel {
+public:
+    explicit NombreEjemplo(QString nombre) : _nombre(std::move(nombre)) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(0);
+        setProperty("recorta", true);
+        setToolTip(_nombre);
+        setText(_nombre);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        setText(fontMetrics().elidedText(_nombre, Qt::ElideRight, contentsRect().width()));
+    }
+
+private:
+    QString _nombre;
+};
+
 // White, with a thin grey border on its left.
 class PanelDerecho : public QWidget {
 public:
@@ -332,9 +353,8 @@ void PantallaBienvenida::mostrarPanel() {
         l->addWidget(_nombre);
         l->addWidget(texto(QStringLiteral("Color"), 14, QFont::DemiBold));
         auto* puntos = new QWidget;
-        auto* fp = new QHBoxLayout(puntos);
-        fp->setContentsMargins(0, 0, 0, 0);
-        fp->setSpacing(0);
+        // The dots go on as many rows as the panel's width asks for.
+        auto* fp = new DisposicionFluida(0, 0, false, puntos);
         for (const PaletaMarca& pal : PaletaMarca::todas()) {
             auto* pt = new Punto(pal.id, pal.id == _paleta);
             const QString id = pal.id;
@@ -376,9 +396,7 @@ void PantallaBienvenida::mostrarPanel() {
             const EjemploRubro& ej = r.ejemplos[i];
             auto* filaEj = new QHBoxLayout;
             filaEj->addWidget(new IconoProducto(ej.nombre, ej.categoria, std::nullopt, 36));
-            auto* n = new QLabel;
-            n->setText(QFontMetrics(fuente(16)).elidedText(ej.nombre, Qt::ElideRight, px(200)));
-            filaEj->addWidget(n, 1);
+            filaEj->addWidget(new NombreEjemplo(ej.nombre), 1);
             auto* precio = new TextoCifras(dinero::formatearPesos(ej.precio) + QStringLiteral(" / ") + ej.unidad.abreviatura,
                                            14, QFont::DemiBold, colores::texto);
             filaEj->addWidget(precio);

@@ -282,8 +282,6 @@ struct Pendiente {
     const char* motivo;
 };
 const Pendiente pendientes[] = {
-    {"", "#vistaRubro > QScrollArea: se desplaza hacia los lados",
-     "bienvenida: la lista del rubro (precios, nombre de la tienda, colores) es más ancha que su panel"},
     {"zoom 1.6", "EditorCliente#editorCliente > Panel",
      "editor de clientes: su panel no se desplaza y a 160 % aprieta las etiquetas de los campos y sus botones"},
     {"zoom 1.6", "QComboBox#desplegableUnidad", "campo de unidad: a 160 % el valor elegido no se acorta al ancho"},
