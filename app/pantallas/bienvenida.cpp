@@ -330,6 +330,8 @@ void PantallaBienvenida::mostrarPanel() {
         auto* desplazable = new QScrollArea;
         desplazable->setWidgetResizable(true);
         desplazable->setFrameShape(QFrame::NoFrame);
+        // The list shows the panel's white through it, not the page's grey.
+        desplazable->viewport()->setAutoFillBackground(false);
         auto* lista = new QWidget;
         auto* l = new QVBoxLayout(lista);
         alAjustar(lista, [l] {
@@ -410,6 +412,7 @@ void PantallaBienvenida::mostrarPanel() {
         }
         l->addStretch();
         desplazable->setWidget(lista);
+        lista->setAutoFillBackground(false);  // setWidget turns it on
         col->addWidget(desplazable, 1);
         auto* divisor = new QFrame;
         divisor->setProperty("divisor", true);
