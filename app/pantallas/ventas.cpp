@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QTextCharFormat>
 #include <QComboBox>
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -100,6 +101,20 @@ public:
         calendario->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         calendario->setDateRange(primera, ultima);
         calendario->setSelectedDate(actual);
+        // Days outside the range cannot be chosen, so they are drawn faded, on whatever month is shown.
+        auto marcarFuera = [this, primera, ultima](int anio, int mes) {
+            calendario->setDateTextFormat(QDate(), QTextCharFormat());
+            QTextCharFormat fuera;
+            QColor tenue = colores::secundario;
+            tenue.setAlphaF(0.4);
+            fuera.setForeground(tenue);
+            const QDate inicio = QDate(anio, mes, 1).addDays(-7);
+            for (QDate d = inicio; d <= inicio.addDays(50); d = d.addDays(1))
+                if (d < primera || d > ultima)
+                    calendario->setDateTextFormat(d, fuera);
+        };
+        marcarFuera(actual.year(), actual.month());
+        QObject::connect(calendario, &QCalendarWidget::currentPageChanged, this, marcarFuera);
         cuerpo()->addWidget(calendario);
         auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), tarjeta());
         cancelar->setObjectName(QStringLiteral("botonCancelar"));

@@ -148,6 +148,12 @@ TEST(PantallaVentas, SelectorDeFechas) {
     EXPECT_EQ(cal->minimumDate(), QDate(2024, 1, 1));
     EXPECT_EQ(cal->maximumDate(), QDate(2025, 3, 15));
     EXPECT_EQ(cal->selectedDate(), QDate(2025, 3, 10));
+    // Days past the last one that can be chosen look faded, also on the next month's page.
+    const auto tinta = [&](QDate dia) { return cal->dateTextFormat(dia).foreground().color(); };
+    EXPECT_NE(tinta(QDate(2025, 3, 16)), tinta(QDate(2025, 3, 15)));
+    cal->setCurrentPage(2025, 4);
+    EXPECT_NE(tinta(QDate(2025, 4, 2)), tinta(QDate(2025, 3, 15)));
+    cal->setCurrentPage(2025, 3);
     // Cancelled: nothing changes.
     cal->setSelectedDate(QDate(2025, 3, 12));
     ASSERT_TRUE(c.t.responder("botonCancelar"));
