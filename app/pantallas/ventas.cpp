@@ -336,7 +336,16 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     connect(_botonHasta, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirFecha(false)); });
     flujo->addWidget(_botonDesde);
     flujo->addWidget(_botonHasta);
-    _medio = new QComboBox(filtros);
+    // The drop-down reads "Todos" when no method is chosen, so its name stands beside it.
+    auto* grupoMedio = new QWidget(filtros);
+    auto* filaMedio = new QHBoxLayout(grupoMedio);
+    filaMedio->setContentsMargins(0, 0, 0, 0);
+    alAjustar(grupoMedio, [filaMedio] { filaMedio->setSpacing(px(8)); });
+    auto* etiquetaMedio = new QLabel(QStringLiteral("Medio de pago"), grupoMedio);
+    etiquetaMedio->setObjectName(QStringLiteral("etiquetaMedioPago"));
+    etiquetaMedio->setStyleSheet(QStringLiteral("color: %1;").arg(colores::secundario.name()));
+    filaMedio->addWidget(etiquetaMedio);
+    _medio = new QComboBox(grupoMedio);
     _medio->setObjectName(QStringLiteral("medioPago"));
     _medio->setAccessibleName(QStringLiteral("Medio de pago"));
     _medio->addItem(QStringLiteral("Todos"), -1);
@@ -348,7 +357,9 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
         _medioElegido = v < 0 ? std::nullopt : std::optional<MedioPago>(static_cast<MedioPago::Valor>(v));
         refrescar();
     });
-    flujo->addWidget(_medio);
+    etiquetaMedio->setBuddy(_medio);
+    filaMedio->addWidget(_medio);
+    flujo->addWidget(grupoMedio);
 
     _folio = new QLineEdit(filtros);
     _folio->setObjectName(QStringLiteral("campoFolio"));

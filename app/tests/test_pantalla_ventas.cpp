@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -148,6 +149,10 @@ TEST(PantallaVentas, SelectorDeFechas) {
     EXPECT_EQ(cal->minimumDate(), QDate(2024, 1, 1));
     EXPECT_EQ(cal->maximumDate(), QDate(2025, 3, 15));
     EXPECT_EQ(cal->selectedDate(), QDate(2025, 3, 10));
+    auto* etiquetaMedio = p->findChild<QLabel*>("etiquetaMedioPago");
+    ASSERT_NE(etiquetaMedio, nullptr);
+    EXPECT_TRUE(etiquetaMedio->isVisible());
+    EXPECT_EQ(etiquetaMedio->text(), "Medio de pago");
     // Days past the last one that can be chosen look faded, also on the next month's page.
     const auto tinta = [&](QDate dia) { return cal->dateTextFormat(dia).foreground().color(); };
     EXPECT_NE(tinta(QDate(2025, 3, 16)), tinta(QDate(2025, 3, 15)));
