@@ -287,6 +287,7 @@ void PantallaCierre::_construirAbierto(const Turno&) {
             p->setFixedWidth(px(460));
         });
         flujo->addWidget(p);
+        flujo->setAlignment(p, Qt::AlignTop);  // the panels keep their tops level as the count changes
     }
     alAjustar(caja, [ci, cd] {
         ci->setSpacing(px(10));

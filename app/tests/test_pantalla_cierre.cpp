@@ -6,6 +6,7 @@
 #include "dinero.h"
 #include "pantallas/cierre.h"
 #include "pantallas/marco.h"
+#include "widgets/comunes.h"
 #include "pos.h"
 
 #include <QLabel>
@@ -150,6 +151,15 @@ TEST(Cierre, ConteoContraElEsperadoConfirmacionEHistorial) {
         EXPECT_EQ(t.p->resultado(), c.palabra);
         EXPECT_EQ(t.p->montoResultado(), c.monto);
         EXPECT_TRUE(t.p->botonCerrar()->isEnabled());
+        // The two panels stand with their tops level, whatever the count adds to the right one.
+        auto* caja = t.p->findChild<QWidget*>("panelesTurno");
+        ASSERT_NE(caja, nullptr);
+        const QList<Panel*> paneles = caja->findChildren<Panel*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(paneles.size(), 2);
+        EXPECT_TRUE(esperarQue([&] {
+            return paneles[0]->geometry().top() == paneles[1]->geometry().top() &&
+                   paneles[0]->height() != paneles[1]->height();
+        }));
     }
     t.escribir(t.p->contadoCampo(), "");
     EXPECT_FALSE(t.p->botonCerrar()->isEnabled());

@@ -139,7 +139,9 @@ int DisposicionFluida::disponer(const QRect& r, bool aplicar) const {
         if (aplicar)
             for (int k = 0; k < linea.size(); ++k) {
                 const QSize s = tamanos[k];
-                linea[k]->setGeometry(QRect(xx, y + (alto - s.height()) / 2, s.width(), s.height()));
+                // Centred in its row, unless the item asks to stand at the row's top.
+                const int dy = (linea[k]->alignment() & Qt::AlignTop) ? 0 : (alto - s.height()) / 2;
+                linea[k]->setGeometry(QRect(xx, y + dy, s.width(), s.height()));
                 xx += s.width() + eh + extra;
             }
         y += alto + (l + 1 < lineas.size() ? ev : 0);
