@@ -154,6 +154,7 @@ public:
     QCoro::Task<void> _seleccionar(QString id);
     QCoro::Task<void> _nuevo();
     QCoro::Task<void> _cerrarPanel();
+    QCoro::Task<void> _cambiarPanel(std::optional<QString> id, bool creando);
     void _guardado(const Producto& producto);
     void _eliminado(const Producto& producto);
     void _limpiarFiltros();

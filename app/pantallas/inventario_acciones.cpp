@@ -83,36 +83,24 @@ QCoro::Task<bool> PantallaInventario::_puedeDescartar() {
 QCoro::Task<void> PantallaInventario::_seleccionar(QString id) {
     if (_seleccionado == id && !_creando)
         co_return;
-    QPointer<PantallaInventario> yo(this);
-    auto puede = _puedeDescartar();
-    const bool si = co_await puede;
-    if (!si || !yo)
-        co_return;
-    _seleccionado = id;
-    _creando = false;
-    refrescar();
+    co_await _cambiarPanel(id, false);
 }
 
-QCoro::Task<void> PantallaInventario::_nuevo() {
-    QPointer<PantallaInventario> yo(this);
-    auto puede = _puedeDescartar();
-    const bool si = co_await puede;
-    if (!si || !yo)
-        co_return;
-    _creando = true;
-    _seleccionado.reset();
-    ++_nuevos;
-    refrescar();
-}
+QCoro::Task<void> PantallaInventario::_nuevo() { co_await _cambiarPanel(std::nullopt, true); }
 
-QCoro::Task<void> PantallaInventario::_cerrarPanel() {
+QCoro::Task<void> PantallaInventario::_cerrarPanel() { co_await _cambiarPanel(std::nullopt, false); }
+
+// What the side panel shows next (a product, a new one, or nothing), once unsaved edits may be left.
+QCoro::Task<void> PantallaInventario::_cambiarPanel(std::optional<QString> id, bool creando) {
     QPointer<PantallaInventario> yo(this);
     auto puede = _puedeDescartar();
     const bool si = co_await puede;
     if (!si || !yo)
         co_return;
-    _creando = false;
-    _seleccionado.reset();
+    _seleccionado = std::move(id);
+    _creando = creando;
+    if (creando)
+        ++_nuevos;
     refrescar();
 }
 
