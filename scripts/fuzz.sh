@@ -10,8 +10,11 @@ dir="${2:-$raiz/build/fuzz}"
 objetivos=(fuzz_xlsx fuzz_xlsx_partes fuzz_importar_analisis fuzz_dinero fuzz_rut fuzz_codigo_pin fuzz_actualizacion
            fuzz_respuestas_nube)
 
+# -O1 with line tables: the usual setting for libFuzzer (readable stack traces), and quicker to compile than -O2
+# with full debug information.
 cmake -S "$raiz" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_FUZZ=ON -DTARVO_BUILD_TESTS=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_FLAGS_FUZZ="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_FUZZ="-O1 -gline-tables-only" \
+  -DTARVO_FUZZ=ON -DTARVO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$dir" -j "${TARVO_FUZZ_HILOS:-2}" --target "${objetivos[@]}" >"$dir/compilacion.log" 2>&1 || {
   tail -40 "$dir/compilacion.log"; exit 1; }
 
