@@ -17,11 +17,6 @@ QString texto(const Json& j, const char* clave) {
             QStringLiteral("El catálogo guardado está dañado (falta «%1»).").arg(QLatin1String(clave)));
     return QString::fromStdString(it->get<std::string>());
 }
-
-void exigirAdmin(const Usuario& u, const char* mensaje) {
-    if (!u.esAdmin())
-        throw ErrorPos(QString::fromUtf8(mensaje));
-}
 } // namespace
 
 CatalogoTienda::Guardado CatalogoTienda::_leer() {

@@ -11,6 +11,10 @@
 
 using Json = nlohmann::ordered_json;
 
+// An optional value as JSON: its value, or null.
+inline Json textoONulo(const std::optional<QString>& t) { return t ? Json(t->toStdString()) : Json(nullptr); }
+inline Json enteroONulo(const std::optional<qint64>& n) { return n ? Json(*n) : Json(nullptr); }
+
 // ---------------------------------------------------------------------------------------------------------
 // Unit of sale. Entirely described by its stored code: four built-in codes, or "otra:<0|1>:<name>".
 struct Unidad {
@@ -237,3 +241,9 @@ struct Usuario {
 
     bool esAdmin() const { return rol == Rol::admin; }
 };
+
+// Refuses, with the given message, what only an administrator may do.
+inline void exigirAdmin(const Usuario& u, const char* mensaje) {
+    if (!u.esAdmin())
+        throw ErrorPos(QString::fromUtf8(mensaje));
+}

@@ -15,11 +15,6 @@ std::string u8(const QString& t) {
     return t.toStdString();
 }
 
-void exigirAdmin(const Usuario& u, const char* mensaje) {
-    if (u.rol != Rol::admin)
-        throw ErrorPos(QString::fromUtf8(mensaje));
-}
-
 // One LIKE pattern for a search word: backslash, percent and underscore match themselves.
 QString patronLike(QString palabra) {
     palabra.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));

@@ -12,11 +12,6 @@ const QString kUnidades = QStringLiteral("unidades");
 const QString kOcultas = QStringLiteral("unidades_ocultas");
 const QString kCategorias = QStringLiteral("categorias");
 
-void exigirAdmin(const Usuario& u, const char* mensaje) {
-    if (u.rol != Rol::admin)
-        throw ErrorPos(QString::fromUtf8(mensaje));
-}
-
 bool mismoNombre(const QString& a, const QString& b) {
     return dinero::normalizarTexto(a) == dinero::normalizarTexto(b);
 }

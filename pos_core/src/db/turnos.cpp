@@ -4,11 +4,6 @@
 #include "dinero.h"
 #include "tiempo.h"
 
-namespace {
-Json textoONulo(const std::optional<QString>& t) { return t ? Json(t->toStdString()) : Json(nullptr); }
-Json enteroONulo(const std::optional<qint64>& n) { return n ? Json(*n) : Json(nullptr); }
-}  // namespace
-
 Turno RepoTurnos::desdeFila(const Sentencia& f) {
     Turno t;
     t.id = f.texto("id");

@@ -7,8 +7,6 @@ namespace {
 const char* const kSelectVenta = "SELECT v.*, p.medio, p.recibido, p.vuelto FROM ventas v "
                                  "LEFT JOIN pagos p ON p.venta_id = v.id ";
 
-Json textoONulo(const std::optional<QString>& t) { return t ? Json(t->toStdString()) : Json(nullptr); }
-Json enteroONulo(const std::optional<qint64>& n) { return n ? Json(*n) : Json(nullptr); }
 
 bool tieneColumna(const Sentencia& f, const char* nombre) {
     try {

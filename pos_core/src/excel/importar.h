@@ -66,6 +66,9 @@ private:
 
 namespace importar {
 
+// A cell read as text that holds nothing.
+inline bool vacio(const std::optional<QString>& t) { return !t || t->isEmpty(); }
+
 // What reading a file gives: a message that stops the import, or the rows of the first sheet with data (from
 // the sheet's first row, all of the same width) and the references of the cells that held a formula.
 // Once a title row is found among the first rows, only the columns it maps are kept (in order, `columnas`

@@ -39,7 +39,6 @@ std::optional<QString> textoDe(const xlsx::Fila& fila, const std::map<QString, i
     return texto(celdaEn(fila, columnas, clave));
 }
 
-bool vacio(const std::optional<QString>& t) { return !t || t->isEmpty(); }
 
 }  // namespace
 
