@@ -358,8 +358,11 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
         if (_op.alCerrar)
             _op.alCerrar();
     });
-    hc->addWidget(cerrar, 0, Qt::AlignTop);
-    alAjustar(cabeza, [hc] {
+    hc->addWidget(cerrar);
+    alAjustar(cabeza, [this, hc, titulo, cerrar] {
+        // The title is as tall as the buttons beside it, its text centred on them as in a plain row.
+        const int alto = cerrar->sizeHint().height();
+        titulo->setMinimumHeight(_botonEliminar ? std::max(alto, _botonEliminar->sizeHint().height()) : alto);
         hc->setContentsMargins(px(20), px(12), px(8), px(4));
         hc->setSpacing(px(8));
     });

@@ -655,6 +655,7 @@ void PantallaInventario::actualizarPanel(bool admin) {
         _filaContenido->removeWidget(_panelLateral);
         _panelLateral->hide();
         _panelLateral->deleteLater();
+        _panelLateral = nullptr;
     }
     if (!mostrar) {
         ajustarPanelLateral();
@@ -684,7 +685,7 @@ void PantallaInventario::actualizarPanel(bool admin) {
 void PantallaInventario::ajustarPanelLateral() {
     if (!_filaContenido)
         return;
-    if (!_panelLateral || _panelLateral->isHidden()) {
+    if (!_panelLateral) {
         _panelTabla->show();
         return;
     }

@@ -86,7 +86,7 @@ protected:
 private:
     int tope() const {
         const QMargins b = contentsMargins();
-        return qCeil(QFontMetricsF(font()).lineSpacing() * _lineas) + b.top() + b.bottom();
+        return qCeil(QFontMetricsF(font()).lineSpacing() * _lineas) + 2 + b.top() + b.bottom();
     }
     QSize acotado(QSize s) const { return {s.width(), std::min(s.height(), tope())}; }
     int _lineas;
