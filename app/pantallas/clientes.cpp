@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -220,6 +221,10 @@ EditorCliente::EditorCliente(EstadoApp& estado, std::optional<Cliente> cliente, 
     cabecera->addWidget(cerrar);
     col->addLayout(cabecera);
 
+    // The fields scroll between the header and the bottom bar when the panel is shorter than they are.
+    auto* campos = new QWidget;
+    auto* colCampos = new QVBoxLayout(campos);
+    colCampos->setContentsMargins(0, 0, 0, 0);
     _nombre = new CampoTexto(QStringLiteral("Nombre *"));
     _nombre->setObjectName(QStringLiteral("campoNombre"));
     _nombre->ponerAyuda(QStringLiteral("Persona o empresa, por ejemplo «Ferretería Don Pedro»"));
@@ -239,19 +244,20 @@ EditorCliente::EditorCliente(EstadoApp& estado, std::optional<Cliente> cliente, 
     }
     for (CampoTexto* c : {_nombre, _rut, _telefono}) {
         c->alEnviar = [this] { errores::proteger([this] { _guardar(); }); };
-        col->addWidget(c);
+        colCampos->addWidget(c);
     }
     if (_cliente) {
         _activo = new FilaInterruptor(QStringLiteral("Cliente activo"),
                                       QStringLiteral("Si lo desactivas, ya no aparece al elegir cliente en la Tarvo."));
         _activo->setObjectName(QStringLiteral("clienteActivo"));
         _activo->ponerValor(_cliente->activo);
-        col->addWidget(_activo);
+        colCampos->addWidget(_activo);
     }
     _lugarRechazo = new QVBoxLayout;
     _lugarRechazo->setContentsMargins(0, 0, 0, 0);
-    col->addLayout(_lugarRechazo);
-    col->addStretch(1);
+    colCampos->addLayout(_lugarRechazo);
+    colCampos->addStretch(1);
+    col->addWidget(campo_texto::desplazable(campos), 1);
     col->addWidget(divisor(interior));
     auto* barra = new QHBoxLayout;
     _cancelar = new QPushButton(QStringLiteral("Cancelar"));
@@ -272,8 +278,9 @@ EditorCliente::EditorCliente(EstadoApp& estado, std::optional<Cliente> cliente, 
     exterior->setContentsMargins(0, 0, 0, 0);
     auto* panel = new Panel(interior, 20);
     exterior->addWidget(panel);
-    alAjustar(this, [col, cabecera, barra] {
+    alAjustar(this, [col, colCampos, cabecera, barra] {
         col->setSpacing(px(14));
+        colCampos->setSpacing(px(14));
         cabecera->setSpacing(px(8));
         barra->setSpacing(px(12));
     });
@@ -658,9 +665,11 @@ QCoro::Task<void> DialogoElegirCliente::_crearCliente() {
             if (d)
                 d->cerrar(0);
         });
-    const QWidget* v = parentWidget();
-    const double logico = v ? v->height() / Escala::instancia().valor() : 720;
-    editor->setFixedHeight(px(std::clamp(logico - 48 - 48, 200.0, 520.0)));
+    // As tall as the window allows, at the zoom in force.
+    alAjustar(editor, [editor, v = QPointer<QWidget>(parentWidget())] {
+        const double logico = v ? v->height() / Escala::instancia().valor() : 720;
+        editor->setFixedHeight(px(std::clamp(logico - 48 - 48, 200.0, 520.0)));
+    });
     d->cuerpo()->addWidget(editor);
     d->open();
     editor->nombre()->entrada()->setFocus(Qt::OtherFocusReason);

@@ -90,6 +90,34 @@ QPushButton* botonTexto(const QString& texto) {
     return b;
 }
 
+// A row of buttons that puts them one over the other, each as wide as the row, when their captions do not fit
+// side by side (a narrow panel, a large zoom), rather than cutting a caption short.
+class FilaApilable : public QFrame {
+public:
+    using QFrame::QFrame;
+    void acomodar() {
+        auto* l = static_cast<QBoxLayout*>(layout());
+        const QMargins m = l->contentsMargins();
+        int necesario = m.left() + m.right();
+        int visibles = 0;
+        for (int i = 0; i < l->count(); ++i)
+            if (QWidget* w = l->itemAt(i)->widget(); w && !w->isHidden()) {
+                necesario += w->sizeHint().width();
+                ++visibles;
+            }
+        necesario += l->spacing() * std::max(0, visibles - 1);
+        const auto direccion = width() < necesario ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (l->direction() != direccion)
+            l->setDirection(direccion);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QFrame::resizeEvent(e);
+        acomodar();
+    }
+};
+
 QToolButton* botonCerrar(const QString& ayuda) {
     auto* b = new QToolButton;
     b->setObjectName(QStringLiteral("botonCerrar"));
@@ -304,10 +332,14 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
     // ---- heading
     auto* cabeza = new QWidget;
     auto* hc = new QHBoxLayout(cabeza);
+    // The title and the delete button share a line while both fit; on a narrow panel the button goes below.
+    auto* titulos = new QWidget;
+    auto* flujo = new DisposicionFluida(8, 4, true, titulos);
     auto* titulo = new QLabel(_esNuevo() ? QStringLiteral("Nuevo producto") : QStringLiteral("Editar producto"));
     titulo->setObjectName(QStringLiteral("tituloEditor"));
     titulo->setProperty("estilo", "tituloMedio");
-    hc->addWidget(titulo, 1);
+    flujo->addWidget(titulo);
+    hc->addWidget(titulos, 1);
     if (prod && _op.alEliminar) {
         _botonEliminar = botonTexto(QStringLiteral("Eliminar producto"));
         _botonEliminar->setObjectName(QStringLiteral("botonEliminarProducto"));
@@ -319,7 +351,7 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
                                  .arg(px(8)));
         });
         connect(_botonEliminar, &QPushButton::clicked, this, [this] { errores::lanzar(_eliminar()); });
-        hc->addWidget(_botonEliminar);
+        flujo->addWidget(_botonEliminar);
     }
     auto* cerrar = botonCerrar(QStringLiteral("Cerrar (Esc)"));
     connect(cerrar, &QToolButton::clicked, this, [this] {
@@ -327,7 +359,10 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
             _op.alCerrar();
     });
     hc->addWidget(cerrar);
-    alAjustar(cabeza, [hc] {
+    alAjustar(cabeza, [this, hc, titulo, cerrar] {
+        // The title is as tall as the buttons beside it, its text centred on them as in a plain row.
+        const int alto = cerrar->sizeHint().height();
+        titulo->setMinimumHeight(_botonEliminar ? std::max(alto, _botonEliminar->sizeHint().height()) : alto);
         hc->setContentsMargins(px(20), px(12), px(8), px(4));
         hc->setSpacing(px(8));
     });
@@ -472,7 +507,7 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
     desplazable->setObjectName(QStringLiteral("desplazableEditor"));
 
     // ---- footer
-    auto* pie = new QFrame;
+    auto* pie = new FilaApilable;
     pie->setObjectName(QStringLiteral("pieEditor"));
     pie->setStyleSheet(QStringLiteral("QFrame#pieEditor { border: none; border-top: 1px solid %1; }")
                            .arg(colores::borde.name()));
@@ -491,9 +526,10 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
     _botonGuardar->ponerIcono(iconos::check);
     _botonGuardar->setToolTip(QStringLiteral("Ctrl + S"));
     hpie->addWidget(_botonGuardar, 1);
-    alAjustar(pie, [hpie] {
+    alAjustar(pie, [pie, hpie] {
         hpie->setContentsMargins(px(20), px(12), px(20), px(16));
         hpie->setSpacing(px(12));
+        pie->acomodar();
     });
 
     auto* interior = new QWidget;

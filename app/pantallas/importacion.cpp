@@ -157,7 +157,8 @@ FilaVista::FilaVista(const FilaImportacion& f, QWidget* padre) : QWidget(padre),
     auto* unidad = texto(u ? nombreUnidad(*u) : QStringLiteral("—"), 15, 400);
     unidad->setObjectName(QStringLiteral("unidad"));
     unidad->setWordWrap(true);
-    unidad->setMaximumHeight(QFontMetrics(fuente(15)).lineSpacing() * 2 + 2);
+    // At most two lines, at the font size in force.
+    alAjustar(unidad, [unidad] { unidad->setMaximumHeight(QFontMetrics(fuente(15)).lineSpacing() * 2 + 2); });
     anchoFijo(unidad, kUnidad);
     fila->addWidget(unidad);
 

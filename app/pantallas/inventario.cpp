@@ -7,6 +7,7 @@
 #include "escala.h"
 #include "excel/exportar.h"
 #include "pantallas/vista_catalogo.h"
+#include "pantallas/ajuste_pantalla.h"
 #include "pantallas/dialogo_categorias.h"
 #include "pantallas/editor_producto.h"
 #include "pantallas/importacion.h"
@@ -16,6 +17,7 @@
 #include "pos.h"
 #include "rubros.h"
 #include "tema.h"
+#include "widgets/campo_texto.h"
 #include "widgets/campo_unidad.h"
 #include "widgets/cifras.h"
 #include "widgets/comunes.h"
@@ -36,6 +38,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTextLayout>
 #include <QToolTip>
@@ -45,6 +49,50 @@
 #include <QtConcurrent>
 
 namespace {
+// The page of the list: at least as tall as its header, filters and counts plus the least height of the row of
+// the table and side panel, which takes whatever height the window has beyond that. Inside a scroll area, the
+// page scrolls only when the window is shorter than that (a large zoom on a small screen).
+class HojaLista : public QWidget {
+public:
+    QWidget* filaAjustable = nullptr;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int ancho) const override {
+        auto* l = static_cast<QBoxLayout*>(layout());
+        const QMargins m = l->contentsMargins();
+        const int interior = ancho - m.left() - m.right();
+        int alto = m.top() + m.bottom(), visibles = 0;
+        for (int i = 0; i < l->count(); ++i) {
+            QLayoutItem* it = l->itemAt(i);
+            if (it->isEmpty())
+                continue;
+            if (it->widget() && it->widget() == filaAjustable)
+                alto += filaAjustable->minimumHeight();
+            else
+                alto += it->hasHeightForWidth() ? it->heightForWidth(interior) : it->sizeHint().height();
+            ++visibles;
+        }
+        return alto + l->spacing() * std::max(0, visibles - 1);
+    }
+    QSize sizeHint() const override {
+        const int ancho = QWidget::sizeHint().width();
+        return {ancho, heightForWidth(width() > 0 ? width() : ancho)};
+    }
+    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
+};
+
+// A widget that tells when its width changes.
+class AvisaAncho : public QWidget {
+public:
+    std::function<void()> alCambiarAncho;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (alCambiarAncho && e->size().width() != e->oldSize().width())
+            alCambiarAncho();
+    }
+};
+
 constexpr Icono kEtiqueta{0xe892, "label"};
 constexpr Icono kRegla{0xe41c, "straighten"};
 constexpr Icono kLibro{0xea19, "menu_book"};
@@ -208,7 +256,8 @@ void PantallaInventario::construirLista() {
     const bool admin = esAdmin();
     _vistaLista = new QWidget;
     _vistaLista->setObjectName(QStringLiteral("vistaLista"));
-    auto* columna = new QVBoxLayout(_vistaLista);
+    auto* hoja = new HojaLista;
+    auto* columna = new QVBoxLayout(hoja);
     columna->setSpacing(0);
 
     // Header.
@@ -369,7 +418,9 @@ void PantallaInventario::construirLista() {
     columna->addWidget(filaConteo);
 
     // Table and side panel.
-    auto* contenido = new QWidget;
+    auto* contenido = new AvisaAncho;
+    contenido->alCambiarAncho = [this] { ajustarPanelLateral(); };
+    hoja->filaAjustable = contenido;
     _filaContenido = new QHBoxLayout(contenido);
     _filaContenido->setContentsMargins(0, 0, 0, 0);
     auto* zona = new QWidget;
@@ -379,11 +430,17 @@ void PantallaInventario::construirLista() {
     _filaContenido->addWidget(_panelTabla, 1);
     columna->addWidget(contenido, 1);
 
-    alAjustar(_vistaLista, [columna, filaConteo, lcont, this, fila] {
+    auto* exterior = new QVBoxLayout(_vistaLista);
+    exterior->setContentsMargins(0, 0, 0, 0);
+    exterior->addWidget(campo_texto::desplazable(hoja));
+    alAjustar(_vistaLista, [columna, filaConteo, lcont, contenido, this, fila] {
         columna->setContentsMargins(px(24), px(24), px(24), px(24));
         filaConteo->setContentsMargins(0, px(8), 0, px(4));
         lcont->setContentsMargins(0, px(8), 0, px(4));
         _filaContenido->setSpacing(px(20));
+        // Room for the table's titles and a few rows, or the side panel's heading, fields and buttons.
+        contenido->setMinimumHeight(px(420));
+        ajustarPanelLateral();
         (void)fila;
     });
     _pila->addWidget(_vistaLista);
@@ -598,9 +655,12 @@ void PantallaInventario::actualizarPanel(bool admin) {
         _filaContenido->removeWidget(_panelLateral);
         _panelLateral->hide();
         _panelLateral->deleteLater();
+        _panelLateral = nullptr;
     }
-    if (!mostrar)
+    if (!mostrar) {
+        ajustarPanelLateral();
         return;
+    }
     QWidget* panel = nullptr;
     if (admin) {
         OpcionesEditor o;
@@ -617,9 +677,29 @@ void PantallaInventario::actualizarPanel(bool admin) {
     if (!panel)
         return;
     panel->setObjectName(QStringLiteral("panelLateral"));
-    alAjustar(panel, [panel] { panel->setFixedWidth(px(440)); });
     _panelLateral = panel;
     _filaContenido->addWidget(panel);
+    alAjustar(panel, [this] { ajustarPanelLateral(); });
+}
+
+void PantallaInventario::ajustarPanelLateral() {
+    if (!_filaContenido)
+        return;
+    if (!_panelLateral) {
+        _panelTabla->show();
+        return;
+    }
+    // Beside the table while both fit; where the table would be too narrow to show a name (a large zoom), the
+    // side panel takes the row alone until it is closed.
+    const double libre = AjustePantalla::anchoLogico(_filaContenido->parentWidget()) - 20 - 440;
+    const bool solo = libre < TablaProductos::anchoMinimo();
+    _panelTabla->setVisible(!solo);
+    if (solo) {
+        _panelLateral->setMinimumWidth(px(440));
+        _panelLateral->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        _panelLateral->setFixedWidth(px(440));
+    }
 }
 
 void PantallaInventario::refrescarLista() {

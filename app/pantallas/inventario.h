@@ -105,6 +105,9 @@ public:
     void ponerSeleccionado(std::optional<QString> id);
     bool compacto() const { return _compacto; }
     ListaLarga* lista() const { return _lista; }
+    // The narrowest width (logical pixels) at which a compact row still shows the product's name beside the
+    // columns of fixed width.
+    static double anchoMinimo();
     QString clave;
 
 protected:
@@ -216,6 +219,7 @@ private:
     void actualizarCombo();
     void actualizarVacio(bool admin, bool filtros);
     void actualizarPanel(bool admin);
+    void ajustarPanelLateral();
     void actualizarBotonCargar();
 
     EstadoApp& _estado;

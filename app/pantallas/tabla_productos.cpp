@@ -43,6 +43,8 @@ const QColor kReglaFila{0xFFE6E9EDu};
 // Column widths of the product table (logical pixels).
 constexpr double kIzq = 20, kDer = 36, kCodigo = 140, kFoto = 58, kCategoria = 180, kUnidad = 90, kPrecio = 110,
                  kStock = 150, kHueco = 16;
+// The least room left for a product's name in a compact row.
+constexpr double kNombreMinimo = 160;
 }  // namespace
 
 namespace inventario {
@@ -342,6 +344,8 @@ TablaProductos::TablaProductos(std::shared_ptr<ListaProductos> productos, std::o
     columna->addWidget(_cabecera);
     construirLista();
 }
+
+double TablaProductos::anchoMinimo() { return kIzq + kCodigo + kFoto + kNombreMinimo + kHueco + kPrecio + kStock + kDer; }
 
 void TablaProductos::construirLista() {
     const double offset = _lista ? _lista->desplazamiento() : 0;

@@ -282,15 +282,6 @@ struct Pendiente {
     const char* motivo;
 };
 const Pendiente pendientes[] = {
-    {"zoom 1.6", "EditorCliente#editorCliente > Panel",
-     "editor de clientes: su panel no se desplaza y a 160 % aprieta las etiquetas de los campos y sus botones"},
-    {"zoom 1.6", "QComboBox#desplegableUnidad", "campo de unidad: a 160 % el valor elegido no se acorta al ancho"},
-    {"zoom 1.6", "#tablaProductos", "inventario: a 160 % la cabecera y las filas de la tabla quedan sin alto"},
-    {"zoom 1.6", "EditorProducto#", "editor de producto: a 160 % los botones del pie y del título no caben"},
-    {"zoom 1.6", "#seccion_1 > QWidget#vistaLista > Encabezado", "inventario: a 160 % el encabezado no cabe"},
-    {"zoom 1.6", "QLabel#unidad", "vista previa de importación: a 160 % la columna de unidad queda sin alto"},
-    {"zoom 1.6", "CampoPesos#campoCosto > QLabel",
-     "editor de producto: a 160 % la ayuda del costo necesita tres líneas y el campo le deja dos"},
     {"zoom 1.6", "VistaConEnter#vistaLista",
      "tarvo: a 160 % la vista de la venta terminada (vuelto y boleta) no cabe en el panel derecho"},
     {"zoom 1.6", "EstadoVacio#vacioCatalogo > QScrollArea: se desplaza",

@@ -552,3 +552,26 @@ TEST(Inventario, PanelDelAdministradorEsElEditor) {
     ASSERT_TRUE(esperarQue([&] { return p->creando() && p->panelLateral() != editorDelArroz; }));
     EXPECT_NE(qobject_cast<EditorProducto*>(p->panelLateral()), nullptr);
 }
+
+TEST(Inventario, ConZoomGrandeElPanelLateralQuedaSoloYLaHojaSeDesplaza) {
+    Tienda t;
+    t.guardar(producto("A1", "Arroz", 1000, 5));
+    PantallaInventario* p = t.abrir();
+    ASSERT_FALSE(filas(p).isEmpty());
+    tocar(filas(p).first());
+    ASSERT_TRUE(esperarQue([&] { return qobject_cast<EditorProducto*>(p->panelLateral()) != nullptr; }));
+    QWidget* panelTabla = p->tabla()->parentWidget()->parentWidget();
+    EXPECT_TRUE(esperarQue([&] { return panelTabla->isVisible() && p->panelLateral()->width() == px(440); }));
+
+    // A zoom at which the table beside the panel could not show a name: the panel takes the row alone, and the
+    // window is too short for the page, which scrolls instead of squeezing the row.
+    Escala::instancia().poner(2.0);
+    EXPECT_TRUE(esperarQue([&] { return !panelTabla->isVisible() && p->panelLateral()->width() > px(440); }));
+    EXPECT_GE(p->panelLateral()->height(), px(420));
+
+    // Closed, the table comes back at full width.
+    errores::lanzar(p->_cerrarPanel());
+    EXPECT_TRUE(esperarQue([&] { return !p->panelLateral() || p->panelLateral()->isHidden(); }));
+    EXPECT_TRUE(esperarQue([&] { return panelTabla->isVisible(); }));
+    Escala::instancia().poner(1.0);
+}

@@ -210,6 +210,9 @@ protected:
             p.drawText(campo, Qt::AlignVCenter | Qt::AlignLeft,
                        fontMetrics().elidedText(placeholderText(), Qt::ElideRight, campo.width()));
         } else {
+            // The chosen entry on one line, cut with an ellipsis at the width of the field.
+            const int icono = o.currentIcon.isNull() ? 0 : o.iconSize.width() + 4;
+            o.currentText = fontMetrics().elidedText(o.currentText, Qt::ElideRight, std::max(0, campo.width() - icono));
             p.drawControl(QStyle::CE_ComboBoxLabel, o);
         }
         const int lado = px(24);
@@ -228,6 +231,7 @@ QComboBox* nuevoDesplegable(QWidget* padre) {
     d->setMinimumContentsLength(8);
     d->view()->setTextElideMode(Qt::ElideRight);
     d->setFocusPolicy(Qt::StrongFocus);
+    d->setProperty("recorta", true);  // a long entry is cut with an ellipsis
     alAjustar(d, [d] {
         d->setIconSize(QSize(px(20), px(20)));
         d->setStyleSheet(

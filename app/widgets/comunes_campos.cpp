@@ -16,6 +16,7 @@
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QtMath>
 #include <cmath>
@@ -39,13 +40,62 @@ QLabel* etiquetaCampo(const QString& texto, QWidget* padre) {
     return l;
 }
 
+// A wrapping text of at most a few lines: what does not fit ends the last line with an ellipsis, rather than
+// being cut off at the bottom of the label.
+class LineasAcotadas : public QLabel {
+public:
+    LineasAcotadas(int lineas, QWidget* padre) : QLabel(padre), _lineas(lineas) {
+        setWordWrap(true);
+        setTextFormat(Qt::PlainText);
+        setProperty("recorta", true);
+    }
+    int heightForWidth(int ancho) const override { return std::min(QLabel::heightForWidth(ancho), tope()); }
+    QSize sizeHint() const override { return acotado(QLabel::sizeHint()); }
+    QSize minimumSizeHint() const override { return acotado(QLabel::minimumSizeHint()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QRect r = contentsRect();
+        const QFontMetricsF m(font());
+        QTextLayout capa(text(), font());
+        QTextOption opcion;
+        opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        capa.setTextOption(opcion);
+        QStringList partes;
+        capa.beginLayout();
+        for (QTextLine l = capa.createLine(); l.isValid(); l = capa.createLine()) {
+            l.setLineWidth(r.width());
+            const qsizetype fin = l.textStart() + l.textLength();
+            if (partes.size() == _lineas - 1 && fin < text().size()) {
+                partes << m.elidedText(text().mid(l.textStart()).simplified(), Qt::ElideRight, r.width());
+                break;
+            }
+            partes << text().mid(l.textStart(), l.textLength()).trimmed();
+        }
+        capa.endLayout();
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        double y = r.top();
+        for (const QString& parte : partes) {
+            p.drawText(QRectF(r.left(), y, r.width(), m.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, parte);
+            y += m.lineSpacing();
+        }
+    }
+
+private:
+    int tope() const {
+        const QMargins b = contentsMargins();
+        return qCeil(QFontMetricsF(font()).lineSpacing() * _lineas) + 2 + b.top() + b.bottom();
+    }
+    QSize acotado(QSize s) const { return {s.width(), std::min(s.height(), tope())}; }
+    int _lineas;
+};
+
 QLabel* lineaAyuda(QWidget* padre, const char* estilo, int lineas) {
-    auto* l = new QLabel(padre);
+    auto* l = new LineasAcotadas(lineas, padre);
     l->setProperty("estilo", estilo);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
     l->hide();
-    alAjustar(l, [l, lineas] { l->setMaximumHeight(qCeil(QFontMetricsF(fuente(14)).lineSpacing() * lineas) + 2); });
     return l;
 }
 
