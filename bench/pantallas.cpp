@@ -186,7 +186,6 @@ void inventarioRueda(benchmark::State& st) {
             if (primero < 0)
                 primero = ahora - t0;
             peor = std::max(peor, ahora - desde);
-            if (qEnvironmentVariableIsSet("FOTOGRAMAS")) std::fprintf(stderr, "fotograma %d %.2f\n", n, (ahora - desde) * 1e3);
             desde = ahora;
         }
         glides += cpu() - t0;
