@@ -74,12 +74,23 @@ struct Ventana {
     }
 };
 
+// This thread's processor time, in seconds. On a shared machine the wall time of a row swings with the load;
+// the processor time of the same span much less, so each row prints it beside the wall time (`cpu_hilo_ms`).
+double cpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+double g_cpuFila = 0;  // the processor time of the timed spans of the row running now
+
 // Times one input from the event to the painted frame.
 template <typename F> void medir(benchmark::State& st, F&& entrada) {
+    const double c0 = cpu();
     const auto t0 = std::chrono::steady_clock::now();
     entrada();
     asentar();
     st.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    g_cpuFila += cpu() - c0;
 }
 
 ulong g_ms = 1000000;  // the clock of the key events
@@ -137,13 +148,6 @@ void inventarioStockBajo(benchmark::State& st) {
     if (chip->isChecked())
         chip->click();
     asentar();
-}
-
-// This thread's processor time, in seconds: waiting for the next frame of a glide is not work.
-double cpu() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // A notch glides over about 150 ms, a step at each tick of the animation clock. The row is the processor time
@@ -284,7 +288,13 @@ void historialMes(benchmark::State& st) {
 void registrar() {
     using benchmark::kMillisecond;
     auto fila = [](const char* nombre, void (*f)(benchmark::State&)) {
-        return benchmark::RegisterBenchmark((std::string("pantalla_") + nombre + "/nuestro").c_str(), f)
+        const auto conCpu = [f](benchmark::State& st) {
+            g_cpuFila = 0;
+            f(st);
+            if (g_cpuFila > 0 && st.iterations() > 0)
+                st.counters["cpu_hilo_ms"] = g_cpuFila * 1e3 / double(st.iterations());
+        };
+        return benchmark::RegisterBenchmark((std::string("pantalla_") + nombre + "/nuestro").c_str(), conCpu)
             ->Unit(kMillisecond)
             ->UseManualTime();
     };
