@@ -113,10 +113,10 @@ TEST(Tarvo, EscaneoDejaLaRejillaDeLaBusquedaVaciaYUnCambioGuardadoLaRedibuja) {
     };
     const QStringList vacia = mostrados();
     ASSERT_FALSE(vacia.isEmpty());
-    s.escribir("7");  // a typed key draws its own grid first
+    // A word typed first: the scan's digits land after it and their first key draws the grid of a search that
+    // finds nothing, so only the redraw after the Enter can bring back the empty search's cards.
+    s.escribir("martillo");
     ASSERT_TRUE(esperarQue([&] { return mostrados() != vacia; }));
-    s.t->buscar()->clear();
-    s.asentar();
 
     s.escanear(barras(kMartillo));
     ASSERT_EQ(s.carrito().lineas.size(), 1);
