@@ -835,9 +835,11 @@ QWidget* PantallaTarvo::panelDerecho() const { return _pila ? _pila->currentWidg
 void PantallaTarvo::refrescar() {
     if (_construyendo || !_contenido || _est().desechado())
         return;
-    _avisosVistos = _est().avisos();
+    // A change told while redrawing, or a redraw cut short by an error, leaves the next change refresh to run.
+    const quint64 avisos = _est().avisos();
     _refrescarCatalogo();
     _refrescarPanel();
+    _avisosVistos = avisos;
 }
 
 void PantallaTarvo::_refrescarLuego() {
