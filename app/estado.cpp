@@ -32,8 +32,10 @@ EstadoApp::EstadoApp(std::unique_ptr<Pos> pos, QString carpeta, QString codigoMa
 EstadoApp::~EstadoApp() { dispose(); }
 
 void EstadoApp::_avisar() {
-    if (!_desechado)
-        emit cambio();
+    if (_desechado)
+        return;
+    ++_avisos;
+    emit cambio();
 }
 
 void EstadoApp::ponerCarrito(Carrito c) {

@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
             x.stock = qint64(r() % 500 + 1000) * 1000;
             const QString barras = banco::barrasDe(i);
             const QString categoria = QString::fromUtf8(kCategorias[i % 40]);
-            const bool activo = i % 50 != 49;
+            const bool activo = banco::activoDe(i);
             const qint64 creado = inicio + qint64(r() % 86400000);
             const QString unidad = i % 10 == 0 ? QStringLiteral("kilo") : QStringLiteral("unidad");
             p.t(1, x.id).t(2, x.sku).t(3, barras).t(4, x.nombre).t(5, categoria).t(6, unidad).n(7, x.precio)

@@ -29,7 +29,6 @@ using banco::revisar;
 
 namespace {
 
-QString g_original;  // generated file, never written
 QString g_copia;     // working copy the benchmarks may write to
 QTemporaryDir* g_tmp = nullptr;
 std::unique_ptr<Pos> g_pos;
@@ -534,24 +533,11 @@ void registrar() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::vector<char*> resto{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--datos" && i + 1 < argc)
-            g_original = QString::fromLocal8Bit(argv[++i]);
-        else
-            resto.push_back(argv[i]);
-    }
-    if (g_original.isEmpty() || !QFile::exists(g_original)) {
-        std::fprintf(stderr, "uso: tarvo_bench --datos <archivo.sqlite generado> [opciones de Google Benchmark]\n");
-        return 2;
-    }
-    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/tarvo-bench-XXXXXX"));
-    g_tmp = &tmp;
-    g_copia = tmp.filePath(QStringLiteral("tarvo.sqlite"));
-    if (!QFile::copy(g_original, g_copia)) {
-        std::fprintf(stderr, "no se pudo copiar %s\n", argv[1]);
-        return 1;
-    }
+    banco::Datos datos;
+    if (const int rc = banco::prepararDatos(argc, argv, "tarvo_bench", datos))
+        return rc;
+    g_tmp = datos.carpeta.get();
+    g_copia = datos.copia;
     {
         Bare b;
         St s(b.db, "SELECT COUNT(*) FROM productos");
@@ -560,8 +546,8 @@ int main(int argc, char** argv) {
     }
     pos();  // opened once before any row: a file from an older build gets the till's own indexes here, untimed
     registrar();
-    int n = int(resto.size());
-    benchmark::Initialize(&n, resto.data());
+    int n = int(datos.resto.size());
+    benchmark::Initialize(&n, datos.resto.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     banco::cerrarSync();

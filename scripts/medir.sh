@@ -39,10 +39,11 @@ for b in bancos:
         orden.append(ruta)
     escala = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
     filas[ruta][lado] = None if b.get("error_occurred") else b["real_time"] * escala
-    # Phases of one path, reported as counters in ms (e.g. the import's reading, analysis and application).
+    # Phases of one path, reported as counters in ms (e.g. the import's reading, analysis and application), and
+    # a screen row's processor time beside its wall time.
     for k, v in b.items():
-        if lado == "nuestro" and k.startswith("fase_"):
-            sub = f"  {ruta}: {k[5:]}"
+        if lado == "nuestro" and (k.startswith("fase_") or k == "cpu_hilo_ms"):
+            sub = f"  {ruta}: {k[5:] if k.startswith('fase_') else 'procesador del hilo'}"
             if sub not in filas:
                 filas[sub] = {}
                 orden.append(sub)

@@ -381,8 +381,7 @@ void TablaProductos::construirLista() {
 
 void TablaProductos::ponerProductos(std::shared_ptr<ListaProductos> productos) {
     _productos = std::move(productos);
-    _lista->ponerCantidad(static_cast<int>(_productos->length()));
-    _lista->reconstruir();
+    _lista->ponerCantidad(static_cast<int>(_productos->length()));  // builds the rows in view again
 }
 
 void TablaProductos::ponerSeleccionado(std::optional<QString> id) {

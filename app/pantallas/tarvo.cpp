@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -109,7 +110,12 @@ QString textoModo(Modo m) {
 PantallaTarvo::PantallaTarvo(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
     setObjectName(QStringLiteral("pantallaTarvo"));
     setFocusPolicy(Qt::NoFocus);
-    AlcanceApp::de(estado, this, [this] { refrescar(); });
+    // A change this screen made itself (the cart) was redrawn at once; the refresh it also asks for finds
+    // nothing new then and is skipped.
+    AlcanceApp::de(estado, this, [this] {
+        if (_est().avisos() != _avisosVistos)
+            refrescar();
+    });
     _construir();
     // The scanner sees every key before the focused field does, for as long as the register exists.
     qApp->installEventFilter(this);
@@ -433,7 +439,7 @@ void PantallaTarvo::keyPressEvent(QKeyEvent* e) {
             if (_modo == Modo::cobro)
                 _volverALaVenta();
             else if (!_buscar->text().isEmpty()) {
-                _buscar->clear();
+                _borrarBusquedaSinRejilla();
                 refrescar();
             }
             hecho = true;
@@ -494,10 +500,16 @@ void PantallaTarvo::_agregar(const Producto& producto) {
     _ultimoAgregado = producto.id;
     if (auto it = _cantidades.find(producto.id); it != _cantidades.end() && it->second)
         it->second->setText(dinero::formatearCantidad(linea.cantidadMilesimas));
-    _buscar->clear();
+    _borrarBusquedaSinRejilla();
     _avisarCarrito();
     refrescar();
     _buscar->setFocus();
+}
+
+void PantallaTarvo::_borrarBusquedaSinRejilla() {
+    // The caller redraws the whole screen next: the grid is not drawn once more for the empty field first.
+    const QScopedValueRollback<bool> callar(_borrandoBusqueda, true);
+    _buscar->clear();
 }
 
 void PantallaTarvo::_nuevaVenta(bool enfocar) {
@@ -628,13 +640,13 @@ QWidget* PantallaTarvo::_catalogo() {
     });
     connect(_borrarBusqueda, &QToolButton::clicked, this, [this] {
         errores::proteger([this] {
-            _buscar->clear();
+            _borrarBusquedaSinRejilla();
             refrescar();
             _buscar->setFocus();
         });
     });
     connect(_buscar, &QLineEdit::textChanged, this, [this] {
-        if (_construyendo || !_contenido || _est().desechado())
+        if (_construyendo || !_contenido || _est().desechado() || _borrandoBusqueda)
             return;
         // The keys of a scanner's burst (the reader's burst holds more than this key) would each redraw the
         // grid for a code that its Enter takes away at once: the grid waits until the keys stop.
@@ -823,8 +835,11 @@ QWidget* PantallaTarvo::panelDerecho() const { return _pila ? _pila->currentWidg
 void PantallaTarvo::refrescar() {
     if (_construyendo || !_contenido || _est().desechado())
         return;
+    // A change told while redrawing, or a redraw cut short by an error, leaves the next change refresh to run.
+    const quint64 avisos = _est().avisos();
     _refrescarCatalogo();
     _refrescarPanel();
+    _avisosVistos = avisos;
 }
 
 void PantallaTarvo::_refrescarLuego() {

@@ -283,6 +283,7 @@ private:
     void _enfocarRecibidoLuego();
     void _avisarCarrito();
     void _refrescarLuego();
+    void _borrarBusquedaSinRejilla();
 
     EstadoApp& _estado;
     std::shared_ptr<bool> _vivo = std::make_shared<bool>(true);
@@ -305,6 +306,8 @@ private:
     double _escalaConstruida = 0;  // the interface scale they were built at
     bool _construyendo = false;
     bool _refrescoPendiente = false;
+    bool _borrandoBusqueda = false;
+    quint64 _avisosVistos = 0;  // EstadoApp::avisos() at the last redraw
     QTimer _rejillaTrasRafaga;  // the grid of a search typed in a scanner's burst, once the keys stop
 
     // Texts kept across a rebuild.

@@ -649,8 +649,7 @@ void PantallaVentas::refrescar() {
     } else {
         _tablaOVacio->setCurrentIndex(0);
     }
-    _lista->ponerCantidad(static_cast<int>(_ventas.size()));
-    _lista->reconstruir();
+    _lista->ponerCantidad(static_cast<int>(_ventas.size()));  // builds the rows in view again
     refrescarDetalle();
 }
 

@@ -100,6 +100,42 @@ TEST(Tarvo, EscanerBusquedaYEnterAgreganProductos) {
     EXPECT_EQ(s.carrito().lineas.size(), antes + 1);
 }
 
+// A scan redraws the grid once, for the search it leaves empty; the screen then skips the change refresh its own
+// cart change posted, which must not swallow a stored change made elsewhere afterwards.
+TEST(Tarvo, EscaneoDejaLaRejillaDeLaBusquedaVaciaYUnCambioGuardadoLaRedibuja) {
+    ConTarvo s({1920, 1080}, true);
+    ASSERT_NE(s.t, nullptr);
+    const auto mostrados = [&] {
+        QStringList r;
+        for (TarjetaProducto* t : s.t->tarjetas())
+            r << t->producto().sku + QLatin1Char(' ') + t->producto().nombre;
+        return r;
+    };
+    const QStringList vacia = mostrados();
+    ASSERT_FALSE(vacia.isEmpty());
+    // A word typed first: the scan's digits land after it and their first key draws the grid of a search that
+    // finds nothing, so only the redraw after the Enter can bring back the empty search's cards.
+    s.escribir("martillo");
+    ASSERT_TRUE(esperarQue([&] { return mostrados() != vacia; }));
+
+    s.escanear(barras(kMartillo));
+    ASSERT_EQ(s.carrito().lineas.size(), 1);
+    EXPECT_EQ(s.carrito().lineas[0].sku, kMartillo);
+    EXPECT_TRUE(s.t->buscar()->text().isEmpty());
+    EXPECT_EQ(mostrados(), vacia);
+    TarjetaProducto* martillo = s.hijo<TarjetaProducto>("tarjeta_" + kMartillo);
+    ASSERT_NE(martillo, nullptr);
+    EXPECT_EQ(martillo->cantidad(), 1000);
+
+    s.pos().productos().guardar(s.producto(kMartillo).copyWith({.nombre = QStringLiteral("Martillo carpintero")}),
+                                *s.estado().usuario());
+    s.estado().huboCambios();
+    EXPECT_TRUE(esperarQue([&] {
+        TarjetaProducto* t = s.hijo<TarjetaProducto>("tarjeta_" + kMartillo);
+        return t && t->producto().nombre == QStringLiteral("Martillo carpintero");
+    }));
+}
+
 TEST(Tarvo, TecleoFueraDeUnCampoVaAlBuscador) {
     ConTarvo s;
     ASSERT_NE(s.t, nullptr);

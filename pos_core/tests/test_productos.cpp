@@ -735,6 +735,43 @@ TEST_F(Productos, CategoriasSinRepetidos) {
     EXPECT_FALSE(repo.categorias().contains("Bebidas frías"));
 }
 
+// Categories are found by seeking from one name to the next in the index: a category whose first products in
+// that order are inactive, one with only inactive products and names that differ only in case or accents must
+// come out exactly as reading every product would give them.
+TEST_F(Productos, CategoriasIgualesAlLeerCadaProducto) {
+    struct Caso {
+        const char* categoria;
+        bool activo;
+    };
+    const Caso casos[] = {{"Aseo", false}, {"Bebidas", false}, {"Bebidas", false}, {"Bebidas", true},
+                          {"bebidas", true}, {"Ñandú", true},  {"Nandu", false},   {"Zeta", false},
+                          {"Álbum", true}};
+    int i = 0;
+    for (const Caso& c : casos) {
+        const QString n = QString::number(i++);
+        // Raw rows: the repository would fold names that differ only in case into the existing spelling.
+        Sentencia ins(base->db(), "INSERT INTO productos (id, sku, nombre, categoria, unidad, precio, activo, "
+                                  "creado_ms, actualizado_ms) VALUES (?, ?, ?, ?, 'unidad', 100, ?, 0, 0)");
+        ins.args(n, "S" + n, "Producto " + n, QString::fromUtf8(c.categoria), c.activo ? 1 : 0);
+        ins.paso();
+    }
+    const auto distintas = [&](const char* sql) {
+        QStringList r;
+        Sentencia s(base->db(), sql);
+        while (s.paso())
+            r << s.texto(0);
+        std::sort(r.begin(), r.end());  // byte order first, as the index gives them
+        std::stable_sort(r.begin(), r.end(), [](const QString& a, const QString& b) {
+            return dinero::normalizarTexto(a) < dinero::normalizarTexto(b);
+        });
+        return r;
+    };
+    EXPECT_EQ(repo.categorias(true), (QStringList{"Álbum", "Bebidas", "bebidas", "Ñandú"}));
+    EXPECT_EQ(repo.categorias(true), distintas("SELECT DISTINCT categoria FROM productos WHERE activo = 1"));
+    EXPECT_EQ(repo.categorias(false), distintas("SELECT DISTINCT categoria FROM productos"));
+    EXPECT_EQ(repo.categorias(false).size(), 7);
+}
+
 TEST_F(Productos, RenombrarCategoria) {
     repo.guardar(nuevo("A", "a").copyWith({.categoria = QString("bebidas")}), kAdmin);
     repo.guardar(nuevo("B", "b").copyWith({.categoria = QString("bebidas")}), kAdmin);

@@ -260,8 +260,16 @@ QStringList RepoProductos::categorias(bool soloConProductos) {
             r << c;
         }
     };
-    Sentencia s(base.db(), soloConProductos ? "SELECT DISTINCT categoria FROM productos WHERE activo = 1"
-                                            : "SELECT DISTINCT categoria FROM productos");
+    // One index seek per category (the next name after the last one found) instead of reading every product's
+    // entry: the register asks at every refresh, and a large shop has a few dozen categories over 100 000
+    // products. The same names as a DISTINCT; the order is set below.
+    Sentencia s(base.db(), soloConProductos
+                               ? "WITH RECURSIVE c(x) AS (SELECT (SELECT MIN(categoria) FROM productos WHERE activo = 1) "
+                                 "UNION ALL SELECT (SELECT MIN(categoria) FROM productos WHERE activo = 1 AND "
+                                 "categoria > c.x) FROM c WHERE c.x IS NOT NULL) SELECT x FROM c WHERE x IS NOT NULL"
+                               : "WITH RECURSIVE c(x) AS (SELECT (SELECT MIN(categoria) FROM productos) "
+                                 "UNION ALL SELECT (SELECT MIN(categoria) FROM productos WHERE categoria > c.x) "
+                                 "FROM c WHERE c.x IS NOT NULL) SELECT x FROM c WHERE x IS NOT NULL");
     while (s.paso())
         agregar(s.texto(0));
     if (!soloConProductos)
