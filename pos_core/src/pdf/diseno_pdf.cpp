@@ -115,12 +115,12 @@ std::vector<LineaTexto> Documento::lineas(const QString& texto, const Estilo& es
     std::vector<LineaTexto> lineas;
     const double limite = ancho + tolerancia;
     const QString imprimible = soloLatin1(texto) ? texto : texto_pdf::textoPdf(texto);
-    for (const QStringView parrafo : QStringView(imprimible).split(u'\n')) {
+    const auto partirParrafo = [&](QStringView parrafo) {
         const QByteArray b = bytesImprimibles(parrafo);
         // Blanks alone (a no-break space counts as one) make an empty line.
         if (std::all_of(b.begin(), b.end(), [](char c) { return c == ' ' || c == char(0xA0); })) {
             lineas.push_back({});
-            continue;
+            return;
         }
         const qsizetype n = b.size();
         qsizetype inicio = 0;
@@ -162,6 +162,17 @@ std::vector<LineaTexto> Documento::lineas(const QString& texto, const Estilo& es
             while (inicio < n && b[inicio] == ' ')
                 ++inicio;
         }
+    };
+    // Paragraphs end at line feeds.
+    QStringView resto(imprimible);
+    for (;;) {
+        const qsizetype fin = resto.indexOf(u'\n');
+        if (fin < 0) {
+            partirParrafo(resto);
+            break;
+        }
+        partirParrafo(resto.first(fin));
+        resto = resto.sliced(fin + 1);
     }
     return lineas;
 }
