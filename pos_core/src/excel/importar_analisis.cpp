@@ -78,22 +78,61 @@ ResultadoImportacion analizarLeyendo(const LecturaExcel& lectura, RepoProductos&
     const bool hayCodigo = cols.count(QStringLiteral("codigo"));
     const bool hayStock = cols.count(QStringLiteral("stock"));
 
-    // Stored products are looked up per row by code and barcode (a large till has a hundred thousand of them
-    // and a file usually far fewer rows). Only rows without a code need every stored product: the products by
-    // name and the next free P code are built at the first such row, from the stored products (active or not)
-    // and the file's codes.
+    // Stored products (active or not). A large till has a hundred thousand of them and a file usually far fewer
+    // rows: each row then looks its code and barcode up with one indexed query. A file with at least a quarter as
+    // many rows as there are stored products reads them all once instead, which costs less; both ways give the
+    // same products. Rows without a code need every product in any case, for the by-name table and the next
+    // free P code, built at the first such row.
+    const size_t filasDeDatos = lectura.filas.size() - static_cast<size_t>(filaTitulos) - 1;
     std::optional<QMap<QString, Producto>> todos;
-    QHash<QString, const Producto*> porNombre;
     const auto cargarTodos = [&] {
-        if (todos)
-            return;
-        todos = repo.todosPorSku();
-        porNombre.reserve(todos->size());
-        for (const Producto& p : std::as_const(*todos))
-            porNombre.insert(dinero::normalizarTexto(p.nombre), &p);
+        if (!todos)
+            todos = repo.todosPorSku();
     };
-    const auto buscarPorNombre = [&](const QString& nombre) -> const Producto* {
+    QHash<QString, std::vector<const Producto*>> porSkuPlegado, porBarrasPlegado;  // folded key -> products
+    const bool leerTodos = static_cast<qint64>(filasDeDatos) * 4 >= repo.contar();
+    if (leerTodos) {
         cargarTodos();
+        porSkuPlegado.reserve(todos->size());
+        for (const Producto& p : std::as_const(*todos)) {
+            porSkuPlegado[plegar(p.sku)].push_back(&p);
+            if (p.codigoBarras && !p.codigoBarras->isEmpty())
+                porBarrasPlegado[plegar(*p.codigoBarras)].push_back(&p);
+        }
+    }
+    // The stored products whose code or barcode is, ignoring case, the row's code or its barcode; in code order.
+    const auto guardadosCon = [&](const QString& codigo, const std::optional<QString>& barras) -> QList<Producto> {
+        if (!leerTodos)
+            return codigo.isEmpty() ? repo.porCodigoOBarrasSinMayusculas(*barras)
+                                    : repo.porCodigoOBarrasSinMayusculas(codigo, barras);
+        std::vector<const Producto*> v;
+        for (const QString* valor : {&codigo, barras ? &*barras : nullptr}) {
+            if (!valor || valor->isEmpty())
+                continue;
+            const QString k = plegar(*valor);
+            for (const auto* mapa : {&porSkuPlegado, &porBarrasPlegado}) {
+                auto it = mapa->constFind(k);
+                if (it != mapa->constEnd())
+                    v.insert(v.end(), it->begin(), it->end());
+            }
+        }
+        std::sort(v.begin(), v.end(), [](const Producto* a, const Producto* b) { return a->sku < b->sku; });
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+        QList<Producto> r;
+        for (const Producto* p : v)
+            r << *p;
+        return r;
+    };
+    QHash<QString, const Producto*> porNombre;
+    bool porNombreListo = false;
+    const auto buscarPorNombre = [&](const QString& nombre) -> const Producto* {
+        if (!porNombreListo) {
+            cargarTodos();
+            porNombre.reserve(todos->size());
+            for (const Producto& p : std::as_const(*todos))
+                porNombre.insert(dinero::normalizarTexto(p.nombre), &p);
+            porNombreListo = true;
+        }
         return porNombre.value(dinero::normalizarTexto(nombre), nullptr);
     };
     std::optional<qint64> siguienteP;
@@ -115,8 +154,8 @@ ResultadoImportacion analizarLeyendo(const LecturaExcel& lectura, RepoProductos&
     // The stored products whose code or barcode is the row's code or barcode (ignoring case), when looked up in
     // the loop; the checks against stored products below use them again.
     std::vector<std::optional<QList<Producto>>> conCodigo;
-    conCodigo.reserve(lectura.filas.size() - static_cast<size_t>(filaTitulos) - 1);
-    res.filas.reserve(lectura.filas.size() - static_cast<size_t>(filaTitulos) - 1);
+    conCodigo.reserve(filasDeDatos);
+    res.filas.reserve(filasDeDatos);
 
     QHash<QString, Unidad> conocidas;
     for (const Unidad& u : repo.unidades(true))
@@ -143,7 +182,7 @@ ResultadoImportacion analizarLeyendo(const LecturaExcel& lectura, RepoProductos&
         const auto codigo = hayCodigo ? textoDe(fila, cols, "codigo") : std::nullopt;
         if (!vacio(codigo)) {
             f.codigo = *codigo;
-            QList<Producto> hallados = repo.porCodigoOBarrasSinMayusculas(f.codigo, f.codigoBarras);
+            QList<Producto> hallados = guardadosCon(f.codigo, f.codigoBarras);
             for (const Producto& p : hallados)
                 if (p.sku == f.codigo)
                     f.existente = p;
@@ -371,8 +410,7 @@ ResultadoImportacion analizarLeyendo(const LecturaExcel& lectura, RepoProductos&
         if (f.codigo.isEmpty() && !f.codigoBarras)
             continue;
         if (!conCodigo[i])
-            conCodigo[i] = f.codigo.isEmpty() ? repo.porCodigoOBarrasSinMayusculas(*f.codigoBarras)
-                                              : repo.porCodigoOBarrasSinMayusculas(f.codigo, f.codigoBarras);
+            conCodigo[i] = guardadosCon(f.codigo, f.codigoBarras);
         const QList<Producto>& guardados = *conCodigo[i];
         if (f.codigoBarras) {
             const QString& b = *f.codigoBarras;
