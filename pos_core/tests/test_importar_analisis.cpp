@@ -280,11 +280,19 @@ TEST_F(Analisis, CodigosYBarrasYaGuardadosSinDistinguirMayusculas) {
         {"ABC1", "780ab", {}},  // a product keeps its own barcode, whatever its case
         {"Q1", "7802", {}},
     };
-    for (const auto& c : casos) {
-        auto r = analizar({{T("Código"), T("Producto"), T("Precio"), T("Código de barras")},
-                           {T(c.codigo), T("Algo"), I(1), c.barras ? T(c.barras) : V}});
-        ASSERT_EQ(r.filas.size(), 1u);
-        EXPECT_EQ(errores(r.filas[0]), c.error.isEmpty() ? QStringList{} : QStringList{c.error}) << c.codigo;
+    // With few stored products the analysis reads them all; with more than four per row it looks each row up.
+    for (const bool porFila : {false, true}) {
+        if (porFila)
+            for (const char* sku : {"F1", "F2", "F3", "F4", "F5", "F6"})
+                guardar(sku, "Relleno");
+        for (const auto& c : casos) {
+            auto r = analizar({{T("Código"), T("Producto"), T("Precio"), T("Código de barras")},
+                               {T(c.codigo), T("Algo"), I(1), c.barras ? T(c.barras) : V}});
+            ASSERT_EQ(r.filas.size(), 1u);
+            EXPECT_EQ(errores(r.filas[0]), c.error.isEmpty() ? QStringList{} : QStringList{c.error})
+                << c.codigo << (porFila ? " (por fila)" : " (todos)");
+            EXPECT_EQ(r.filas[0].existente.has_value(), c.error.isEmpty()) << c.codigo;  // only exact codes update
+        }
     }
 }
 

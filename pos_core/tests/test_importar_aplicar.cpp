@@ -262,3 +262,55 @@ TEST(AplicarEnPos, PausaLaSincronizacionAlrededor) {
     EXPECT_EQ(eventos, (std::vector<std::string>{"detener", "iniciar"}));
     EXPECT_FALSE(pos->productos().porSku(QStringLiteral("B")));
 }
+
+// Every outbox row of an import carries the product exactly as it was stored and the movement of its stock
+// (none when the stock stays), for rows that create, update the price only, change the stock, and change the
+// unit and category.
+TEST_F(Aplicar, CadaSobreLlevaElProductoComoQuedoGuardado) {
+    guardar(QStringLiteral("P1"), QStringLiteral("Precio solo"), 4000);
+    guardar(QStringLiteral("S1"), QStringLiteral("Stock"), 1000, false, QStringLiteral("7801"));
+    guardar(QStringLiteral("U1"), QStringLiteral("Unidad"), 2000);
+    const qint64 ultimaAntes = contar("SELECT COALESCE(MAX(seq), 0) FROM sync_outbox");
+    auto r = analizar({{T(QStringLiteral("Código")), T(QStringLiteral("Producto")), T(QStringLiteral("Categoría")),
+                        T(QStringLiteral("Unidad")), T(QStringLiteral("Stock")), T(QStringLiteral("Precio")),
+                        T(QStringLiteral("Código de barras"))},
+                       {T(QStringLiteral("P1")), T(QStringLiteral("Precio solo")), {}, {}, I(4), I(650), {}},
+                       {T(QStringLiteral("S1")), T(QStringLiteral("Stock nuevo")), {}, {}, I(9), I(500), {}},
+                       {T(QStringLiteral("U1")), T(QStringLiteral("Unidad")), T(QStringLiteral("Granel")),
+                        T(QStringLiteral("saco")), Celda::deReal(2.5), I(500), T(QStringLiteral("7809"))},
+                       {T(QStringLiteral("N1")), T(QStringLiteral("Nuevo «ñ»")), {}, {}, I(3), I(100), {}}});
+    ASSERT_TRUE(r.puedeAplicar()) << r.errores.join(' ').toStdString();
+    aplicar(r, admin);
+
+    struct Esperado {
+        const char* sku;
+        std::optional<std::pair<qint64, qint64>> movimiento;  // stock before and after
+    };
+    const Esperado esperados[] = {{"P1", std::nullopt}, {"S1", {{1000, 9000}}}, {"U1", {{2000, 2500}}}, {"N1", {{0, 3000}}}};
+    Sentencia s(base->db(), "SELECT tipo, entidad_id, payload FROM sync_outbox WHERE seq > ? ORDER BY seq");
+    s.args(ultimaAntes);
+    for (const Esperado& e : esperados) {
+        SCOPED_TRACE(e.sku);
+        ASSERT_TRUE(s.paso());
+        const auto guardado = repo->porSku(QString::fromUtf8(e.sku));
+        ASSERT_TRUE(guardado);
+        EXPECT_EQ(s.texto(0), QStringLiteral("producto"));
+        EXPECT_EQ(s.texto(1), guardado->id);
+        const Json sobre = Json::parse(s.texto(2).toStdString());
+        EXPECT_EQ(sobre["datos"]["producto"], guardado->aJson());
+        const Json& m = sobre["datos"]["movimiento"];
+        if (!e.movimiento) {
+            EXPECT_TRUE(m.is_null());
+            continue;
+        }
+        ASSERT_TRUE(m.is_object());
+        EXPECT_EQ(m["stock_anterior_milesimas"], e.movimiento->first);
+        EXPECT_EQ(m["stock_nuevo_milesimas"], e.movimiento->second);
+    }
+    EXPECT_FALSE(s.paso());
+    const auto u1 = repo->porSku(QStringLiteral("U1"));
+    EXPECT_EQ(u1->unidad.nombre, QStringLiteral("Saco"));
+    EXPECT_EQ(u1->categoria, QStringLiteral("Granel"));
+    EXPECT_EQ(u1->codigoBarras, QStringLiteral("7809"));
+    EXPECT_TRUE(repo->porSku(QStringLiteral("S1"))->activo);
+}

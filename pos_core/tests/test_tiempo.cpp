@@ -3,6 +3,7 @@
 #include "tiempo.h"
 
 #include <QCoreApplication>
+#include <QTimeZone>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -31,6 +32,21 @@ TEST(HoraChile, HoraDeVeranoEInvierno) {
     EXPECT_EQ(HoraChile::isoUtc(1736085789123), "2025-01-05T14:03:09.123Z");
     EXPECT_EQ(HoraChile::fechaLarga(1736085600000), "Domingo 5 de enero de 2025");
     EXPECT_EQ(HoraChile::fechaLarga(1736085600000 + 24 * hora), "Lunes 6 de enero de 2025");
+}
+
+// The hand-written UTC stamp against QDateTime's own format: leap days, century years, the edges of the
+// years written by hand and instants outside them.
+TEST(HoraChile, IsoUtcComoQDateTime) {
+    const auto qt = [](qint64 ms) {
+        return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+    };
+    const qint64 dia = 24 * hora;
+    std::vector<qint64> casos{0, -1, 1, 951782400000, 951868799999, 4107542399999, 4107542400000, -2208988800001,
+                              -30610224000000, -30610224000001, 253402300799999, 253402300800000, 1736085789123};
+    for (qint64 ms = -30610224000000; ms < 253402300800000; ms += 997 * dia + 12345679)
+        casos.push_back(ms);
+    for (qint64 ms : casos)
+        EXPECT_EQ(HoraChile::isoUtc(ms), qt(ms)) << ms;
 }
 
 TEST(HoraChile, DiasDeCambioDeHora) {

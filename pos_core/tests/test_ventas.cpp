@@ -430,3 +430,41 @@ TEST(Ventas, HistorialYResumenSegunFiltro) {
     (void)v2;
     (void)v3;
 }
+
+// What confirmar returns is the sale as the file holds it: every field equal to a fresh read.
+TEST(Ventas, LaVentaCobradaEsLaQueQuedaGuardada) {
+    Caja c;
+    const Cliente cliente{QStringLiteral("c-9"), QStringLiteral("Ñuñoa «Sur»"), std::nullopt, std::nullopt, true};
+    struct Caso {
+        MedioPago medio;
+        std::optional<qint64> recibido;
+        bool conCliente;
+    };
+    for (const Caso& caso : {Caso{MedioPago::efectivo, 40000, true}, Caso{MedioPago::tarjeta, std::nullopt, false}}) {
+        SCOPED_TRACE(caso.medio.codigo().toStdString());
+        Carrito carro;
+        carro.agregar(c.arroz);
+        carro.agregar(c.queso, 1250);
+        if (caso.conCliente)
+            carro.cliente = cliente;
+        const Venta v = c.ventas.confirmar(carro, caso.medio, caso.recibido, true, c.cajero);
+        const std::optional<Venta> leida = c.ventas.detalle(v.id);
+        ASSERT_TRUE(leida);
+        EXPECT_EQ(v.id, leida->id);
+        EXPECT_EQ(v.folio, leida->folio);
+        EXPECT_EQ(v.estado, leida->estado);
+        EXPECT_EQ(v.turnoId, leida->turnoId);
+        EXPECT_EQ(v.usuarioNombre, leida->usuarioNombre);
+        EXPECT_EQ(v.creadaMs, leida->creadaMs);
+        EXPECT_EQ(v.confirmadaMs, leida->confirmadaMs);
+        EXPECT_EQ(v.lineas, leida->lineas);
+        EXPECT_EQ(v.subtotal, leida->subtotal);
+        EXPECT_EQ(v.ajusteRedondeo, leida->ajusteRedondeo);
+        EXPECT_EQ(v.total, leida->total);
+        EXPECT_EQ(v.medio, leida->medio);
+        EXPECT_EQ(v.recibido, leida->recibido);
+        EXPECT_EQ(v.vuelto, leida->vuelto);
+        EXPECT_EQ(v.clienteId, leida->clienteId);
+        EXPECT_EQ(v.clienteNombre, leida->clienteNombre);
+    }
+}

@@ -45,6 +45,28 @@ public:
         }
     }
 
+    // Runs a body of reads on one snapshot, as one read transaction: the file's locks are taken once instead of
+    // for every statement. Inside another transaction it simply runs.
+    template <typename F> auto lectura(F&& cuerpo) -> std::invoke_result_t<F&> {
+        if (_profundidad > 0)
+            return cuerpo();
+        _con->ejecutar("BEGIN DEFERRED");
+        ++_profundidad;
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+                cuerpo();
+                _cerrarNivel({});
+            } else {
+                auto r = cuerpo();
+                _cerrarNivel({});
+                return r;
+            }
+        } catch (...) {
+            _deshacerNivel({});
+            throw;
+        }
+    }
+
     // The long asynchronous transaction of the spreadsheet import: refuses to nest. Work started by other
     // events while the body waits joins it as savepoints.
     template <typename T, typename F> QCoro::Task<T> transaccionLarga(F cuerpo) {

@@ -188,9 +188,32 @@ Producto RepoProductos::_upsert(const Producto& p, const Usuario& usuario, const
     return _upsert(p, porId(p.id), usuario, origen, tipo);
 }
 
+void RepoProductos::importarEnTransaccion(const Producto& producto, const std::optional<Producto>& previo,
+                                          const Usuario& usuario, const QString& origen) {
+    if (!base.enTransaccion())
+        throw ErrorEstado(QStringLiteral("La importación escribe dentro de una transacción."));
+    // The stored row ends exactly as `producto` with the update time (every differing column is written), so
+    // its outbox object is built from it instead of reading the row back.
+    Json datos;
+    datos["producto"] = producto.aJson();
+    datos["movimiento"] = _escribir(producto, previo, usuario, origen,
+                                    previo ? QStringLiteral("importacion") : QStringLiteral("alta"), HoraChile::ahoraMs());
+    base.encolar(QStringLiteral("producto"), producto.id, datos);
+}
+
 Producto RepoProductos::_upsert(const Producto& p, const std::optional<Producto>& previo, const Usuario& usuario,
                                 const QString& origen, const QString& tipo) {
-    const qint64 ahora = HoraChile::ahoraMs();
+    Json movimiento = _escribir(p, previo, usuario, origen, tipo, HoraChile::ahoraMs());
+    const std::optional<Producto> guardado = porId(p.id);
+    Json datos;
+    datos["producto"] = guardado->aJson();
+    datos["movimiento"] = std::move(movimiento);
+    base.encolar(QStringLiteral("producto"), p.id, datos);
+    return *guardado;
+}
+
+Json RepoProductos::_escribir(const Producto& p, const std::optional<Producto>& previo, const Usuario& usuario,
+                              const QString& origen, const QString& tipo, qint64 ahora) {
     const QString busqueda = textoBusqueda(p.nombre, p.sku, p.codigoBarras);
     if (!previo) {
         Sentencia s(base.db(),
@@ -213,13 +236,7 @@ Producto RepoProductos::_upsert(const Producto& p, const std::optional<Producto>
         movimiento =
             registrarMovimiento(origen, p.id, previo->stockMilesimas, p.stockMilesimas, tipo, usuario.id);
     _recordarCategoria(p.categoria);
-
-    const std::optional<Producto> guardado = porId(p.id);
-    Json datos;
-    datos["producto"] = guardado->aJson();
-    datos["movimiento"] = movimiento;
-    base.encolar(QStringLiteral("producto"), p.id, datos);
-    return *guardado;
+    return movimiento;
 }
 
 void RepoProductos::eliminar(const QString& id, const Usuario& usuario) {
@@ -593,6 +610,18 @@ QMap<QString, Producto> RepoProductos::todosPorSku() {
         Producto p = desdeFila(s);
         r.insert(p.sku, std::move(p));
     }
+    return r;
+}
+
+QList<Producto> RepoProductos::porCodigoOBarrasSinMayusculas(const QString& valor, const std::optional<QString>& otro) {
+    Sentencia s(base.db(), "SELECT * FROM productos WHERE sku = ?1 COLLATE NOCASE OR codigo_barras = ?1 COLLATE NOCASE "
+                           "OR sku = ?2 COLLATE NOCASE OR codigo_barras = ?2 COLLATE NOCASE");
+    s.bind(1, valor);
+    s.bind(2, otro);
+    QList<Producto> r;
+    while (s.paso())
+        r << desdeFila(s);
+    std::sort(r.begin(), r.end(), [](const Producto& a, const Producto& b) { return a.sku < b.sku; });
     return r;
 }
 

@@ -55,6 +55,11 @@ public:
                      const QString& origen = QStringLiteral("Edición manual"));
     // The spreadsheet import's save: no validation or role check; runs inside the caller's transaction.
     Producto upsertInterno(const Producto& producto, const Usuario& usuario, const QString& origen);
+    // One row of the spreadsheet import: `previo` is the stored product of the same id, read by the caller in
+    // this transaction. No savepoint of its own and no reading back: a failure must end the caller's whole
+    // transaction, which the import rolls back.
+    void importarEnTransaccion(const Producto& producto, const std::optional<Producto>& previo, const Usuario& usuario,
+                               const QString& origen);
     void eliminar(const QString& id, const Usuario& usuario);
     // Checks one product object downloaded from the cloud with the core's rules; ErrorPos naming its code.
     static Producto revisarDesdeNube(const Json& fila);
@@ -78,6 +83,9 @@ public:
     qint64 contarStockBajo();
     QList<QVariantMap> movimientos(const QString& productoId);
     QMap<QString, Producto> todosPorSku();
+    // Products whose code or barcode is one of the values, ignoring letter case the way the database's unique
+    // keys are checked (COLLATE NOCASE: ASCII letters only); in code order, as todosPorSku() lists them.
+    QList<Producto> porCodigoOBarrasSinMayusculas(const QString& valor, const std::optional<QString>& otro = {});
     QString codigoNuevo();
 
     // --- units ----------------------------------------------------------------------------------------
@@ -115,9 +123,18 @@ private:
     // `previo` is the stored row read by the caller within the same transaction.
     Producto _upsert(const Producto& producto, const std::optional<Producto>& previo, const Usuario& usuario,
                      const QString& origen, const QString& tipo);
+    // Writes the row, its movement and outbox row; returns the product's outbox object.
+    Json _escribir(const Producto& producto, const std::optional<Producto>& previo, const Usuario& usuario,
+                   const QString& origen, const QString& tipo, qint64 ahora);
     QStringList _leerLista(const QString& clave);
+    static QStringList _listaDesde(const std::optional<QString>& texto);
     void _guardarLista(const QString& clave, const QStringList& valores);
     void _guardarOcultas(QSet<QString> ocultas);
+
+    // The category list as last read by _recordarCategoria: its stored text and its names.
+    bool _categoriasLeidasYa = false;
+    std::optional<QString> _textoCategorias;
+    QStringList _categoriasLeidas;
 };
 
 namespace productos {

@@ -37,7 +37,10 @@ QString limpiarUnidad(const QString& nombre) {
 
 // A missing or unreadable setting counts as an empty list, so one damaged value never blocks the pickers.
 QStringList RepoProductos::_leerLista(const QString& clave) {
-    const std::optional<QString> texto = base.leerConfig(clave);
+    return _listaDesde(base.leerConfig(clave));
+}
+
+QStringList RepoProductos::_listaDesde(const std::optional<QString>& texto) {
     QStringList r;
     if (!texto)
         return r;
@@ -348,9 +351,17 @@ qint64 RepoProductos::contarEnCategoria(const QString& nombre) {
 }
 
 void RepoProductos::_recordarCategoria(const QString& nombre) {
-    QStringList lista = _leerLista(kCategorias);
-    if (lista.contains(nombre))
+    // Read on every call (anything may have changed the list), parsed again only when its text changed: an
+    // import records the category of each of its rows.
+    std::optional<QString> texto = base.leerConfig(kCategorias);
+    if (!_categoriasLeidasYa || texto != _textoCategorias) {
+        _categoriasLeidas = _listaDesde(texto);
+        _textoCategorias = std::move(texto);
+        _categoriasLeidasYa = true;
+    }
+    if (_categoriasLeidas.contains(nombre))
         return;
+    QStringList lista = _categoriasLeidas;
     lista << nombre;
     _guardarLista(kCategorias, lista);
 }

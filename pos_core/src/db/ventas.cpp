@@ -236,7 +236,42 @@ Venta RepoVentas::confirmar(const Carrito& carrito, MedioPago medio, std::option
         datos["movimientos"] = std::move(movimientos);
         _base.encolar(QStringLiteral("venta"), carrito.id, datos);
 
-        return *detalle(carrito.id);
+        // The sale as it now reads from the file, built from the values just written instead of read back:
+        // texts as they come back from UTF-8, units from their stored code.
+        const auto guardado = [](const QString& t) { return QString::fromUtf8(t.toUtf8()); };
+        const auto guardadoOpt = [&](const std::optional<QString>& t) -> std::optional<QString> {
+            if (t)
+                return guardado(*t);
+            return std::nullopt;
+        };
+        Venta hecha;
+        hecha.id = guardado(carrito.id);
+        hecha.folio = folio;
+        hecha.estado = EstadoVenta::confirmada;
+        hecha.turnoId = guardado(turno->id);
+        hecha.usuarioNombre = guardado(actor.nombre);
+        hecha.creadaMs = ahora;
+        hecha.confirmadaMs = ahora;
+        hecha.subtotal = subtotal;
+        hecha.ajusteRedondeo = c.ajusteRedondeo();
+        hecha.total = total;
+        hecha.clienteId = guardadoOpt(clienteId);
+        hecha.clienteNombre = guardadoOpt(clienteNombre);
+        hecha.medio = medio;
+        hecha.recibido = pagoRecibido;
+        hecha.vuelto = pagoVuelto;
+        hecha.lineas.reserve(carrito.lineas.size());
+        for (const LineaVenta& l : carrito.lineas) {
+            LineaVenta g;
+            g.productoId = guardado(l.productoId);
+            g.sku = guardado(l.sku);
+            g.nombre = guardado(l.nombre);
+            g.unidad = Unidad::desdeCodigo(l.unidad.codigo);
+            g.precioUnitario = l.precioUnitario;
+            g.cantidadMilesimas = l.cantidadMilesimas;
+            hecha.lineas.append(std::move(g));
+        }
+        return hecha;
     });
 }
 

@@ -44,7 +44,9 @@ std::optional<QString> textoDe(const xlsx::Fila& fila, const std::map<QString, i
 
 // ---- Analysis ----
 
-ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& repo) {
+namespace {
+
+ResultadoImportacion analizarLeyendo(const LecturaExcel& lectura, RepoProductos& repo) {
     ResultadoImportacion res;
     if (lectura.error) {
         res.errores << *lectura.error;
@@ -75,25 +77,58 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
     const bool hayCodigo = cols.count(QStringLiteral("codigo"));
     const bool hayStock = cols.count(QStringLiteral("stock"));
 
-    // Stored products, active or not. The indexes point into `todos`, which stays unchanged: a large till has
-    // a hundred thousand products, and copying each into every index cost more than the rest of the analysis.
-    const auto todos = repo.todosPorSku();
-    QHash<QString, std::vector<const Producto*>> porBarrasPlegado;  // folded barcode -> products
-    QHash<QString, std::vector<const Producto*>> porSkuPlegado;     // folded code -> products
-    porSkuPlegado.reserve(todos.size());
-    for (const Producto& p : todos) {
-        porSkuPlegado[plegar(p.sku)].push_back(&p);
-        if (p.codigoBarras && !p.codigoBarras->isEmpty())
-            porBarrasPlegado[plegar(*p.codigoBarras)].push_back(&p);
+    // Stored products (active or not). A large till has a hundred thousand of them and a file usually far fewer
+    // rows: each row then looks its code and barcode up with one indexed query. A file with at least a quarter as
+    // many rows as there are stored products reads them all once instead, which costs less; both ways give the
+    // same products. Rows without a code need every product in any case, for the by-name table and the next
+    // free P code, built at the first such row.
+    const size_t filasDeDatos = lectura.filas.size() - static_cast<size_t>(filaTitulos) - 1;
+    std::optional<QMap<QString, Producto>> todos;
+    const auto cargarTodos = [&] {
+        if (!todos)
+            todos = repo.todosPorSku();
+    };
+    QHash<QString, std::vector<const Producto*>> porSkuPlegado, porBarrasPlegado;  // folded key -> products
+    const bool leerTodos = static_cast<qint64>(filasDeDatos) * 4 >= repo.contar();
+    if (leerTodos) {
+        cargarTodos();
+        porSkuPlegado.reserve(todos->size());
+        for (const Producto& p : std::as_const(*todos)) {
+            porSkuPlegado[plegar(p.sku)].push_back(&p);
+            if (p.codigoBarras && !p.codigoBarras->isEmpty())
+                porBarrasPlegado[plegar(*p.codigoBarras)].push_back(&p);
+        }
     }
-    // Only rows without a code need the products by name and the next free P code; both are built at the
-    // first such row, from the same stored products and file codes as before the loop.
+    // The stored products whose code or barcode is, ignoring case, the row's code or its barcode; in code order.
+    const auto guardadosCon = [&](const QString& codigo, const std::optional<QString>& barras) -> QList<Producto> {
+        if (!leerTodos)
+            return codigo.isEmpty() ? repo.porCodigoOBarrasSinMayusculas(*barras)
+                                    : repo.porCodigoOBarrasSinMayusculas(codigo, barras);
+        std::vector<const Producto*> v;
+        for (const QString* valor : {&codigo, barras ? &*barras : nullptr}) {
+            if (!valor || valor->isEmpty())
+                continue;
+            const QString k = plegar(*valor);
+            for (const auto* mapa : {&porSkuPlegado, &porBarrasPlegado}) {
+                auto it = mapa->constFind(k);
+                if (it != mapa->constEnd())
+                    v.insert(v.end(), it->begin(), it->end());
+            }
+        }
+        std::sort(v.begin(), v.end(), [](const Producto* a, const Producto* b) { return a->sku < b->sku; });
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+        QList<Producto> r;
+        for (const Producto* p : v)
+            r << *p;
+        return r;
+    };
     QHash<QString, const Producto*> porNombre;
     bool porNombreListo = false;
     const auto buscarPorNombre = [&](const QString& nombre) -> const Producto* {
         if (!porNombreListo) {
-            porNombre.reserve(todos.size());
-            for (const Producto& p : todos)
+            cargarTodos();
+            porNombre.reserve(todos->size());
+            for (const Producto& p : std::as_const(*todos))
                 porNombre.insert(dinero::normalizarTexto(p.nombre), &p);
             porNombreListo = true;
         }
@@ -102,9 +137,10 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
     std::optional<qint64> siguienteP;
     const auto codigoSiguiente = [&]() -> QString {
         if (!siguienteP) {
+            cargarTodos();
             QStringList codigos;
-            codigos.reserve(todos.size());
-            for (const Producto& p : todos)
+            codigos.reserve(todos->size());
+            for (const Producto& p : std::as_const(*todos))
                 codigos << p.sku;
             if (hayCodigo)
                 for (size_t i = static_cast<size_t>(filaTitulos) + 1; i < lectura.filas.size(); ++i)
@@ -114,7 +150,11 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
         }
         return productos::codigoP((*siguienteP)++);
     };
-    res.filas.reserve(lectura.filas.size() - static_cast<size_t>(filaTitulos) - 1);
+    // The stored products whose code or barcode is the row's code or barcode (ignoring case), when looked up in
+    // the loop; the checks against stored products below use them again.
+    std::vector<std::optional<QList<Producto>>> conCodigo;
+    conCodigo.reserve(filasDeDatos);
+    res.filas.reserve(filasDeDatos);
 
     QHash<QString, Unidad> conocidas;
     for (const Unidad& u : repo.unidades(true))
@@ -132,6 +172,7 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
             continue;
 
         FilaImportacion f;
+        std::optional<QList<Producto>> guardados;
         f.fila = static_cast<int>(i) + 1;
         f.nombre = textoDe(fila, cols, "producto").value_or(QString());
         if (auto b = textoDe(fila, cols, "barras"); !vacio(b))
@@ -140,9 +181,11 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
         const auto codigo = hayCodigo ? textoDe(fila, cols, "codigo") : std::nullopt;
         if (!vacio(codigo)) {
             f.codigo = *codigo;
-            auto it = todos.constFind(f.codigo);
-            if (it != todos.constEnd())
-                f.existente = *it;
+            QList<Producto> hallados = guardadosCon(f.codigo, f.codigoBarras);
+            for (const Producto& p : hallados)
+                if (p.sku == f.codigo)
+                    f.existente = p;
+            guardados = std::move(hallados);
         } else if (!f.nombre.isEmpty()) {
             f.porNombre = true;
             if (const Producto* p = buscarPorNombre(f.nombre)) {
@@ -248,6 +291,7 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
             }
         }
         res.filas.push_back(std::move(f));
+        conCodigo.push_back(std::move(guardados));
     }
 
     // A new unit that some row stocks in parts is sold in parts.
@@ -347,37 +391,37 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
         }
     }
 
-    // Against the stored products: neither value may be, ignoring case, the code or barcode of another one.
-    auto otroCon = [](const QHash<QString, std::vector<const Producto*>>& mapa, const QString& valor,
-                      const QString& codigoFila) -> const Producto* {
-        auto it = mapa.constFind(plegar(valor));
-        if (it == mapa.constEnd())
-            return nullptr;
-        for (const Producto* p : *it)
-            if (p->sku != codigoFila)
-                return p;
+    // Against the stored products: neither value may be, ignoring case, the code or barcode of another one (a
+    // product with that barcode first, then one with that code; the first in code order).
+    const auto otroCon = [](const QList<Producto>& guardados, const QString& valor,
+                            const QString& codigoFila) -> const Producto* {
+        const QString clave = plegar(valor);
+        for (const Producto& p : guardados)
+            if (p.codigoBarras && !p.codigoBarras->isEmpty() && plegar(*p.codigoBarras) == clave && p.sku != codigoFila)
+                return &p;
+        for (const Producto& p : guardados)
+            if (plegar(p.sku) == clave && p.sku != codigoFila)
+                return &p;
         return nullptr;
     };
-    for (auto& f : res.filas) {
-        if (!f.codigoBarras)
+    for (size_t i = 0; i < res.filas.size(); ++i) {
+        auto& f = res.filas[i];
+        if (f.codigo.isEmpty() && !f.codigoBarras)
             continue;
-        const QString& b = *f.codigoBarras;
-        auto p = otroCon(porBarrasPlegado, b, f.codigo);
-        if (!p)
-            p = otroCon(porSkuPlegado, b, f.codigo);
-        if (p)
-            f.errores << QStringLiteral("El código de barras ") + b + QStringLiteral(" ya está guardado en «") + p->nombre +
-                             QStringLiteral("» (código ") + p->sku + QStringLiteral(").");
-    }
-    for (auto& f : res.filas) {
-        if (f.codigo.isEmpty())
-            continue;
-        auto p = otroCon(porBarrasPlegado, f.codigo, f.codigo);
-        if (!p)
-            p = otroCon(porSkuPlegado, f.codigo, f.codigo);
-        if (p)
-            f.errores << QStringLiteral("El código ") + f.codigo + QStringLiteral(" ya está guardado en «") + p->nombre +
-                             QStringLiteral("».");
+        if (!conCodigo[i])
+            conCodigo[i] = guardadosCon(f.codigo, f.codigoBarras);
+        const QList<Producto>& guardados = *conCodigo[i];
+        if (f.codigoBarras) {
+            const QString& b = *f.codigoBarras;
+            if (const Producto* p = otroCon(guardados, b, f.codigo))
+                f.errores << QStringLiteral("El código de barras ") + b + QStringLiteral(" ya está guardado en «") +
+                                 p->nombre + QStringLiteral("» (código ") + p->sku + QStringLiteral(").");
+        }
+        if (!f.codigo.isEmpty()) {
+            if (const Producto* p = otroCon(guardados, f.codigo, f.codigo))
+                f.errores << QStringLiteral("El código ") + f.codigo + QStringLiteral(" ya está guardado en «") +
+                                 p->nombre + QStringLiteral("».");
+        }
     }
 
     if (res.filas.empty())
@@ -385,6 +429,13 @@ ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& r
     for (const QString& norm : ordenCreadas)
         res.unidadesNuevas.push_back(creadas.value(norm));
     return res;
+}
+
+}  // namespace
+
+ResultadoImportacion analizarFilas(const LecturaExcel& lectura, RepoProductos& repo) {
+    // Every row looks stored products up: one snapshot for all of them.
+    return repo.base.lectura([&] { return analizarLeyendo(lectura, repo); });
 }
 
 }  // namespace importar

@@ -71,7 +71,7 @@ bool aplicarFila(RepoProductos& repo, const FilaImportacion& fila, const Usuario
     p.unidad = fila.unidad.value_or(Unidad::unid());
     p.precio = fila.precio.value_or(0);
     p.activo = true;
-    repo.upsertInterno(p, usuario, kOrigen + nombreArchivo);
+    repo.importarEnTransaccion(p, actual, usuario, kOrigen + nombreArchivo);
     return !actual;
 }
 

@@ -62,73 +62,117 @@ void Documento::verificar() const {
         throw ErrorPdf(_error, _detalle);
 }
 
-QByteArray Documento::winAnsi(const QString& texto) {
-    const QString t = texto_pdf::textoPdf(texto);
-    QByteArray r;
-    r.reserve(t.size());
-    for (QChar c : t) {
+namespace {
+// Latin-1 text (as texto_pdf leaves it) to the bytes drawn: control characters have no glyph (and a NUL would
+// cut the C string short), so they become blanks.
+QByteArray bytesImprimibles(QStringView t) {
+    QByteArray r(t.size(), Qt::Uninitialized);
+    char* d = r.data();
+    for (const QChar c : t) {
         const char16_t u = c.unicode();
-        // Control characters have no glyph (and a NUL would cut the C string short).
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
-            r.append(' ');
-        else
-            r.append(char(u));
+        *d++ = (u < 0x20 || (u >= 0x7F && u < 0xA0)) ? ' ' : char(u);
     }
     return r;
 }
 
-double Documento::anchoBytes(const QByteArray& b, const Estilo& estilo) const {
-    if (b.isEmpty())
+bool soloLatin1(QStringView t) {
+    for (const QChar c : t)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+}  // namespace
+
+QByteArray Documento::winAnsi(const QString& texto) {
+    // Most texts are Latin-1 already, which texto_pdf leaves as they are.
+    if (soloLatin1(texto))
+        return bytesImprimibles(texto);
+    return bytesImprimibles(texto_pdf::textoPdf(texto));
+}
+
+double Documento::anchoBytes(const char* b, qsizetype n, const Estilo& estilo) const {
+    if (n <= 0)
         return 0;
-    HPDF_TextWidth w = HPDF_Font_TextWidth(fuente(estilo.negrita), reinterpret_cast<const HPDF_BYTE*>(b.constData()),
-                                           HPDF_UINT(b.size()));
+    HPDF_TextWidth w = HPDF_Font_TextWidth(fuente(estilo.negrita), reinterpret_cast<const HPDF_BYTE*>(b), HPDF_UINT(n));
     verificar();
     return double(w.width) * estilo.tamano / 1000.0;
 }
 
 double Documento::ancho(const QString& texto, const Estilo& estilo) const {
-    return anchoBytes(winAnsi(texto), estilo);
+    const QByteArray b = winAnsi(texto);
+    return anchoBytes(b.constData(), b.size(), estilo);
 }
 
 QStringList Documento::partir(const QString& texto, const Estilo& estilo, double ancho) const {
+    QStringList r;
+    for (const LineaTexto& l : lineas(texto, estilo, ancho))
+        r << QString::fromLatin1(l.bytes);
+    return r;
+}
+
+std::vector<LineaTexto> Documento::lineas(const QString& texto, const Estilo& estilo, double ancho) const {
     // Work on the printable form so that what is measured is what is drawn (an ellipsis becomes three dots).
-    QStringList lineas;
-    const QStringList parrafos = texto_pdf::textoPdf(texto).split(QLatin1Char('\n'));
-    for (const QString& parrafo : parrafos) {
-        QString resto = QString::fromLatin1(winAnsi(parrafo));
-        if (resto.trimmed().isEmpty()) {
-            lineas << QString();
-            continue;
+    std::vector<LineaTexto> lineas;
+    const double limite = ancho + tolerancia;
+    const QString imprimible = soloLatin1(texto) ? texto : texto_pdf::textoPdf(texto);
+    const auto partirParrafo = [&](QStringView parrafo) {
+        const QByteArray b = bytesImprimibles(parrafo);
+        // Blanks alone (a no-break space counts as one) make an empty line.
+        if (std::all_of(b.begin(), b.end(), [](char c) { return c == ' ' || c == char(0xA0); })) {
+            lineas.push_back({});
+            return;
         }
-        while (!resto.isEmpty()) {
-            if (this->ancho(resto, estilo) <= ancho + tolerancia) {
-                lineas << resto;
+        const qsizetype n = b.size();
+        qsizetype inicio = 0;
+        while (inicio < n) {
+            const char* resto = b.constData() + inicio;
+            const qsizetype largo = n - inicio;
+            const double entero = anchoBytes(resto, largo, estilo);
+            if (entero <= limite) {
+                lineas.push_back({inicio == 0 ? b : QByteArray(resto, largo), entero});
                 break;
             }
             // The longest run of whole words that fits.
             qsizetype corte = -1;
-            for (qsizetype i = 1; i < resto.size(); ++i) {
-                if (resto.at(i) == QLatin1Char(' ') && resto.at(i - 1) != QLatin1Char(' ')) {
-                    if (this->ancho(resto.left(i), estilo) <= ancho + tolerancia)
-                        corte = i;
-                    else
+            double anchoCorte = 0;
+            for (qsizetype i = 1; i < largo; ++i) {
+                if (resto[i] == ' ' && resto[i - 1] != ' ') {
+                    const double w = anchoBytes(resto, i, estilo);
+                    if (w > limite)
                         break;
+                    corte = i;
+                    anchoCorte = w;
                 }
             }
             if (corte < 0) {
                 // The first word alone is wider than the line: break it where it stops fitting (at least
                 // one character, so a very narrow column still makes progress).
                 corte = 1;
-                while (corte < resto.size() && this->ancho(resto.left(corte + 1), estilo) <= ancho + tolerancia)
+                anchoCorte = anchoBytes(resto, 1, estilo);
+                while (corte < largo) {
+                    const double w = anchoBytes(resto, corte + 1, estilo);
+                    if (w > limite)
+                        break;
                     ++corte;
+                    anchoCorte = w;
+                }
             }
-            lineas << resto.left(corte);
-            resto = resto.mid(corte);
-            qsizetype blancos = 0;
-            while (blancos < resto.size() && resto.at(blancos) == QLatin1Char(' '))
-                ++blancos;
-            resto = resto.mid(blancos);
+            lineas.push_back({QByteArray(resto, corte), anchoCorte});
+            inicio += corte;
+            while (inicio < n && b[inicio] == ' ')
+                ++inicio;
         }
+    };
+    // Paragraphs end at line feeds.
+    QStringView resto(imprimible);
+    for (;;) {
+        const qsizetype fin = resto.indexOf(u'\n');
+        if (fin < 0) {
+            partirParrafo(resto);
+            break;
+        }
+        partirParrafo(resto.first(fin));
+        resto = resto.sliced(fin + 1);
     }
     return lineas;
 }
@@ -183,21 +227,55 @@ QByteArray Documento::bytes() {
 
 // ------------------------------------------------------------------------------------------------- Lienzo
 
+Lienzo::~Lienzo() {
+    if (_enTexto)
+        HPDF_Page_EndText(_pagina);  // a failure is noted by the document and raised by its next check
+}
+
+void Lienzo::terminar() {
+    cerrarTexto();
+    _doc.verificar();
+}
+
+void Lienzo::cerrarTexto() {
+    if (!_enTexto)
+        return;
+    _enTexto = false;
+    HPDF_Page_EndText(_pagina);
+}
+
 void Lienzo::texto(double x, double y, const QString& texto, const Estilo& estilo) {
-    const QByteArray b = Documento::winAnsi(texto);
+    this->texto(x, y, Documento::winAnsi(texto), estilo);
+}
+
+void Lienzo::texto(double x, double y, const QByteArray& b, const Estilo& estilo) {
     if (b.trimmed().isEmpty())
         return;
     const double base = y + (estilo.altoLinea() - (ascendente + descendente) * estilo.tamano) / 2 +
                         ascendente * estilo.tamano;
-    HPDF_Page_SetRGBFill(_pagina, HPDF_REAL(estilo.color.r), HPDF_REAL(estilo.color.g), HPDF_REAL(estilo.color.b));
-    HPDF_Page_BeginText(_pagina);
-    HPDF_Page_SetFontAndSize(_pagina, _doc.fuente(estilo.negrita), HPDF_REAL(estilo.tamano));
-    HPDF_Page_TextOut(_pagina, HPDF_REAL(x), HPDF_REAL(_alto - base), b.constData());
-    HPDF_Page_EndText(_pagina);
+    const Color& c = estilo.color;
+    if (!_relleno || _relleno->r != c.r || _relleno->g != c.g || _relleno->b != c.b) {
+        HPDF_Page_SetRGBFill(_pagina, HPDF_REAL(c.r), HPDF_REAL(c.g), HPDF_REAL(c.b));
+        _relleno = c;
+    }
+    if (!_enTexto) {
+        HPDF_Page_BeginText(_pagina);
+        _enTexto = true;
+    }
+    const HPDF_Font fuente = _doc.fuente(estilo.negrita);
+    if (fuente != _fuente || estilo.tamano != _tamano) {
+        HPDF_Page_SetFontAndSize(_pagina, fuente, HPDF_REAL(estilo.tamano));
+        _fuente = fuente;
+        _tamano = estilo.tamano;
+    }
+    // Placed absolutely, as a text object of its own would place it.
+    HPDF_Page_SetTextMatrix(_pagina, 1, 0, 0, 1, HPDF_REAL(x), HPDF_REAL(_alto - base));
+    HPDF_Page_ShowText(_pagina, b.constData());
     _doc.verificar();
 }
 
 void Lienzo::linea(double x1, double x2, double y, double grosor, Color color, bool discontinua) {
+    cerrarTexto();
     HPDF_Page_GSave(_pagina);
     HPDF_Page_SetLineWidth(_pagina, HPDF_REAL(grosor));
     HPDF_Page_SetRGBStroke(_pagina, HPDF_REAL(color.r), HPDF_REAL(color.g), HPDF_REAL(color.b));
@@ -215,6 +293,7 @@ void Lienzo::linea(double x1, double x2, double y, double grosor, Color color, b
 void Lienzo::rectangulo(double x, double y, double ancho, double alto, const Marco& marco) {
     if (!marco.relleno && !marco.borde)
         return;
+    cerrarTexto();
     HPDF_Page_GSave(_pagina);
     if (marco.relleno)
         HPDF_Page_SetRGBFill(_pagina, HPDF_REAL(marco.relleno->r), HPDF_REAL(marco.relleno->g),
@@ -275,12 +354,11 @@ void Flujo::mantenerConSiguiente() {
 void Flujo::espacio(double alto, bool descartableArriba) { _piezas.push_back(piezaEspacio(alto, descartableArriba)); }
 
 void Flujo::texto(const QString& texto, const Estilo& estilo, Alineacion alineacion) {
-    const QStringList lineas = _doc.partir(texto, estilo, _ancho);
-    for (const QString& l : lineas) {
+    for (LineaTexto& l : _doc.lineas(texto, estilo, _ancho)) {
         Pieza p;
         p.alto = estilo.altoLinea();
-        const double w = _doc.ancho(l, estilo);
-        p.dibujar = [l, estilo, alineacion, w](Lienzo& lz, double x, double y, double ancho) {
+        p.dibujar = [l = std::move(l.bytes), estilo, alineacion, w = l.ancho](Lienzo& lz, double x, double y,
+                                                                              double ancho) {
             double dx = 0;
             if (alineacion == Alineacion::centro)
                 dx = (ancho - w) / 2;
@@ -305,23 +383,20 @@ void Flujo::fila(const QString& izquierda, const QString& derecha, const Estilo&
     if (wi + wd > libre)
         anchoDer = std::min(wd, std::max(libre * 0.45, libre - wi));
     const double anchoIzq = std::max(1.0, libre - anchoDer);
-    const QStringList li = izquierda.isEmpty() ? QStringList{} : _doc.partir(izquierda, estilo, anchoIzq);
-    QStringList ld;
-    std::vector<double> anchosDer;
-    if (!derecha.isEmpty()) {
-        ld = _doc.partir(derecha, estilo, std::max(1.0, anchoDer));
-        for (const QString& l : ld)
-            anchosDer.push_back(_doc.ancho(l, estilo));
-    }
-    const qsizetype n = std::max<qsizetype>(1, std::max(li.size(), ld.size()));
+    std::vector<LineaTexto> li, ld;
+    if (!izquierda.isEmpty())
+        li = _doc.lineas(izquierda, estilo, anchoIzq);
+    if (!derecha.isEmpty())
+        ld = _doc.lineas(derecha, estilo, std::max(1.0, anchoDer));
+    const size_t n = std::max<size_t>(1, std::max(li.size(), ld.size()));
     Pieza p;
     p.alto = aire * 2 + double(n) * estilo.altoLinea();
-    p.dibujar = [li, ld, anchosDer, estilo, aire](Lienzo& lz, double x, double y, double ancho) {
+    p.dibujar = [li = std::move(li), ld = std::move(ld), estilo, aire](Lienzo& lz, double x, double y, double ancho) {
         const double lh = estilo.altoLinea();
-        for (qsizetype i = 0; i < li.size(); ++i)
-            lz.texto(x, y + aire + double(i) * lh, li[i], estilo);
-        for (qsizetype i = 0; i < ld.size(); ++i)
-            lz.texto(x + ancho - anchosDer[size_t(i)], y + aire + double(i) * lh, ld[i], estilo);
+        for (size_t i = 0; i < li.size(); ++i)
+            lz.texto(x, y + aire + double(i) * lh, li[i].bytes, estilo);
+        for (size_t i = 0; i < ld.size(); ++i)
+            lz.texto(x + ancho - ld[i].ancho, y + aire + double(i) * lh, ld[i].bytes, estilo);
     };
     _piezas.push_back(std::move(p));
 }
@@ -380,10 +455,6 @@ void Flujo::tabla(const Tabla& t) {
         anchos.push_back(_ancho * c.peso / suma);
         x += anchos.back();
     }
-    struct Celda {
-        QStringList lineas;
-        std::vector<double> anchos;
-    };
     // What every row needs to draw itself, shared rather than copied into each row (the rows stay out).
     struct Geometria {
         std::vector<double> anchos, xs;
@@ -400,35 +471,33 @@ void Flujo::tabla(const Tabla& t) {
                                                          t.grosorLineas, t.aireH, t.aireV, t.colorLineas});
     // Builds one row as a piece: cells aligned to the top, each wrapped inside its column's inner width.
     auto armarFila = [&](const QStringList& textos, const Estilo& estilo, bool esEncabezado, bool lineaArriba) {
-        std::vector<Celda> celdas(nc);
-        qsizetype maxLineas = 1;
+        std::vector<std::vector<LineaTexto>> celdas(nc);
+        size_t maxLineas = 1;
         for (size_t c = 0; c < nc; ++c) {
             const QString texto = qsizetype(c) < textos.size() ? textos[qsizetype(c)] : QString();
             const double interno = std::max(1.0, anchos[c] - 2 * t.aireH);
-            celdas[c].lineas = _doc.partir(texto, estilo, interno);
-            for (const QString& l : celdas[c].lineas)
-                celdas[c].anchos.push_back(_doc.ancho(l, estilo));
-            maxLineas = std::max(maxLineas, celdas[c].lineas.size());
+            celdas[c] = _doc.lineas(texto, estilo, interno);
+            maxLineas = std::max(maxLineas, celdas[c].size());
         }
         Pieza p;
         p.alto = double(maxLineas) * estilo.altoLinea() + 2 * t.aireV;
-        p.dibujar = [celdas, estilo, esEncabezado, lineaArriba, g, alto = p.alto](Lienzo& lz, double x0, double y,
-                                                                                double ancho) {
+        p.dibujar = [celdas = std::move(celdas), estilo, esEncabezado, lineaArriba, g,
+                     alto = p.alto](Lienzo& lz, double x0, double y, double ancho) {
             if (esEncabezado && g->rellenoEncabezado)
                 lz.rectangulo(x0, y, ancho, alto, Marco{g->rellenoEncabezado, std::nullopt});
             if (lineaArriba)
                 lz.linea(x0, x0 + ancho, y, g->grosorLineas, g->colorLineas);
             for (size_t c = 0; c < celdas.size(); ++c) {
                 const double interno = g->anchos[c] - 2 * g->aireH;
-                for (qsizetype i = 0; i < celdas[c].lineas.size(); ++i) {
-                    const double w = celdas[c].anchos[size_t(i)];
+                for (size_t i = 0; i < celdas[c].size(); ++i) {
+                    const double w = celdas[c][i].ancho;
                     double dx = 0;
                     if (g->alineaciones[c] == Alineacion::derecha)
                         dx = interno - w;
                     else if (g->alineaciones[c] == Alineacion::centro)
                         dx = (interno - w) / 2;
                     lz.texto(x0 + g->xs[c] + g->aireH + dx, y + g->aireV + double(i) * estilo.altoLinea(),
-                             celdas[c].lineas[i], estilo);
+                             celdas[c][i].bytes, estilo);
                 }
             }
             if (esEncabezado && g->bordeEncabezado)
@@ -536,6 +605,7 @@ int componer(Documento& doc, const std::vector<Pieza>& contenido, const Maqueta&
             const std::vector<Pieza> pie = m.pie(n + 1, total);
             dibujarSeguidas(lz, pie, f.izquierda, f.alto - f.abajo - altoDe(pie), f.anchoUtil());
         }
+        lz.terminar();
     }
     return total;
 }
@@ -567,6 +637,7 @@ double componerAltoLibre(Documento& doc, const std::vector<Pieza>& contenido, co
             p.dibujar(lz, xColumna, y, anchoColumna);
         y += p.alto;
     }
+    lz.terminar();
     return alto;
 }
 

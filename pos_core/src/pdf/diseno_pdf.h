@@ -58,6 +58,12 @@ private:
     unsigned long _codigo;
 };
 
+// One line of a wrapped text: its bytes as drawn (WinAnsi) and its width in points.
+struct LineaTexto {
+    QByteArray bytes;
+    double ancho = 0;
+};
+
 // One libharu document with its two fonts. Measures text and produces the file's bytes.
 class Documento {
 public:
@@ -71,6 +77,8 @@ public:
     // The text broken into lines no wider than `ancho`: at blanks where possible, inside a word that is
     // wider than the whole line otherwise. A line feed always starts a new line.
     QStringList partir(const QString& texto, const Estilo& estilo, double ancho) const;
+    // The same lines as partir, as drawn, each with its width.
+    std::vector<LineaTexto> lineas(const QString& texto, const Estilo& estilo, double ancho) const;
 
     void propiedades(const QString& autor, const QString& creador, const QString& titulo, qint64 creadoMs);
     HPDF_Page nuevaPagina(double ancho, double alto);
@@ -84,7 +92,7 @@ public:
 
 private:
     static void alFallar(HPDF_STATUS error, HPDF_STATUS detalle, void* datos);
-    double anchoBytes(const QByteArray& b, const Estilo& estilo) const;
+    double anchoBytes(const char* b, qsizetype n, const Estilo& estilo) const;
 
     HPDF_Doc _doc = nullptr;
     HPDF_Font _normal = nullptr, _negrita = nullptr;
@@ -100,19 +108,33 @@ struct Marco {
     double internoH = 0, internoV = 0;
 };
 
-// Drawing on one page, with y measured from the top of the page.
+// Drawing on one page, with y measured from the top of the page. Consecutive texts share one text object and
+// set the colour and font only when they change; terminar() closes the page's drawing.
 class Lienzo {
 public:
     Lienzo(Documento& doc, HPDF_Page pagina, double altoPagina) : _doc(doc), _pagina(pagina), _alto(altoPagina) {}
+    ~Lienzo();
+    Lienzo(const Lienzo&) = delete;
+    Lienzo& operator=(const Lienzo&) = delete;
     // One line of text whose line box starts at y.
     void texto(double x, double y, const QString& texto, const Estilo& estilo);
+    // The same for bytes already in WinAnsi (a line from Documento::lineas).
+    void texto(double x, double y, const QByteArray& winAnsi, const Estilo& estilo);
     void linea(double x1, double x2, double y, double grosor, Color color, bool discontinua = false);
     void rectangulo(double x, double y, double ancho, double alto, const Marco& marco);
+    void terminar();
 
 private:
+    void cerrarTexto();
+
     Documento& _doc;
     HPDF_Page _pagina;
     double _alto;
+    bool _enTexto = false;
+    // Text state as last set on the page (lines and boxes keep theirs between a save and a restore).
+    std::optional<Color> _relleno;
+    HPDF_Font _fuente = nullptr;
+    double _tamano = 0;
 };
 
 // An unbreakable slice of the flow.

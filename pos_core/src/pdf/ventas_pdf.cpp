@@ -167,11 +167,19 @@ QByteArray armarInforme(const QList<Venta>& ventas, const QList<Venta>& pendient
     if (ventas.isEmpty()) {
         lineaGris(f, QStringLiteral("No hay ventas con estos filtros."));
     } else {
-        std::vector<QStringList> filas;
+        // Each sale's date and time appear in its row and its bar; converted to the shop's zone once.
+        std::vector<std::pair<QString, QString>> momentos;
+        momentos.reserve(size_t(ventas.size()));
         for (const Venta& v : ventas)
-            filas.push_back({v.folio ? QString::number(*v.folio) : QString(), HoraChile::fecha(momento(v)),
-                             HoraChile::hora(momento(v)), cliente(v), v.usuarioNombre.value_or(QString()),
+            momentos.emplace_back(HoraChile::fecha(momento(v)), HoraChile::hora(momento(v)));
+        std::vector<QStringList> filas;
+        filas.reserve(size_t(ventas.size()) + 1);
+        for (qsizetype i = 0; i < ventas.size(); ++i) {
+            const Venta& v = ventas[i];
+            filas.push_back({v.folio ? QString::number(*v.folio) : QString(), momentos[size_t(i)].first,
+                             momentos[size_t(i)].second, cliente(v), v.usuarioNombre.value_or(QString()),
                              v.medio ? v.medio->etiqueta() : QString(), dinero::formatearPesos(v.total)});
+        }
         filas.push_back({QString(), QString(), QString(), QString(), QString(), QStringLiteral("Total"),
                          dinero::formatearPesos(totalVentas)});
         tabla(f, {0.7, 1.2, 0.8, 2.4, 1.4, 1.3, 1.2}, {6},
@@ -180,11 +188,12 @@ QByteArray armarInforme(const QList<Venta>& ventas, const QList<Venta>& pendient
                filas, {.ultimaEnNegrita = true});
 
         titulo(f, QStringLiteral("Productos de cada venta"));
-        for (const Venta& v : ventas) {
+        for (qsizetype i = 0; i < ventas.size(); ++i) {
+            const Venta& v = ventas[i];
             const QString barra = (v.folio ? QStringLiteral("Folio ") + QString::number(*v.folio)
                                            : QStringLiteral("Venta")) +
-                                  QStringLiteral(" · ") + HoraChile::fecha(momento(v)) + QLatin1Char(' ') +
-                                  HoraChile::hora(momento(v)) + QStringLiteral(" · ") + cliente(v) +
+                                  QStringLiteral(" · ") + momentos[size_t(i)].first + QLatin1Char(' ') +
+                                  momentos[size_t(i)].second + QStringLiteral(" · ") + cliente(v) +
                                   QStringLiteral(" · ") + (v.medio ? v.medio->etiqueta() : QString()) + cajero(v);
             bloqueVenta(f, barra, v);
         }
