@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <climits>
+#include <cmath>
 #include <iostream>
 #include <gtest/gtest.h>
 
@@ -295,8 +296,6 @@ const Pendiente pendientes[] = {
      "tarvo: a 160 % la vista de la venta terminada (vuelto y boleta) no cabe en el panel derecho"},
     {"zoom 1.6", "EstadoVacio#vacioCatalogo > QScrollArea: se desplaza",
      "tarvo: a 160 % el mensaje sin resultados pide más ancho que la columna del catálogo"},
-    {"zoom 1.6", "#cabeceraTabla", "ventas: a 160 % las columnas de ancho fijo de la cabecera se tapan"},
-    {"zoom 1.6", "FilaVenta#filaVenta", "ventas: a 160 % las celdas de ancho fijo recortan su texto"},
 };
 
 const Pendiente* pendiente(const QString& donde, const QString& falla) {
@@ -369,6 +368,10 @@ void revisarEnZooms(QWidget* ventana, const QString& estado, bool conZooms) {
     QStringList orden;
     for (const double z : {1.0, 0.8, 1.6}) {
         ponerZoom(z);
+        // The other zooms are kept to be looked at too, beside the picture at the zoom in force.
+        if (std::abs(z - zoomAntes) > 1e-9)
+            ventana->grab().save(QStringLiteral(TARVO_BINARIOS) + "/" + estado + "_zoom" +
+                                 QString::number(qRound(z * 100)) + ".png");
         for (const QString& f : revisarDisposicion(ventana)) {
             const QString donde = QStringLiteral("%1, %2, zoom %3").arg(estado, tamano).arg(z, 0, 'f', 1);
             if (pendiente(donde, f)) {
