@@ -465,7 +465,7 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     _folio->setMaxLength(18);
     _folio->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]*"))), _folio));
-    _folio->addAction(iconos::qicon(iconoBuscar, 20, colores::secundario), QLineEdit::LeadingPosition);
+    iconos::alInicio(_folio, iconoBuscar, 20, colores::secundario);
     _borrarFolio = _folio->addAction(iconos::qicon(iconos::cerrar, 20, colores::secundario), QLineEdit::TrailingPosition);
     _borrarFolio->setObjectName(QStringLiteral("borrarFolio"));
     _borrarFolio->setToolTip(QStringLiteral("Borrar folio"));
@@ -482,7 +482,7 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     _cliente->setObjectName(QStringLiteral("campoCliente"));
     _cliente->setPlaceholderText(QStringLiteral("Buscar cliente"));
     _cliente->setAccessibleName(QStringLiteral("Buscar cliente"));
-    _cliente->addAction(iconos::qicon(iconoBuscarPersona, 20, colores::secundario), QLineEdit::LeadingPosition);
+    iconos::alInicio(_cliente, iconoBuscarPersona, 20, colores::secundario);
     _borrarCliente =
         _cliente->addAction(iconos::qicon(iconos::cerrar, 20, colores::secundario), QLineEdit::TrailingPosition);
     _borrarCliente->setObjectName(QStringLiteral("borrarCliente"));
