@@ -292,10 +292,6 @@ const Pendiente pendientes[] = {
     {"zoom 1.6", "QLabel#unidad", "vista previa de importación: a 160 % la columna de unidad queda sin alto"},
     {"zoom 1.6", "CampoPesos#campoCosto > QLabel",
      "editor de producto: a 160 % la ayuda del costo necesita tres líneas y el campo le deja dos"},
-    {"zoom 1.6", "VistaConEnter#vistaLista",
-     "tarvo: a 160 % la vista de la venta terminada (vuelto y boleta) no cabe en el panel derecho"},
-    {"zoom 1.6", "EstadoVacio#vacioCatalogo > QScrollArea: se desplaza",
-     "tarvo: a 160 % el mensaje sin resultados pide más ancho que la columna del catálogo"},
 };
 
 const Pendiente* pendiente(const QString& donde, const QString& falla) {
