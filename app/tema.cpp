@@ -184,6 +184,9 @@ QString construirTema() {
              "QToolButton:hover { background: %3; }\n"
              "QToolButton:focus { border: 3px solid %4; }\n")
              .arg(l(8), l(44), hex(colores::conOpacidad(colores::texto, 0.04)), hex(colores::foco));
+    // A text field's own buttons (clear) are placed by the field for its icon size, centred on its height; the
+    // touch-size minimum above would stretch them downwards from there.
+    s += QStringLiteral("QLineEdit { icon-size: %1; }\nQLineEditIconButton { min-width: 0; min-height: 0; }\n").arg(l(20));
     s += QStringLiteral("QToolTip { background: %1; color: white; border: none; font-size: %2; padding: %3; }\n")
              .arg(hex(colores::texto), t(14), l(6));
     s += QStringLiteral(

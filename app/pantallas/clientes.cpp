@@ -83,7 +83,7 @@ QString subtitulo(const Cliente& c) {
 QLineEdit* campoBusqueda(QWidget* padre, double tamanoTexto) {
     auto* e = new QLineEdit(padre);
     e->setPlaceholderText(QStringLiteral("Buscar por nombre, RUT o teléfono"));
-    auto* icono = e->addAction(QIcon(), QLineEdit::LeadingPosition);
+    iconos::alInicio(e, lupa, 22, colores::secundario);
     auto* limpiar = e->addAction(QIcon(), QLineEdit::TrailingPosition);
     limpiar->setToolTip(QStringLiteral("Borrar búsqueda"));
     limpiar->setObjectName(QStringLiteral("borrarBusqueda"));
@@ -93,8 +93,7 @@ QLineEdit* campoBusqueda(QWidget* padre, double tamanoTexto) {
         e->setFocus();
     });
     QObject::connect(e, &QLineEdit::textChanged, limpiar, [limpiar](const QString& t) { limpiar->setVisible(!t.isEmpty()); });
-    alAjustar(e, [e, icono, limpiar, tamanoTexto] {
-        icono->setIcon(iconos::qicon(lupa, px(22), colores::secundario));
+    alAjustar(e, [e, limpiar, tamanoTexto] {
         limpiar->setIcon(iconos::qicon(iconos::cerrar, px(20), colores::secundario));
         e->setStyleSheet(QStringLiteral("QLineEdit { font-size: %1px; }").arg(px(tamanoTexto)));
     });

@@ -322,8 +322,7 @@ void PantallaInventario::construirLista() {
     _busqueda->setObjectName(QStringLiteral("busquedaInventario"));
     _busqueda->setPlaceholderText(QStringLiteral("Buscar por nombre, código o código de barras"));
     _busqueda->setAccessibleName(QStringLiteral("Buscar por nombre, código o código de barras"));
-    auto* lupa = _busqueda->addAction(iconos::qicon(kLupa, px(20), colores::secundario), QLineEdit::LeadingPosition);
-    lupa->setEnabled(false);
+    iconos::alInicio(_busqueda, kLupa, 20, colores::secundario);
     _borrarBusqueda = _busqueda->addAction(iconos::qicon(kCerrar, px(20), colores::secundario),
                                            QLineEdit::TrailingPosition);
     _borrarBusqueda->setToolTip(QStringLiteral("Borrar búsqueda"));

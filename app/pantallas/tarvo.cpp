@@ -194,7 +194,34 @@ void PantallaTarvo::_construir() {
         _textoRecibido = recibido()->text();
     if (_campoFondo)
         _textoFondo = fondo()->text();
-    const bool teniaFoco = _contenido && _contenido->isAncestorOf(QApplication::focusWidget());
+    // So does where the cashier was typing: the focused field with its cursor and selection, and a quantity
+    // typed but not yet applied (it applies when its field loses the focus, which a deletion does not count as).
+    QWidget* enfocado = QApplication::focusWidget();
+    const bool teniaFoco = _contenido && _contenido->isAncestorOf(enfocado);
+    QString cantidadEnfocada, textoCantidad, nombreEnfocado;
+    QByteArray claseEnfocada;
+    int cursor = -1, inicioSeleccion = -1, largoSeleccion = 0;
+    if (teniaFoco) {
+        for (const auto& [id, campo] : _cantidades)
+            if (campo == enfocado) {
+                cantidadEnfocada = id;
+                textoCantidad = campo->text();
+                campo->aplicar = nullptr;
+            }
+        if (auto* e = qobject_cast<QLineEdit*>(enfocado)) {
+            cursor = e->cursorPosition();
+            inicioSeleccion = e->selectionStart();
+            largoSeleccion = e->selectionLength();
+        }
+        nombreEnfocado = enfocado->objectName();
+        claseEnfocada = enfocado->metaObject()->className();
+    }
+    const int rolEnfocado = !teniaFoco                                        ? 0
+                            : enfocado == _buscar                             ? 1
+                            : _campoRecibido && enfocado == recibido()        ? 2
+                            : _campoFondo && enfocado == fondo()              ? 3
+                            : !cantidadEnfocada.isEmpty()                     ? 4
+                                                                              : 5;
     delete _contenido;
     _filasLineas.clear();
     _cantidades.clear();
@@ -239,8 +266,38 @@ void PantallaTarvo::_construir() {
     _colocar();
     _contenido->show();
     refrescar();
-    if (teniaFoco)
-        _buscar->setFocus();
+    if (!teniaFoco)
+        return;
+    QWidget* destino = nullptr;
+    switch (rolEnfocado) {
+    case 1: destino = _buscar; break;
+    case 2: destino = recibido(); break;
+    case 3: destino = fondo(); break;
+    case 4:
+        if (QLineEdit* c = cantidadDe(cantidadEnfocada)) {
+            c->setText(textoCantidad);
+            destino = c;
+        }
+        break;
+    default:
+        // A button or a view: the one of the same name and kind in the new widgets, when it shows.
+        for (QWidget* w : _contenido->findChildren<QWidget*>(nombreEnfocado))
+            if (!nombreEnfocado.isEmpty() && claseEnfocada == w->metaObject()->className() && w->isVisibleTo(this) &&
+                w->focusPolicy() != Qt::NoFocus)
+                destino = w;
+        break;
+    }
+    if (!destino || !destino->isVisibleTo(this))
+        destino = _modo == Modo::lista && _botonNuevaVenta                          ? _botonNuevaVenta.data()
+                  : _modo == Modo::cobro && _medio == MedioPago::efectivo && recibido() ? static_cast<QWidget*>(recibido())
+                                                                                          : _buscar;
+    destino->setFocus(Qt::OtherFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(destino); e && rolEnfocado >= 1 && rolEnfocado <= 4) {
+        if (largoSeleccion > 0)
+            e->setSelection(inicioSeleccion, largoSeleccion);
+        else if (cursor >= 0)
+            e->setCursorPosition(std::min<int>(cursor, e->text().size()));
+    }
 }
 
 // ---------------------------------------------------------------------------------------- size and layout

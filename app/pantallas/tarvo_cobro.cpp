@@ -627,39 +627,51 @@ QWidget* PantallaTarvo::_vistaLista() {
     auto* vista = new VistaConEnter([this] { errores::proteger([this] { _nuevaVenta(); }); });
     vista->setObjectName(QStringLiteral("vistaLista"));
     vista->ponerParaLeer();  // the change to hand back stays on screen after a double Enter
-    auto* col = new QVBoxLayout(vista);
+    // Scrolls when the panel is shorter than the view (a large zoom on a small window).
+    auto* exterior = new QVBoxLayout(vista);
+    exterior->setContentsMargins(0, 0, 0, 0);
+    auto* desplaza = new QScrollArea(vista);
+    desplaza->setFrameShape(QFrame::NoFrame);
+    desplaza->setWidgetResizable(true);
+    desplaza->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    desplaza->setFocusPolicy(Qt::NoFocus);
+    desplaza->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    desplaza->viewport()->setAutoFillBackground(false);
+    exterior->addWidget(desplaza);
+    auto* contenido = new QWidget;
+    auto* col = new QVBoxLayout(contenido);
     col->setContentsMargins(px(24 * k), px(24 * k), px(24 * k), px(24 * k));
     col->setSpacing(0);
     col->addSpacing(px(4 * k));
-    col->addWidget(new CheckVenta(k, vista), 0, Qt::AlignHCenter);
+    col->addWidget(new CheckVenta(k, contenido), 0, Qt::AlignHCenter);
     col->addSpacing(px(10 * k));
-    auto* titulo = _texto(QStringLiteral("Venta registrada"), 24, 700, colores::texto, vista);
+    auto* titulo = _texto(QStringLiteral("Venta registrada"), 24, 700, colores::texto, contenido);
     titulo->setAlignment(Qt::AlignCenter);
     col->addWidget(titulo);
     const qint64 momento = v.confirmadaMs.value_or(v.creadaMs);
     auto* datos = _texto(QStringLiteral("Folio ") + (v.folio ? QString::number(*v.folio) : QString()) +
                              QStringLiteral(" · ") + (v.medio ? v.medio->etiqueta() : QString()) + QStringLiteral(" · ") +
                              HoraChile::hora(momento),
-                         15, 400, colores::secundario, vista);
+                         15, 400, colores::secundario, contenido);
     datos->setObjectName(QStringLiteral("datosVenta"));
     datos->setAlignment(Qt::AlignCenter);
     col->addWidget(datos);
     col->addSpacing(px(24 * k));
     if (v.clienteNombre && !v.clienteNombre->isEmpty()) {
-        auto* f = new FilaValor(QStringLiteral("Cliente"), *v.clienteNombre, false, std::nullopt, std::nullopt, vista);
+        auto* f = new FilaValor(QStringLiteral("Cliente"), *v.clienteNombre, false, std::nullopt, std::nullopt, contenido);
         f->setObjectName(QStringLiteral("filaCliente"));
         col->addWidget(f);
     }
-    auto* total = new FilaValor(QStringLiteral("Total"), dinero::formatearPesos(v.total), true, std::nullopt, std::nullopt, vista);
+    auto* total = new FilaValor(QStringLiteral("Total"), dinero::formatearPesos(v.total), true, std::nullopt, std::nullopt, contenido);
     total->setObjectName(QStringLiteral("filaTotal"));
     col->addWidget(total);
     if (v.medio == MedioPago::efectivo) {
         auto* rec = new FilaValor(QStringLiteral("Recibido"), dinero::formatearPesos(v.recibido.value_or(0)), false,
-                                  std::nullopt, std::nullopt, vista);
+                                  std::nullopt, std::nullopt, contenido);
         rec->setObjectName(QStringLiteral("filaRecibido"));
         col->addWidget(rec);
         col->addSpacing(px(12 * k));
-        auto* caja = new QFrame(vista);
+        auto* caja = new QFrame(contenido);
         caja->setObjectName(QStringLiteral("cajaVuelto"));
         caja->setStyleSheet(QStringLiteral("QFrame#cajaVuelto { background: %1; border-radius: %2px; }")
                                 .arg(colores::okFondo.name())
@@ -676,14 +688,14 @@ QWidget* PantallaTarvo::_vistaLista() {
         col->addWidget(caja);
     }
     col->addSpacing(px(16 * k));
-    auto* mini = new MiniBoleta(v, k, vista);
+    auto* mini = new MiniBoleta(v, k, contenido);
     mini->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     col->addWidget(mini);
     col->addStretch(1);
     col->addSpacing(px(16 * k));
-    col->addWidget(new BotonesBoleta(_est(), v, true, vista));
+    col->addWidget(new BotonesBoleta(_est(), v, true, contenido));
     col->addSpacing(px(12 * k));
-    auto* nueva = new BotonPrincipal(QStringLiteral("Nueva venta (Enter)"), [this] { errores::proteger([this] { _nuevaVenta(); }); }, vista);
+    auto* nueva = new BotonPrincipal(QStringLiteral("Nueva venta (Enter)"), [this] { errores::proteger([this] { _nuevaVenta(); }); }, contenido);
     nueva->setObjectName(QStringLiteral("botonNuevaVenta"));
     nueva->ponerIcono(tarvo_iconos::agregarAlCarro);
     nueva->ponerGrande(true);
@@ -692,9 +704,11 @@ QWidget* PantallaTarvo::_vistaLista() {
     col->addWidget(nueva);
     col->addSpacing(px(8 * k));
     auto* pista = _texto(QStringLiteral("También puedes escanear el siguiente producto directamente."), 14, 400,
-                         colores::secundario, vista);
+                         colores::secundario, contenido);
     pista->setAlignment(Qt::AlignCenter);
     pista->setWordWrap(true);
     col->addWidget(pista);
+    desplaza->setWidget(contenido);
+    contenido->setAutoFillBackground(false);  // setWidget turns it on
     return vista;
 }

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QFontMetricsF>
 #include <QTextCharFormat>
 #include <QComboBox>
 #include <QCoroFuture>
@@ -35,6 +36,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 #include <chrono>
+#include <cmath>
 
 namespace {
 const bool registrada = [] {
@@ -49,8 +51,46 @@ constexpr Icono iconoBuscar{0xe8b6, "search"};
 constexpr Icono iconoBuscarPersona{0xf106, "person_search"};
 constexpr Icono iconoPersona{0xe7fd, "person"};
 
-// Widths of the table's columns, in logical pixels; the customer takes what is left.
+// Design widths of the table's fixed columns, in logical pixels, and the row height.
 constexpr double kFolio = 64, kFecha = 112, kHora = 64, kPago = 124, kTotal = 100, kAltoFila = 48;
+
+// The table's columns, in window pixels, for rows `ancho` wide. A fixed column keeps its design width while the
+// row has room and gives it up, down to what its title and its widest content need in the fonts in force, when
+// the row is narrow (a large zoom); the customer takes what is left, never less than its title.
+struct Columnas {
+    double folio, fecha, hora, pago, cliente, total;
+};
+
+Columnas columnas(double ancho, const MuestraVentas& muestra) {
+    const double hueco = pxf(8);
+    const QFontMetricsF titulo(fuente(15, QFont::Bold)), normal(fuente(15)), folio(fuente(15, QFont::DemiBold));
+    auto mide = [&](const QString& t, const QFontMetricsF& m, const QString& contenido) {
+        return std::ceil(std::max(titulo.horizontalAdvance(t), m.horizontalAdvance(contenido)) + hueco);
+    };
+    double pago = 0;
+    for (const MedioPago m : {MedioPago(MedioPago::efectivo), MedioPago(MedioPago::tarjeta),
+                              MedioPago(MedioPago::transferencia)})
+        pago = std::max(pago, mide(QStringLiteral("Pago"), normal, m.etiqueta()));
+    const double minimos[] = {mide(QStringLiteral("Folio"), folio, muestra.folio),
+                              mide(QStringLiteral("Fecha"), normal, QStringLiteral("00-00-0000")),
+                              mide(QStringLiteral("Hora"), normal, QStringLiteral("00:00")), pago,
+                              mide(QStringLiteral("Total"), titulo, muestra.total)};
+    const double diseno[] = {pxf(kFolio), pxf(kFecha), pxf(kHora), pxf(kPago), pxf(kTotal)};
+    const double cliente = std::ceil(titulo.horizontalAdvance(QStringLiteral("Cliente")) + hueco);
+    double sobra = ancho - 2.0 * px(12) - cliente, falta = 0;
+    for (int i = 0; i < 5; ++i) {
+        sobra -= minimos[i];
+        falta += std::max(0.0, diseno[i] - minimos[i]);
+    }
+    const double parte = falta > 0 ? std::clamp(sobra / falta, 0.0, 1.0) : 0.0;
+    double r[5];
+    double fijas = 0;
+    for (int i = 0; i < 5; ++i) {
+        r[i] = std::floor(minimos[i] + std::max(0.0, diseno[i] - minimos[i]) * parte);
+        fijas += r[i];
+    }
+    return {r[0], r[1], r[2], r[3], std::max(cliente, ancho - 2.0 * px(12) - fijas), r[4]};
+}
 
 qint64 momento(const Venta& v) { return v.confirmadaMs.value_or(v.creadaMs); }
 
@@ -156,9 +196,65 @@ void BotonFecha::ponerFecha(const QDate& fecha) {
     setText(_etiqueta + QStringLiteral(": ") + PantallaVentas::_fecha(fecha));
 }
 
+// ---------------------------------------------------------------------------------------------- MuestraVentas
+MuestraVentas MuestraVentas::de(const QList<Venta>& ventas) {
+    MuestraVentas m;
+    const QFontMetricsF folio(fuente(15, QFont::DemiBold)), total(fuente(15, QFont::Bold));
+    for (const Venta& v : ventas) {
+        const QString f = QString::number(v.folio.value_or(0)), t = dinero::formatearPesos(v.total);
+        if (folio.horizontalAdvance(f) > folio.horizontalAdvance(m.folio))
+            m.folio = f;
+        if (total.horizontalAdvance(t) > total.horizontalAdvance(m.total))
+            m.total = t;
+    }
+    return m;
+}
+
+// --------------------------------------------------------------------------------------------- CabeceraVentas
+CabeceraVentas::CabeceraVentas(QWidget* padre) : QWidget(padre) {
+    setObjectName(QStringLiteral("cabeceraTabla"));
+    auto* capa = new QHBoxLayout(this);
+    for (const QString& t : {QStringLiteral("Folio"), QStringLiteral("Fecha"), QStringLiteral("Hora"),
+                             QStringLiteral("Pago"), QStringLiteral("Cliente"), QStringLiteral("Total")}) {
+        auto* l = new QLabel(t, this);
+        estiloTexto(l, 15, 700);
+        capa->addWidget(l, t == QLatin1String("Cliente") ? 1 : 0);
+        _titulos << l;
+    }
+    _titulos.back()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    alAjustar(this, [this, capa] {
+        // On the right, the room of the list's scroll bar, which the rows do not have.
+        capa->setContentsMargins(px(12), px(10), px(12) + px(16), px(10));
+        capa->setSpacing(0);
+        setStyleSheet(QStringLiteral("#cabeceraTabla { background: %1; border-top-left-radius: %2px;"
+                                     " border-top-right-radius: %2px; }")
+                          .arg(colores::neutro.name())
+                          .arg(px(12)));
+        disponer();
+    });
+}
+
+void CabeceraVentas::ponerMuestra(const MuestraVentas& muestra) {
+    _muestra = muestra;
+    disponer();
+}
+
+void CabeceraVentas::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    disponer();
+}
+
+void CabeceraVentas::disponer() {
+    const Columnas c = columnas(width() - px(16), _muestra);
+    const double anchos[] = {c.folio, c.fecha, c.hora, c.pago, -1, c.total};
+    for (int i = 0; i < _titulos.size(); ++i)
+        if (anchos[i] >= 0)
+            _titulos[i]->setFixedWidth(static_cast<int>(anchos[i]));
+}
+
 // -------------------------------------------------------------------------------------------------- FilaVenta
-FilaVenta::FilaVenta(const Venta& venta, bool seleccionada, QWidget* padre)
-    : QWidget(padre), _venta(venta), _seleccionada(seleccionada) {
+FilaVenta::FilaVenta(const Venta& venta, bool seleccionada, const MuestraVentas& muestra, QWidget* padre)
+    : QWidget(padre), _venta(venta), _seleccionada(seleccionada), _muestra(muestra) {
     setObjectName(QStringLiteral("filaVenta"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -200,16 +296,16 @@ void FilaVenta::paintEvent(QPaintEvent*) {
         p.drawText(r, al | Qt::AlignVCenter, QFontMetrics(p.font()).elidedText(texto, Qt::ElideRight, int(r.width())));
         x += ancho;
     };
-    const double anchoCliente = std::max(0.0, width() - 2.0 * margen - pxf(kFolio + kFecha + kHora + kPago + kTotal));
-    celda(pxf(kFolio), QString::number(_venta.folio.value_or(0)), QFont::DemiBold, colores::texto);
-    celda(pxf(kFecha), HoraChile::fecha(momento(_venta)), QFont::Normal, colores::texto);
-    celda(pxf(kHora), HoraChile::hora(momento(_venta)), QFont::Normal, colores::texto);
-    celda(pxf(kPago), _venta.medio ? _venta.medio->etiqueta() : QString(), QFont::Normal, colores::texto);
+    const Columnas c = columnas(width(), _muestra);
+    celda(c.folio, QString::number(_venta.folio.value_or(0)), QFont::DemiBold, colores::texto);
+    celda(c.fecha, HoraChile::fecha(momento(_venta)), QFont::Normal, colores::texto);
+    celda(c.hora, HoraChile::hora(momento(_venta)), QFont::Normal, colores::texto);
+    celda(c.pago, _venta.medio ? _venta.medio->etiqueta() : QString(), QFont::Normal, colores::texto);
     if (_venta.clienteNombre && !_venta.clienteNombre->isEmpty())
-        celda(anchoCliente, *_venta.clienteNombre, QFont::Normal, colores::texto);
+        celda(c.cliente, *_venta.clienteNombre, QFont::Normal, colores::texto);
     else
-        celda(anchoCliente, QStringLiteral("—"), QFont::Normal, colores::secundario);
-    celda(pxf(kTotal), dinero::formatearPesos(_venta.total), QFont::Bold, colores::texto, Qt::AlignRight);
+        celda(c.cliente, QStringLiteral("—"), QFont::Normal, colores::secundario);
+    celda(c.total, dinero::formatearPesos(_venta.total), QFont::Bold, colores::texto, Qt::AlignRight);
 }
 
 // ----------------------------------------------------------------------------------------------------- Detalle
@@ -369,7 +465,7 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     _folio->setMaxLength(18);
     _folio->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]*"))), _folio));
-    _folio->addAction(iconos::qicon(iconoBuscar, 20, colores::secundario), QLineEdit::LeadingPosition);
+    iconos::alInicio(_folio, iconoBuscar, 20, colores::secundario);
     _borrarFolio = _folio->addAction(iconos::qicon(iconos::cerrar, 20, colores::secundario), QLineEdit::TrailingPosition);
     _borrarFolio->setObjectName(QStringLiteral("borrarFolio"));
     _borrarFolio->setToolTip(QStringLiteral("Borrar folio"));
@@ -386,7 +482,7 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     _cliente->setObjectName(QStringLiteral("campoCliente"));
     _cliente->setPlaceholderText(QStringLiteral("Buscar cliente"));
     _cliente->setAccessibleName(QStringLiteral("Buscar cliente"));
-    _cliente->addAction(iconos::qicon(iconoBuscarPersona, 20, colores::secundario), QLineEdit::LeadingPosition);
+    iconos::alInicio(_cliente, iconoBuscarPersona, 20, colores::secundario);
     _borrarCliente =
         _cliente->addAction(iconos::qicon(iconos::cerrar, 20, colores::secundario), QLineEdit::TrailingPosition);
     _borrarCliente->setObjectName(QStringLiteral("borrarCliente"));
@@ -446,38 +542,13 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     auto* tc = new QVBoxLayout(tabla);
     tc->setContentsMargins(0, 0, 0, 0);
     tc->setSpacing(0);
-    auto* cabecera = new QWidget(tabla);
-    cabecera->setObjectName(QStringLiteral("cabeceraTabla"));
-    auto* hc = new QHBoxLayout(cabecera);
-    auto titulo = [cabecera, hc](const QString& t, double ancho, bool derecha = false) {
-        auto* l = new QLabel(t, cabecera);
-        estiloTexto(l, 15, 700);
-        if (derecha)
-            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (ancho > 0)
-            alAjustar(l, [l, ancho] { l->setFixedWidth(px(ancho)); });
-        hc->addWidget(l, ancho > 0 ? 0 : 1);
-    };
-    titulo(QStringLiteral("Folio"), kFolio);
-    titulo(QStringLiteral("Fecha"), kFecha);
-    titulo(QStringLiteral("Hora"), kHora);
-    titulo(QStringLiteral("Pago"), kPago);
-    titulo(QStringLiteral("Cliente"), 0);
-    titulo(QStringLiteral("Total"), kTotal, true);
-    alAjustar(cabecera, [hc, cabecera] {
-        hc->setContentsMargins(px(12), px(10), px(12) + px(16), px(10));
-        hc->setSpacing(0);
-        cabecera->setStyleSheet(QStringLiteral("#cabeceraTabla { background: %1; border-top-left-radius: %2px;"
-                                               " border-top-right-radius: %2px; }")
-                                    .arg(colores::neutro.name())
-                                    .arg(px(12)));
-    });
-    tc->addWidget(cabecera);
+    _cabecera = new CabeceraVentas(tabla);
+    tc->addWidget(_cabecera);
     _tablaOVacio = new QStackedWidget(tabla);
     _lista = new ListaLarga(0, kAltoFila, [this](int i) -> QWidget* {
         if (i < 0 || i >= _ventas.size())
             return new QWidget;
-        auto* f = new FilaVenta(_ventas[i], _seleccion && *_seleccion == _ventas[i].id);
+        auto* f = new FilaVenta(_ventas[i], _seleccion && *_seleccion == _ventas[i].id, _muestra);
         const QString id = _ventas[i].id;
         f->alTocar = [this, id] { seleccionar(id); };
         return f;
@@ -626,6 +697,8 @@ void PantallaVentas::refrescar() {
     _numero->ponerValor(QString::number(resumen.n));
     _promedio->ponerValor(dinero::formatearPesos(resumen.compraPromedio()));
     _ventas = repo.historial(f, 1000);
+    _muestra = MuestraVentas::de(_ventas);
+    _cabecera->ponerMuestra(_muestra);
     const qint64 mostradas = _ventas.size();
     _nota->setVisible(mostradas < resumen.n);
     _nota->setText(QStringLiteral("La lista muestra las últimas ") + QString::number(mostradas) + QStringLiteral(" de ") +

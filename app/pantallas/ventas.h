@@ -35,11 +35,34 @@ private:
     QString _etiqueta;
 };
 
+// The widest folio and total of the rows shown: the table's columns make room for them.
+struct MuestraVentas {
+    QString folio = QStringLiteral("000");
+    QString total = QStringLiteral("$00.000");
+    static MuestraVentas de(const QList<Venta>& ventas);
+};
+
+// The titles over the sales table's columns, laid out again when its width, the scale or the rows change.
+class CabeceraVentas : public QWidget {
+    Q_OBJECT
+public:
+    explicit CabeceraVentas(QWidget* padre = nullptr);
+    void ponerMuestra(const MuestraVentas& muestra);
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void disponer();
+    MuestraVentas _muestra;
+    QList<QLabel*> _titulos;
+};
+
 // One row of the sales table, painted.
 class FilaVenta : public QWidget {
     Q_OBJECT
 public:
-    FilaVenta(const Venta& venta, bool seleccionada, QWidget* padre = nullptr);
+    FilaVenta(const Venta& venta, bool seleccionada, const MuestraVentas& muestra, QWidget* padre = nullptr);
     const Venta& venta() const { return _venta; }
     bool seleccionada() const { return _seleccionada; }
     std::function<void()> alTocar;
@@ -52,6 +75,7 @@ protected:
 private:
     Venta _venta;
     bool _seleccionada;
+    MuestraVentas _muestra;
 };
 
 // The detail of one sale.
@@ -137,6 +161,8 @@ private:
     QLabel* _nota;
     QStackedWidget* _tablaOVacio;
     ListaLarga* _lista;
+    CabeceraVentas* _cabecera;
+    MuestraVentas _muestra;
     QVBoxLayout* _cajaVacio;
     QPointer<QWidget> _vacio;
     QString _claveVacio;

@@ -310,8 +310,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
         QStringLiteral("Buscar en el catálogo (") + AyudasDelRubro::ejemploBusqueda(rubro) + QLatin1Char(')');
     _busqueda->setPlaceholderText(etiqueta);
     _busqueda->setAccessibleName(etiqueta);
-    auto* lupa = _busqueda->addAction(iconos::qicon(kLupa, px(20), colores::secundario), QLineEdit::LeadingPosition);
-    lupa->setEnabled(false);
+    iconos::alInicio(_busqueda, kLupa, 20, colores::secundario);
     _borrarBusqueda =
         _busqueda->addAction(iconos::qicon(kCerrar, px(20), colores::secundario), QLineEdit::TrailingPosition);
     _borrarBusqueda->setToolTip(QStringLiteral("Borrar búsqueda"));

@@ -25,7 +25,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <climits>
-#include <iostream>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace prueba_capturas {
@@ -273,36 +273,8 @@ bool tieneTexto(const QWidget* w) {
 
 QSize tamanoDe(const QWidget* w) { return w->window()->size(); }
 
-// Faults known and not mended yet, each with where it shows and why it is still there. A fault that matches
-// an entry (its place in the text "state, size, zoom", its fault in the message) is printed, not failed, so
-// the check stays strict for everything else. Mend one and take it out.
-struct Pendiente {
-    const char* donde;
-    const char* falla;
-    const char* motivo;
-};
-const Pendiente pendientes[] = {
-    {"zoom 1.6", "VistaConEnter#vistaLista",
-     "tarvo: a 160 % la vista de la venta terminada (vuelto y boleta) no cabe en el panel derecho"},
-    {"zoom 1.6", "EstadoVacio#vacioCatalogo > QScrollArea: se desplaza",
-     "tarvo: a 160 % el mensaje sin resultados pide más ancho que la columna del catálogo"},
-    {"zoom 1.6", "#cabeceraTabla", "ventas: a 160 % las columnas de ancho fijo de la cabecera se tapan"},
-    {"zoom 1.6", "FilaVenta#filaVenta", "ventas: a 160 % las celdas de ancho fijo recortan su texto"},
-};
-
-const Pendiente* pendiente(const QString& donde, const QString& falla) {
-    for (const Pendiente& p : pendientes)
-        if (donde.contains(QString::fromUtf8(p.donde)) && falla.contains(QString::fromUtf8(p.falla)))
-            return &p;
-    return nullptr;
-}
-
 void informar(const QString& donde, const QString& falla) {
-    const QString linea = donde + QStringLiteral(": ") + falla;
-    if (const Pendiente* p = pendiente(donde, falla))
-        std::cerr << "Falla conocida (" << p->motivo << "): " << linea.toStdString() << "\n";
-    else
-        ADD_FAILURE() << linea.toStdString();
+    ADD_FAILURE() << (donde + QStringLiteral(": ") + falla).toStdString();
 }
 
 void asentarDisposicion() {
@@ -360,6 +332,10 @@ void revisarEnZooms(QWidget* ventana, const QString& estado, bool conZooms) {
     QStringList orden;
     for (const double z : {1.0, 0.8, 1.6}) {
         ponerZoom(z);
+        // The other zooms are kept to be looked at too, beside the picture at the zoom in force.
+        if (std::abs(z - zoomAntes) > 1e-9)
+            ventana->grab().save(QStringLiteral(TARVO_BINARIOS) + "/" + estado + "_zoom" +
+                                 QString::number(qRound(z * 100)) + ".png");
         for (const QString& f : revisarDisposicion(ventana)) {
             const QString donde = QStringLiteral("%1, %2, zoom %3").arg(estado, tamano).arg(z, 0, 'f', 1);
             if (pendiente(donde, f)) {

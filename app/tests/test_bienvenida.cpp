@@ -4,6 +4,7 @@
 #include "pantallas/bienvenida.h"
 #include "pantallas/tarvo_app.h"
 #include "pos.h"
+#include "widgets/control_zoom.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -73,3 +74,36 @@ TEST(Bienvenida, TarvoConHistoriaPideEntrarPrimero) {
     e.entrar(cajero);
     EXPECT_EQ(Raiz::clavePara(e), "marco");
 }
+
+TEST(Bienvenida, LaCabeceraNoSeMueveAlElegirRubro) {
+    for (const QSize tamano : {QSize(1366, 768), QSize(1920, 1080)}) {
+        Carpeta c;
+        Ventana v(tamano);
+        ASSERT_TRUE(v.esperarEstado());
+        auto* b = v.esperar<PantallaBienvenida>();
+        ASSERT_NE(b, nullptr);
+        QList<QWidget*> cabecera{b->findChild<QLabel*>("saludoBienvenida"), b->findChild<ControlZoom*>(),
+                                 b->findChild<QLabel*>("tituloBienvenida")};
+        ASSERT_FALSE(cabecera.contains(nullptr));
+        auto lugares = [&] {
+            QList<QRect> r;
+            for (QWidget* w : cabecera)
+                r << QRect(w->mapTo(b, QPoint(0, 0)), w->size());
+            return r;
+        };
+        // At 100 % and at 160 %, the first choice and a later one.
+        for (const auto& [pasos, rubros] : {std::pair{0, QStringList{"ferreteria", Rubro::todos()[1].id}},
+                                            std::pair{4, QStringList{Rubro::todos()[2].id}}}) {
+            for (int i = 0; i < pasos; ++i)
+                v.estado().cambiarZoom(+1);
+            prueba_widgets::asentar();
+            const QList<QRect> antes = lugares();
+            for (const QString& r : rubros) {
+                b->elegir(r);
+                prueba_widgets::asentar();
+                EXPECT_EQ(lugares(), antes) << tamano.width() << " " << r.toStdString();
+            }
+        }
+    }
+}
+

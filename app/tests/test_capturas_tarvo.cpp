@@ -39,8 +39,8 @@ TEST(CapturasTarvo, ModosEnLosDosTamanos) {
         s.enter();
         ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.t->modo() == Modo::cobro; }));
         s.escribir("40000");
-        // A change of zoom builds the register again and the typed cash would be gone: checked as it is.
-        guardar(s.v.w.get(), "cobro" + sufijo, false);
+        guardar(s.v.w.get(), "cobro" + sufijo);
+        ASSERT_EQ(s.t->montoRecibido(), 40000);
         s.enter();
         ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.t->modo() == Modo::lista; }));
         guardar(s.v.w.get(), "lista" + sufijo);

@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include "escala.h"
+#include "widgets/iconos.h"
 
 using prueba_widgets::prepararTema;
 
@@ -634,4 +636,45 @@ TEST(Cifras, DigitosDeIgualAncho) {
         return -1;
     };
     EXPECT_NEAR(primeraColumna(a), primeraColumna(b), 1);
+}
+
+// The rows where a field's icons leave ink, top and bottom, within the columns [desde, hasta).
+std::pair<int, int> filasConTinta(QLineEdit* e, int desde, int hasta) {
+    const QImage img = e->grab().toImage();
+    int arriba = -1, abajo = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = std::max(0, desde); x < std::min(hasta, img.width()); ++x)
+            if (qGray(img.pixel(x, y)) < 200) {
+                if (arriba < 0)
+                    arriba = y;
+                abajo = y;
+            }
+    return {arriba, abajo};
+}
+
+TEST_F(Pantalla, IconosDelCampoCentradosEnSuAlto) {
+    for (const double escala : {1.0, 1.6}) {
+        Escala::instancia().poner(escala);
+        for (const int alto : {48, 64}) {
+            auto* e = new QLineEdit(&ventana);
+            iconos::alInicio(e, iconos::info, 20, Qt::black);
+            auto* borrar = e->addAction(iconos::qicon(iconos::cerrar, px(20), Qt::black), QLineEdit::TrailingPosition);
+            e->setText(QStringLiteral(" "));
+            e->setFixedSize(px(300), px(alto));
+            e->show();
+            pruebas::asentar();
+            ASSERT_TRUE(borrar->isVisible());
+            const double centro = (e->height() - 1) / 2.0;
+            const auto [arriba, abajo] = filasConTinta(e, px(4), px(34));
+            ASSERT_GE(arriba, 0) << escala << " " << alto;
+            EXPECT_NEAR((arriba + abajo) / 2.0, centro, 1.5) << escala << " " << alto;
+            EXPECT_GE(abajo - arriba + 1, px(14)) << "the glyph follows the scale";
+            // The clear button at the other end, inside the border.
+            const auto [arribaB, abajoB] = filasConTinta(e, e->width() - px(40), e->width() - px(4));
+            ASSERT_GE(arribaB, 0) << escala << " " << alto;
+            EXPECT_NEAR((arribaB + abajoB) / 2.0, centro, 1.5) << escala << " " << alto;
+            delete e;
+        }
+    }
+    Escala::instancia().poner(1.0);
 }

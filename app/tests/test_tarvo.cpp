@@ -721,6 +721,58 @@ TEST(Tarvo, PasosDeTamanoSegunElEspacio) {
     s.t->setParent(frame);
 }
 
+TEST(Tarvo, CambioDeZoomConservaLoEscrito) {
+    ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    s.t->_agregar(s.producto(kMartillo));
+    s.t->_agregar(s.producto(kClavo));
+    alCobro(s);
+    s.escribir("20000");
+    ASSERT_EQ(s.t->montoRecibido(), 20000);
+    const QList<LineaVenta> lineas = s.carrito().lineas;
+    // Up and back down: each change restyles the register under the typed amount.
+    for (const int paso : {+1, -1}) {
+        s.estado().cambiarZoom(paso);
+        s.asentar();
+        EXPECT_EQ(s.t->modo(), Modo::cobro) << paso;
+        EXPECT_EQ(s.t->recibido()->text(), "20.000") << paso;
+        EXPECT_EQ(s.t->montoRecibido(), 20000) << paso;
+        EXPECT_TRUE(s.t->recibido()->isVisible()) << paso;
+        EXPECT_TRUE(s.t->recibido()->hasFocus()) << paso;
+        EXPECT_EQ(s.carrito().lineas.size(), lineas.size()) << paso;
+    }
+    // The next key goes on with the same amount.
+    s.escribir("0");
+    EXPECT_EQ(s.t->montoRecibido(), 200000);
+    // Another method chosen and a search typed survive it too.
+    s.hijo<QPushButton>("medio_tarjeta")->click();
+    s.asentar();
+    s.estado().cambiarZoom(+1);
+    s.asentar();
+    EXPECT_EQ(s.t->medio(), MedioPago::tarjeta);
+    EXPECT_EQ(s.hijo<TextoCifras>("totalCobrar")->texto(), "$11.190");
+    s.esc();
+    ASSERT_EQ(s.t->modo(), Modo::venta);
+    s.t->buscar()->setText("mart");
+    s.estado().cambiarZoom(-1);
+    s.asentar();
+    EXPECT_EQ(s.t->buscar()->text(), "mart");
+    EXPECT_EQ(s.t->tarjetas().size(), 1);
+    EXPECT_EQ(s.carrito().lineas.size(), 2u);
+    // A quantity typed and not applied yet stays in its field, which keeps the focus; Enter then applies it.
+    const QString martillo = s.producto(kMartillo).id;
+    s.t->cantidadDe(martillo)->setFocus();
+    s.t->cantidadDe(martillo)->selectAll();
+    s.escribir("3");
+    s.estado().cambiarZoom(+1);
+    s.asentar();
+    ASSERT_NE(s.t->cantidadDe(martillo), nullptr);
+    EXPECT_EQ(s.t->cantidadDe(martillo)->text(), "3");
+    EXPECT_TRUE(s.t->cantidadDe(martillo)->hasFocus());
+    s.enter();
+    EXPECT_EQ(s.carrito().lineas[0].cantidadMilesimas, 3000);
+}
+
 TEST(Tarvo, BilletesSugeridos) {
     const std::pair<qint64, QList<qint64>> casos[] = {{1500, {1500, 2000, 5000, 10000}},
                                                       {3000, {3000, 4000, 5000, 10000}},

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QVBoxLayout>
@@ -502,7 +503,10 @@ EstadoVacio::EstadoVacio(Icono icono, const QString& titulo, std::optional<QStri
     col->addStretch();
     desplazable->setWidget(contenido);
     exterior->addWidget(desplazable);
-    alAjustar(this, [col, e1, e2, e3, d] {
+    _detalle = d;
+    _desplazable = desplazable;
+    alAjustar(this, [this, col, e1, e2, e3, d] {
+        anchoDetalle();
         col->setSpacing(0);
         col->setContentsMargins(px(32), px(32), px(32), px(32));
         e1->changeSize(0, px(12), QSizePolicy::Minimum, QSizePolicy::Fixed);
@@ -510,14 +514,29 @@ EstadoVacio::EstadoVacio(Icono icono, const QString& titulo, std::optional<QStri
             e2->changeSize(0, px(6), QSizePolicy::Minimum, QSizePolicy::Fixed);
         if (e3)
             e3->changeSize(0, px(16), QSizePolicy::Minimum, QSizePolicy::Fixed);
-        if (d) {
-            // Wraps only past 420 px: a short detail keeps one line.
-            d->ensurePolished();  // measured in the font the theme gives it
+        if (d)
             d->setMaximumWidth(px(420));
-            d->setMinimumWidth(std::min(px(420), QFontMetrics(d->font()).horizontalAdvance(d->text()) + 2));
-        }
         col->invalidate();
     });
+}
+
+void EstadoVacio::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    anchoDetalle();
+}
+
+void EstadoVacio::anchoDetalle() {
+    if (!_detalle)
+        return;
+    // A short detail keeps one line and a long one wraps at 420 px; where the notice is narrower than that,
+    // the detail wraps to the room there is instead of asking for more.
+    _detalle->ensurePolished();  // measured in the font the theme gives it
+    const int texto = QFontMetrics(_detalle->font()).horizontalAdvance(_detalle->text()) + 2;
+    QScrollBar* barra = _desplazable->verticalScrollBar();
+    const int sitio = width() - 2 * px(32) - (barra->isVisible() ? barra->width() : 0);
+    const int ancho = std::max(0, std::min({px(420), texto, sitio}));
+    if (_detalle->minimumWidth() != ancho)
+        _detalle->setMinimumWidth(ancho);
 }
 
 // -------------------------------------------------------------------------------------------------- Dato

@@ -21,6 +21,7 @@
 #include <type_traits>
 
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 class QProgressBar;
 class QVBoxLayout;
@@ -164,6 +165,14 @@ class EstadoVacio : public QWidget {
 public:
     EstadoVacio(Icono icono, const QString& titulo, std::optional<QString> detalle = std::nullopt,
                 QWidget* accion = nullptr, QWidget* padre = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void anchoDetalle();
+    QLabel* _detalle = nullptr;
+    QScrollArea* _desplazable = nullptr;
 };
 
 // A label over a value in figures of equal width.

@@ -52,8 +52,6 @@ ControlZoom::ControlZoom(bool oscuro, double zoom, QWidget* padre) : QWidget(pad
         b->setAccessibleName(consejo);
         b->setFocusPolicy(Qt::TabFocus);
         b->setAutoRaise(true);
-        // Compact: the theme's 44 px minimum for icon buttons would stick out of the box.
-        b->setStyleSheet(QStringLiteral("QToolButton { min-width: 0px; min-height: 0px; }"));
         return b;
     };
     _achicar = boton(QStringLiteral("Achicar todo (Ctrl \u2212)"));
@@ -75,7 +73,13 @@ ControlZoom::ControlZoom(bool oscuro, double zoom, QWidget* padre) : QWidget(pad
         for (auto [b, i] : {std::pair{_achicar, iconos::lupaMenos}, std::pair{_agrandar, iconos::lupaMas}}) {
             b->setIcon(iconos::qicon(i, px(22), c));
             b->setIconSize(QSize(px(22), px(22)));
-            b->setFixedSize(px(36), px(36));  // compact
+            // Compact: the theme's 44 px minimum for icon buttons would stick out of the box. The size goes in
+            // the button's own style sheet: a fixed size alone is undone when a new theme polishes the button
+            // again (a palette preview), and the bar's height would jump.
+            b->setStyleSheet(QStringLiteral("QToolButton { min-width: %1px; max-width: %1px; min-height: %1px;"
+                                            " max-height: %1px; }")
+                                 .arg(px(36)));
+            b->setFixedSize(px(36), px(36));
         }
         _porcentaje->setFixedSize(px(52), px(36));
         refrescar();

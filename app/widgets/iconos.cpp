@@ -4,6 +4,8 @@
 #include "tema.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QToolButton>
 
@@ -55,6 +57,22 @@ QToolButton* boton(Icono icono, const QColor& color, const QString& ayuda, QWidg
         b->setIconSize(QSize(px(22), px(22)));
     });
     return b;
+}
+
+VistaIcono* alInicio(QLineEdit* campo, Icono icono, double tamano, const QColor& color) {
+    // A widget of the field's own layout rather than a line-edit action: an action's button is placed for the
+    // style's small icon size, and the theme's touch-size minimum for tool buttons then pushes it down.
+    auto* capa = new QHBoxLayout(campo);
+    auto* v = new VistaIcono(icono, tamano, color, campo);
+    v->setObjectName(QStringLiteral("iconoCampo"));
+    capa->addWidget(v, 0, Qt::AlignVCenter);
+    capa->addStretch(1);
+    alAjustar(campo, [campo, capa, tamano] {
+        capa->setContentsMargins(px(10), 0, 0, 0);
+        const QMargins m = campo->textMargins();
+        campo->setTextMargins(px(tamano) + px(6), m.top(), m.right(), m.bottom());
+    });
+    return v;
 }
 }  // namespace iconos
 

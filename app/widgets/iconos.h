@@ -6,8 +6,10 @@
 #include <QRectF>
 #include <QWidget>
 
+class QLineEdit;
 class QPainter;
 class QToolButton;
+class VistaIcono;
 
 struct Icono {
     char16_t codigo = 0;
@@ -195,6 +197,9 @@ QIcon qicon(Icono icono, int lado, const QColor& color);
 // A flat button showing only the glyph at 22 px, named for screen readers and the tooltip by `ayuda`; it takes
 // focus from the keyboard only.
 QToolButton* boton(Icono icono, const QColor& color, const QString& ayuda, QWidget* padre = nullptr);
+// A glyph at the start of a text field (a search field's magnifier), tamano logical pixels, centred on the
+// field's height whatever its size; the field's text begins after it.
+VistaIcono* alInicio(QLineEdit* campo, Icono icono, double tamano, const QColor& color);
 }  // namespace iconos
 
 // A glyph of the icon set as a widget, tamano logical pixels square.
