@@ -338,10 +338,6 @@ void revisarEnZooms(QWidget* ventana, const QString& estado, bool conZooms) {
                                  QString::number(qRound(z * 100)) + ".png");
         for (const QString& f : revisarDisposicion(ventana)) {
             const QString donde = QStringLiteral("%1, %2, zoom %3").arg(estado, tamano).arg(z, 0, 'f', 1);
-            if (pendiente(donde, f)) {
-                informar(donde, f);
-                continue;
-            }
             if (!zoomsPorFalla.contains(f))
                 orden << f;
             zoomsPorFalla[f] << QString::number(z, 'f', 1);
