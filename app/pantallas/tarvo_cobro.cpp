@@ -27,6 +27,18 @@
 #include <QVariantAnimation>
 
 namespace {
+// A scroll area without frame, sideways bar or background of its own, for content that can grow taller than
+// its panel (many lines, or a large zoom on a small window).
+QScrollArea* areaDesplazable(QWidget* padre) {
+    auto* a = new QScrollArea(padre);
+    a->setFrameShape(QFrame::NoFrame);
+    a->setWidgetResizable(true);
+    a->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    a->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    a->viewport()->setAutoFillBackground(false);
+    return a;
+}
+
 void vaciar(QLayout* capa) {
     while (QLayoutItem* i = capa->takeAt(0)) {
         if (QWidget* w = i->widget()) {
@@ -101,12 +113,7 @@ public:
         estiloTexto(n, 14 * k, 700);
         cabeza->addWidget(n, 1);
         col->addLayout(cabeza);
-        auto* desplaza = new QScrollArea(this);
-        desplaza->setFrameShape(QFrame::NoFrame);
-        desplaza->setWidgetResizable(true);
-        desplaza->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        desplaza->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        desplaza->viewport()->setAutoFillBackground(false);
+        auto* desplaza = areaDesplazable(this);
         auto* lineas = new QWidget;
         lineas->setAutoFillBackground(false);
         auto* colL = new QVBoxLayout(lineas);
@@ -284,13 +291,8 @@ QWidget* PantallaTarvo::_vistaCobro() {
     vista->setObjectName(QStringLiteral("vistaCobro"));
     auto* exterior = new QVBoxLayout(vista);
     exterior->setContentsMargins(0, 0, 0, 0);
-    auto* desplaza = new QScrollArea(vista);
-    desplaza->setFrameShape(QFrame::NoFrame);
-    desplaza->setWidgetResizable(true);
-    desplaza->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* desplaza = areaDesplazable(vista);
     desplaza->setFocusPolicy(Qt::NoFocus);
-    desplaza->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    desplaza->viewport()->setAutoFillBackground(false);
     exterior->addWidget(desplaza);
     auto* contenido = new QWidget;
     auto* col = new QVBoxLayout(contenido);
@@ -630,13 +632,8 @@ QWidget* PantallaTarvo::_vistaLista() {
     // Scrolls when the panel is shorter than the view (a large zoom on a small window).
     auto* exterior = new QVBoxLayout(vista);
     exterior->setContentsMargins(0, 0, 0, 0);
-    auto* desplaza = new QScrollArea(vista);
-    desplaza->setFrameShape(QFrame::NoFrame);
-    desplaza->setWidgetResizable(true);
-    desplaza->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* desplaza = areaDesplazable(vista);
     desplaza->setFocusPolicy(Qt::NoFocus);
-    desplaza->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    desplaza->viewport()->setAutoFillBackground(false);
     exterior->addWidget(desplaza);
     auto* contenido = new QWidget;
     auto* col = new QVBoxLayout(contenido);
