@@ -39,6 +39,16 @@ QScrollArea* areaDesplazable(QWidget* padre) {
     return a;
 }
 
+// A view filled by one such area (which never takes the focus): the view scrolls when its panel is shorter.
+QScrollArea* llenarConDesplazable(QWidget* vista) {
+    auto* exterior = new QVBoxLayout(vista);
+    exterior->setContentsMargins(0, 0, 0, 0);
+    auto* a = areaDesplazable(vista);
+    a->setFocusPolicy(Qt::NoFocus);
+    exterior->addWidget(a);
+    return a;
+}
+
 void vaciar(QLayout* capa) {
     while (QLayoutItem* i = capa->takeAt(0)) {
         if (QWidget* w = i->widget()) {
@@ -289,11 +299,7 @@ QWidget* PantallaTarvo::_vistaCobro() {
     const double k = _k;
     auto* vista = new VistaConEnter([this] { errores::lanzar(_confirmar()); });
     vista->setObjectName(QStringLiteral("vistaCobro"));
-    auto* exterior = new QVBoxLayout(vista);
-    exterior->setContentsMargins(0, 0, 0, 0);
-    auto* desplaza = areaDesplazable(vista);
-    desplaza->setFocusPolicy(Qt::NoFocus);
-    exterior->addWidget(desplaza);
+    auto* desplaza = llenarConDesplazable(vista);
     auto* contenido = new QWidget;
     auto* col = new QVBoxLayout(contenido);
     col->setContentsMargins(px(20 * k), px(20 * k), px(20 * k), px(20 * k));
@@ -630,11 +636,7 @@ QWidget* PantallaTarvo::_vistaLista() {
     vista->setObjectName(QStringLiteral("vistaLista"));
     vista->ponerParaLeer();  // the change to hand back stays on screen after a double Enter
     // Scrolls when the panel is shorter than the view (a large zoom on a small window).
-    auto* exterior = new QVBoxLayout(vista);
-    exterior->setContentsMargins(0, 0, 0, 0);
-    auto* desplaza = areaDesplazable(vista);
-    desplaza->setFocusPolicy(Qt::NoFocus);
-    exterior->addWidget(desplaza);
+    auto* desplaza = llenarConDesplazable(vista);
     auto* contenido = new QWidget;
     auto* col = new QVBoxLayout(contenido);
     col->setContentsMargins(px(24 * k), px(24 * k), px(24 * k), px(24 * k));

@@ -539,13 +539,21 @@ TEST(Inventario, DialogosDeUnidadesYCategoriasRecarganLaListaAlCerrarse) {
     }
 }
 
-TEST(Inventario, PanelDelAdministradorEsElEditor) {
-    Tienda t;
+namespace {
+// The inventory with one product whose editor is open in the side panel.
+void abrirEditorDelArroz(Tienda& t, PantallaInventario*& p) {
     t.guardar(producto("A1", "Arroz", 1000, 5));
-    PantallaInventario* p = t.abrir();
+    p = t.abrir();
     ASSERT_FALSE(filas(p).isEmpty());
     tocar(filas(p).first());
     ASSERT_TRUE(esperarQue([&] { return qobject_cast<EditorProducto*>(p->panelLateral()) != nullptr; }));
+}
+}  // namespace
+
+TEST(Inventario, PanelDelAdministradorEsElEditor) {
+    Tienda t;
+    PantallaInventario* p = nullptr;
+    ASSERT_NO_FATAL_FAILURE(abrirEditorDelArroz(t, p));
     QWidget* editorDelArroz = p->panelLateral();
     // A new product gets a fresh editor in place of the other one.
     errores::lanzar(p->_nuevo());
@@ -555,11 +563,8 @@ TEST(Inventario, PanelDelAdministradorEsElEditor) {
 
 TEST(Inventario, ConZoomGrandeElPanelLateralQuedaSoloYLaHojaSeDesplaza) {
     Tienda t;
-    t.guardar(producto("A1", "Arroz", 1000, 5));
-    PantallaInventario* p = t.abrir();
-    ASSERT_FALSE(filas(p).isEmpty());
-    tocar(filas(p).first());
-    ASSERT_TRUE(esperarQue([&] { return qobject_cast<EditorProducto*>(p->panelLateral()) != nullptr; }));
+    PantallaInventario* p = nullptr;
+    ASSERT_NO_FATAL_FAILURE(abrirEditorDelArroz(t, p));
     QWidget* panelTabla = p->tabla()->parentWidget()->parentWidget();
     EXPECT_TRUE(esperarQue([&] { return panelTabla->isVisible() && p->panelLateral()->width() == px(440); }));
 
