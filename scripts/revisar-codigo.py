@@ -6,7 +6,9 @@
   - a shared widget (app/widgets) includes nothing from the screens (app/pantallas);
   - the host (host/) knows the app only through its C entry and the plug-in interfaces: no core header
     (pos_core/) and no core include directory;
-  - no C++ source file is longer than LIMITE_LINEAS lines.
+  - no C++ source file is longer than LIMITE_LINEAS lines;
+  - a test file (tests/test_*.cpp) keeps everything after its includes in a namespace named after the file: the
+    test files of an area are compiled together, so their file-private helpers must not meet.
 
     python3 scripts/revisar-codigo.py [repo-root] [--pendientes FILE]
 
@@ -162,6 +164,19 @@ def nombres_de_espacio(toks):
     return hallados
 
 
+def envuelto(toks, nombre):
+    """Whether the code outside preprocessor lines is one `namespace <nombre> { ... }`."""
+    codigo = [t for tipo, t, _, directiva in toks if not directiva]
+    if codigo[:3] != ["namespace", nombre, "{"]:
+        return False
+    nivel = 0
+    for k, t in enumerate(codigo[2:], 2):
+        nivel += {"{": 1, "}": -1}.get(t, 0)
+        if nivel == 0:
+            return k == len(codigo) - 1
+    return False
+
+
 def archivos(raiz):
     for c in CARPETAS:
         for d, subdirs, fs in os.walk(os.path.join(raiz, c)):
@@ -197,6 +212,8 @@ def revisar(raiz):
             if t not in vistos:
                 vistos.add(t)
                 hallazgos.append(f"{rel}:{linea}: namespace-scope name {t} begins with an underscore")
+        if re.search(r"(^|/)tests/test_\w+\.cpp$", rel) and not envuelto(toks, os.path.basename(ruta)[:-4]):
+            hallazgos.append(f"{rel}: its code after the includes is not all inside namespace {os.path.basename(ruta)[:-4]}")
         for k, (tipo, t, linea, _) in enumerate(toks):
             if tipo != "pp" or t not in ("include", "include_next") or k + 1 >= len(toks):
                 continue

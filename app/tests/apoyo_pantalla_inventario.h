@@ -2,6 +2,7 @@
 // Shared pieces of the inventory tests: a till in a temporary folder with its state, a window holding the
 // inventory screen, products made in one go, answers to the dialogs and a file chooser with a fixed answer.
 #include "apoyo_widgets.h"
+#include "imprimir.h"
 #include "estado.h"
 #include "pantallas/inventario.h"
 #include "plataforma/complementos.h"
@@ -15,8 +16,6 @@
 #include <QVBoxLayout>
 #include <memory>
 
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace prueba_pantalla_inventario {
 

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+namespace test_actualizacion {
+
 namespace {
 struct Claves : pruebas::ClavesPrueba {
     QString firmar(const QString& version, const QString& zip, const QString& sha,
@@ -209,3 +211,5 @@ TEST_F(Actualizar, PaqueteSinUnSoloInstaladorNoSeAbre) {
     EXPECT_THROW(pruebas::esperar(actualizar_nativo::instalarActualizacion(a, {}, {})), ErrorActualizacion);
     EXPECT_EQ(codigoSalida, -1);
 }
+
+}  // namespace test_actualizacion

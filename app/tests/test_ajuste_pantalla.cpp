@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+namespace test_ajuste_pantalla {
+
 using prueba_widgets::prepararTema;
 
 TEST(AjustePantalla, EscalaParaTamanoTextoYZoom) {
@@ -156,3 +158,5 @@ TEST(AjustePantalla, TeclasDeZoomAntesDelFoco) {
     QApplication::sendEvent(foco, &suelta);
     EXPECT_TRUE(v.pasos.isEmpty());
 }
+
+}  // namespace test_ajuste_pantalla

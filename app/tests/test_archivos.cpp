@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+namespace test_archivos {
+
 namespace {
 // A file dialog that answers with a fixed path (or cancels) and records what it was asked.
 class SelectorFijo : public plataforma::SelectorArchivos {
@@ -124,3 +126,5 @@ TEST_F(Archivos, FotosConNombreDeInstante) {
     EXPECT_TRUE(b.endsWith("/1736085789123.jpg"));
     EXPECT_FALSE(archivos_nativo::fotoDisponible(dir.filePath("no.jpg")));
 }
+
+}  // namespace test_archivos

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+namespace test_bienvenida {
+
 using namespace prueba_shell;
 using prueba_widgets::esperarQue;
 
@@ -107,3 +109,4 @@ TEST(Bienvenida, LaCabeceraNoSeMueveAlElegirRubro) {
     }
 }
 
+}  // namespace test_bienvenida

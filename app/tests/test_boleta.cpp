@@ -21,6 +21,8 @@
 #include <QTest>
 #include <cmath>
 
+namespace test_boleta {
+
 using namespace prueba_shell;
 using prueba_widgets::esperarQue;
 using prueba_widgets::Mensajes;
@@ -241,3 +243,5 @@ TEST(Boleta, ElAvisoNoSeCierraConEscapeNiClicAfuera) {
     EXPECT_EQ(aviso->titulo(), "¿Dónde guardo la boleta?");
     aviso->cerrar(0);
 }
+
+}  // namespace test_boleta

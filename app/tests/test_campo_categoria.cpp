@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace test_campo_categoria {
+
 using prueba_inventario::Banco;
 
 namespace {
@@ -201,3 +203,5 @@ TEST(CampoCategoria, NombresRechazadosQuedanBajoElCampo) {
     }
     EXPECT_EQ(b.pos().productos().categorias(), QStringList{"Bebidas"});
 }
+
+}  // namespace test_campo_categoria

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace test_campo_unidad {
+
 using prueba_inventario::Banco;
 
 namespace {
@@ -297,3 +299,5 @@ TEST(DialogoUnidades, UnCajeroVeElRechazoComoLineaDeEstado) {
     EXPECT_TRUE(d.lineaEstado().startsWith("Solo un administrador puede")) << d.lineaEstado().toStdString();
     EXPECT_TRUE(b.pos().productos().unidadesOcultas().isEmpty());
 }
+
+}  // namespace test_campo_unidad

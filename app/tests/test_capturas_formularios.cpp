@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+namespace test_capturas_formularios {
+
 using prueba_inventario::Banco;
 
 namespace {
@@ -142,3 +144,5 @@ TEST(CapturasFormularios, EditorYFicha) {
     }
     Escala::instancia().poner(1.0);
 }
+
+}  // namespace test_capturas_formularios

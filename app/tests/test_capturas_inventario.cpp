@@ -15,6 +15,8 @@
 #include <QPixmap>
 #include <QTest>
 
+namespace test_capturas_inventario {
+
 using namespace prueba_shell;
 using prueba_widgets::esperarQue;
 
@@ -118,3 +120,5 @@ TEST(CapturasInventario, SeccionEnLosDosTamanos) {
         guardar(v.w.get(), "lista_cajero" + sufijo);
     }
 }
+
+}  // namespace test_capturas_inventario

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+namespace test_capturas_listas {
+
 using namespace prueba_shell;
 using prueba_widgets::esperarQue;
 
@@ -167,3 +169,5 @@ TEST(CapturasListas, ListaFilaYBotonesDeBoleta) {
     guardar(t.v.w.get(), "aviso_guardar_boleta");
     aviso->cerrar(0);
 }
+
+}  // namespace test_capturas_listas

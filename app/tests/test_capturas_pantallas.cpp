@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QLineEdit>
 
+namespace test_capturas_pantallas {
+
 using namespace prueba_shell;
 
 namespace {
@@ -113,3 +115,5 @@ TEST(CapturasPantallas, VentasEnLosDosTamanos) {
             guardar(v.w.get(), "ventas_vacio" + sufijo);
     }
 }
+
+}  // namespace test_capturas_pantallas

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QPixmap>
 
+namespace test_capturas_shell {
+
 using namespace prueba_shell;
 
 namespace {
@@ -48,3 +50,5 @@ TEST(CapturasShell, PantallasEnLosDosTamanos) {
     ASSERT_TRUE(prueba_widgets::esperarQue([no] { return no->copiasCargadas(); }));
     guardar(v.w.get(), "no_abrio_1366x768");
 }
+
+}  // namespace test_capturas_shell

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QPixmap>
 
+namespace test_capturas_tarvo {
+
 using namespace prueba_tarvo;
 
 namespace {
@@ -58,3 +60,5 @@ TEST(CapturasTarvo, ModosEnLosDosTamanos) {
     s.asentar();
     guardar(s.v.w.get(), "venta_angosta_1280x800_zoom160");
 }
+
+}  // namespace test_capturas_tarvo

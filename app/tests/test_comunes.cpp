@@ -15,6 +15,8 @@
 #include "escala.h"
 #include "widgets/iconos.h"
 
+namespace test_comunes {
+
 using prueba_widgets::prepararTema;
 
 namespace {
@@ -678,3 +680,5 @@ TEST_F(Pantalla, IconosDelCampoCentradosEnSuAlto) {
     }
     Escala::instancia().poner(1.0);
 }
+
+}  // namespace test_comunes

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+namespace test_configuracion {
+
 using namespace prueba_pantallas;
 using prueba_widgets::esperarQue;
 
@@ -341,3 +343,5 @@ TEST(Configuracion, QuitarPersona) {
     EXPECT_EQ(config(t, "pin_demo_cambiado"), "si");
     EXPECT_EQ(s->avisoDemo(), nullptr);
 }
+
+}  // namespace test_configuracion

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+namespace test_configuracion_respaldo {
+
 using namespace prueba_pantallas;
 using prueba_widgets::esperarQue;
 
@@ -227,3 +229,5 @@ TEST(ConfiguracionRespaldo, UnArchivoQueNoEsCopiaSeRechazaSinDetenerNada) {
     EXPECT_EQ(t.pos().productos().contar(), 0);
     EXPECT_FALSE(t.e().motor().enPausa());
 }
+
+}  // namespace test_configuracion_respaldo

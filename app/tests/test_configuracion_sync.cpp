@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QLineEdit>
 
+namespace test_configuracion_sync {
+
 using namespace prueba_pantallas;
 using prueba_widgets::esperarQue;
 
@@ -255,3 +257,5 @@ TEST_F(ConNube, UnaDescargaFallidaTrasConectarSeVeAbajoDeLaVentana) {
     EXPECT_EQ(t.pos().productos().contar(), 0);
     EXPECT_FALSE(t.e().motor().enPausa());
 }
+
+}  // namespace test_configuracion_sync

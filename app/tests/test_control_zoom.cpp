@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace test_control_zoom {
+
 TEST(ControlZoom, ExtremosYPorcentaje) {
     prueba_widgets::prepararTema();
     ControlZoom c(false);
@@ -38,3 +40,5 @@ TEST(ControlZoom, ExtremosYPorcentaje) {
     EXPECT_EQ(c.agrandar()->toolTip(), "Agrandar todo (Ctrl +)");
     EXPECT_EQ(c.porcentaje()->toolTip(), QStringLiteral("Tamaño normal (Ctrl 0)"));
 }
+
+}  // namespace test_control_zoom

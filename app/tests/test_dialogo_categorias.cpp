@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace test_dialogo_categorias {
+
 using prueba_inventario::Banco;
 
 namespace {
@@ -165,3 +167,5 @@ TEST(DialogoCategorias, UnCajeroRecibeElRechazo) {
     EXPECT_EQ(t.d->error(), std::optional<QString>("Solo un administrador puede crear categorías."));
     EXPECT_TRUE(t.b.pos().productos().categorias().isEmpty());
 }
+
+}  // namespace test_dialogo_categorias

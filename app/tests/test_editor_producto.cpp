@@ -24,6 +24,8 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <QToolButton>
 
+namespace test_editor_producto {
+
 using prueba_inventario::Banco;
 
 namespace {
@@ -514,3 +516,5 @@ TEST(EditorProducto, UnAvisoLargoSeMuestraEntero) {
     ASSERT_NE(texto, nullptr);
     EXPECT_GE(texto->height(), texto->heightForWidth(texto->width()));
 }
+
+}  // namespace test_editor_producto

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace test_errores {
+
 TEST(Errores, ExplicacionPorTipoDeFalla) {
     struct Caso {
         std::exception_ptr falla;
@@ -109,3 +111,5 @@ TEST(Errores, FallaEnUnBotonSeAnotaYSeMuestra) {
     errores::mensajero = nullptr;
     arranque_nativo::fijarCarpetaDatos(QString());
 }
+
+}  // namespace test_errores

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_estado {
+
 namespace {
 std::unique_ptr<EstadoApp> nuevoEstado(QTemporaryDir& dir) {
     auto pos = Pos::abrir(dir.filePath("tarvo.db"));
@@ -124,3 +126,5 @@ TEST(Estado, DesecharCierraLaBaseYRespaldarYaNoHaceNada) {
     e->huboCambios();
     EXPECT_EQ(cambios.count(), 0);
 }
+
+}  // namespace test_estado

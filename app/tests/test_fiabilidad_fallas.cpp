@@ -22,6 +22,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace test_fiabilidad_fallas {
+
 namespace {
 
 struct Falla {
@@ -372,3 +374,5 @@ TEST(Apagones, LoCortadoQuedaEnteroOAusenteYLoConfirmadoQueda) {
 }
 
 }  // namespace
+
+}  // namespace test_fiabilidad_fallas

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace test_galeria {
+
 namespace {
 struct Galeria {
     QString carpeta;
@@ -288,3 +290,5 @@ TEST(Galeria, CadaWidgetEnCadaEscala) {
     }
     Escala::instancia().poner(1.0);
 }
+
+}  // namespace test_galeria

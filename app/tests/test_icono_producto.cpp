@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <set>
 
+namespace test_icono_producto {
+
 using namespace icono_producto;
 using prueba_widgets::prepararTema;
 
@@ -139,3 +141,5 @@ TEST(IconoProducto, FotoAusenteODanadaMuestraElDibujo) {
         EXPECT_EQ(t.pixelColor(3, 24).rgb(), tonoRubro("Herramientas").fondo.rgb());
     }
 }
+
+}  // namespace test_icono_producto

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QTest>
 
+namespace test_importacion {
+
 using prueba_widgets::esperarQue;
 
 namespace {
@@ -180,3 +182,5 @@ TEST(VistaImportacion, AvisosYCeldasDeLasFilas) {
     EXPECT_EQ(u.avisos("avisoUnidades"), QStringList({"Unidad nueva que se creará: Saco."}));
     EXPECT_EQ(u.avisos("avisoRedondeo"), QStringList({"Un precio tenía decimales y se redondeó al peso más cercano."}));
 }
+
+}  // namespace test_importacion

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace test_inicio {
+
 using namespace prueba_shell;
 using prueba_widgets::esperarQue;
 
@@ -352,3 +354,5 @@ TEST(Inicio, LaPantallaDeEsperaSeDibujaMientrasElArchivoEstaOcupado) {
         no->botonReintentar()->click();
     EXPECT_TRUE(v.esperarEstado());
 }
+
+}  // namespace test_inicio

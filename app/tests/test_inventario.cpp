@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QTest>
 
+namespace test_inventario {
+
 using namespace prueba_pantalla_inventario;
 using prueba_widgets::esperarQue;
 
@@ -580,3 +582,5 @@ TEST(Inventario, ConZoomGrandeElPanelLateralQuedaSoloYLaHojaSeDesplaza) {
     EXPECT_TRUE(esperarQue([&] { return panelTabla->isVisible(); }));
     Escala::instancia().poner(1.0);
 }
+
+}  // namespace test_inventario

@@ -1,6 +1,8 @@
 #include "apoyo_widgets.h"
 #include "widgets/lector.h"
 
+namespace test_lector {
+
 using prueba_widgets::tecla;
 
 namespace {
@@ -97,3 +99,5 @@ TEST(LectorCodigos, UmbralesEnMicrosegundos) {
 }
 
 TEST(LectorCodigos, MaximaCantidad) { EXPECT_EQ(lector::maximaCantidad(), 99'999'000); }
+
+}  // namespace test_lector

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace test_lista_larga {
+
 using prueba_widgets::esperarQue;
 
 namespace {
@@ -324,3 +326,5 @@ TEST(FilaDeslizable, ArrastrarConElMouseDesplazaSinPresionarElChip) {
     EXPECT_EQ(f.clics, 1);
     EXPECT_FALSE(chip->isDown());
 }
+
+}  // namespace test_lista_larga

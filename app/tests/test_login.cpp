@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+namespace test_login {
+
 using namespace prueba_shell;
 using prueba_widgets::esperarQue;
 
@@ -138,3 +140,5 @@ TEST(Login, ElFinDelBloqueoNoLeQuitaElTecladoAUnDialogoAbierto) {
     EXPECT_FALSE(t.v.estado().usuario()->esAdmin());
     PantallaLogin::msBloqueo = 30'000;
 }
+
+}  // namespace test_login

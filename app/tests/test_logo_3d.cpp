@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+namespace test_logo_3d {
+
 TEST(Logo3D, CapasDeProfundidad) {
     EXPECT_EQ(Logo3D::capas(44), 9);
     EXPECT_EQ(Logo3D::capas(88), 18);
@@ -81,3 +83,5 @@ TEST(Logo3D, CambiaDeColorConLaPaleta) {
     EXPECT_NE(azul, grafito);
     Movimiento::forzarReducido(std::nullopt);
 }
+
+}  // namespace test_logo_3d

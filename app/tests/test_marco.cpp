@@ -14,6 +14,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+namespace test_marco {
+
 using namespace prueba_shell;
 using prueba_widgets::esperarQue;
 
@@ -213,3 +215,5 @@ TEST(Marco, SoloElTecladoEnciendeElAnilloDeFoco) {
     ASSERT_NE(conTab, nullptr);
     EXPECT_FALSE(pareceSinFoco(conTab));
 }
+
+}  // namespace test_marco

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace test_pantalla_cierre {
+
 using namespace prueba_shell;
 using prueba_widgets::esperarQue;
 
@@ -216,3 +218,5 @@ TEST(Cierre, TextoDeLaDiferencia) {
     EXPECT_FALSE(PantallaCierre::_esDemasiado(20000000));
     EXPECT_TRUE(PantallaCierre::_esDemasiado(20000001));
 }
+
+}  // namespace test_pantalla_cierre

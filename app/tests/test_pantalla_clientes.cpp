@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace test_pantalla_clientes {
+
 using namespace prueba_shell;
 using prueba_widgets::esperarQue;
 
@@ -271,3 +273,5 @@ TEST(Clientes, SelectorDeAdministradorCreaYDevuelveElNuevo) {
     EXPECT_TRUE(t.e().pos().clientes().porId((*s.resultado)->id).has_value());
     EXPECT_GT(t.e().revision(), revision);
 }
+
+}  // namespace test_pantalla_clientes

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QProcess>
 
+namespace test_pantalla_ventas {
+
 using namespace prueba_pantallas;
 using prueba_widgets::esperarQue;
 
@@ -279,3 +281,5 @@ TEST(PantallaVentas, ExportarSinNadaYArchivosQueNoSePuedenEscribir) {
     c.t.girar();
     EXPECT_EQ(c.t.mensaje(), "antes");
 }
+
+}  // namespace test_pantalla_ventas

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <sodium.h>
 
+namespace test_pin_olvidado {
+
 using namespace prueba_shell;
 using prueba_widgets::esperarQue;
 
@@ -106,3 +108,5 @@ TEST(PinOlvidado, CodigoFirmadoDejaElegirPinNuevoUnaSolaVez) {
     pruebas::esperar(t.d->_seguir());
     EXPECT_FALSE(t.d->verificado());
 }
+
+}  // namespace test_pin_olvidado

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_plataforma_complementos {
+
 namespace {
 
 class SelectorFalso final : public plataforma::SelectorArchivos {
@@ -65,3 +67,5 @@ TEST(Entrada, DaUnaVistaOcultaSinPadreYRechazaUnArranqueIncompleto) {
     TarvoArranque viejo{sizeof(TarvoArranque) - 1, 0, nullptr};
     EXPECT_EQ(tarvo_app_iniciar(&viejo), nullptr);
 }
+
+}  // namespace test_plataforma_complementos

@@ -9,6 +9,8 @@
 
 #include <QLineEdit>
 
+namespace test_producto_nuevo {
+
 using prueba_inventario::Banco;
 
 TEST(ProductoNuevo, CodigoONombreSegunElTexto) {
@@ -92,3 +94,5 @@ TEST(ProductoNuevo, UnCajeroRecibeElMensaje) {
     EXPECT_EQ(t.mensaje(),
               "No se encontró «7801234567890». Revisa el código o pide a un administrador que lo agregue.");
 }
+
+}  // namespace test_producto_nuevo

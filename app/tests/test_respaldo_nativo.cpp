@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_respaldo_nativo {
+
 namespace {
 std::optional<QString> config(const QString& ruta, const char* clave) {
     auto b = BaseLocal::abrir(ruta);
@@ -74,3 +76,5 @@ TEST(RespaldoNativo, FallaSeExplicaYNoDejaTemporal) {
     EXPECT_ANY_THROW(pruebas::esperar(respaldo_nativo::copiarAparte(basura.fileName(), dir.filePath("c2.db"))));
     EXPECT_FALSE(QFile::exists(dir.filePath("c2.db.tmp")));
 }
+
+}  // namespace test_respaldo_nativo

@@ -20,6 +20,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+namespace test_respaldos {
+
 namespace {
 // A till with one product sale-free; enough for a copy to be made.
 void conUnProducto(Pos& pos) {
@@ -429,3 +431,5 @@ TEST_F(RespaldosDiscoPrueba, LaCopiaAutomaticaBorraLosTemporalesQueDejoUnCorte) 
     EXPECT_TRUE(QFile::exists(ajeno));
     EXPECT_TRUE(QFile::exists(carpeta() + "/tarvo_2025-03-07_ab12.db"));
 }
+
+}  // namespace test_respaldos

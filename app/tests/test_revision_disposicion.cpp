@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+namespace test_revision_disposicion {
+
 namespace {
 struct Caso {
     const char* nombre;
@@ -120,3 +122,5 @@ TEST(RevisionDisposicion, VeCadaFallaYDejaPasarLoSano) {
             EXPECT_TRUE(fallas.join("\n").contains(c.falla)) << "halló: " << fallas.join("\n").toStdString();
     }
 }
+
+}  // namespace test_revision_disposicion

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <qt6keychain/keychain.h>
 
+namespace test_sync_almacen {
+
 namespace {
 const char* const kBusPrueba = "TARVO_PRUEBA_BUS_SIN_ALMACEN";
 
@@ -140,3 +142,5 @@ TEST(AlmacenCredenciales, ConUnBusDeSesionSinAlmacenTambien) {
     bus.kill();
     bus.waitForFinished(pruebas::limiteEsperaMs);
 }
+
+}  // namespace test_sync_almacen

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+namespace test_sync_extremo {
+
 namespace {
 const QString kCorreo = QStringLiteral("caja@tienda.cl");
 const QString kClave = QStringLiteral("una-clave");
@@ -128,3 +130,5 @@ TEST(SyncExtremo, TodoLlegaUnaVezAunqueElServidorMueraAMitadDeUnLote) {
     EXPECT_EQ(nube->numero(QStringLiteral("select diferencia from turnos where id = 't1' and estado = 'cerrado'")), -960);
     EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from clientes where rut = '15.432.109-8'")), 1);
 }
+
+}  // namespace test_sync_extremo

@@ -3,6 +3,8 @@
 #include "apoyo_fallas_red.h"
 #include "esperar.h"
 
+namespace test_sync_fallas_lecturas {
+
 using namespace fallas_red;
 
 // The catalogue read for a restore goes over several pages; a fault on any one of them must fail the whole
@@ -70,3 +72,5 @@ TEST_F(FallasRed, UnCatalogoLeidoEntreFallasLlegaEnteroONoLlega) {
                                 .arg(fallidas)
                                 .arg(enteras));
 }
+
+}  // namespace test_sync_fallas_lecturas

@@ -9,6 +9,8 @@
 #include "db/ventas.h"
 #include "esperar.h"
 
+namespace test_sync_fallas_red {
+
 using namespace fallas_red;
 
 TEST_F(FallasRed, CadaOperacionLlegaUnaVezYLaCajaSigueVendiendo) {
@@ -226,3 +228,5 @@ TEST_F(FallasRed, UnaRenovacionDeSesionPerdidaNoDejaLaCajaSinSesion) {
     }
     EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from operaciones")), numero("SELECT COUNT(*) FROM sync_outbox"));
 }
+
+}  // namespace test_sync_fallas_red

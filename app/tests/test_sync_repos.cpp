@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_sync_repos {
+
 namespace {
 const QString kCorreo = QStringLiteral("caja@tienda.cl");
 const QString kClave = QStringLiteral("una-clave");
@@ -129,3 +131,5 @@ TEST(SyncExtremo, LoGuardadoEnLaCajaLlegaUnaVezAunqueElServidorMueraAMitadDeUnLo
                                .arg(turno.id)),
               1);
 }
+
+}  // namespace test_sync_repos

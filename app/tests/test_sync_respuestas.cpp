@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+namespace test_sync_respuestas {
+
 using namespace supabase;
+using supabase::Cliente;
 
 namespace {
 Respuesta ok(const char* cuerpo) { return Respuesta{200, QByteArray(cuerpo)}; }
@@ -154,3 +157,5 @@ TEST(RespuestasNube, UnaRespuestaCortadaEnElCaminoEsFaltaDeConexionNoUnResultado
                      ErrorRed);
     }
 }
+
+}  // namespace test_sync_respuestas

@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+namespace test_sync_supabase {
+
 namespace {
 const QString kAdmin = QStringLiteral("admin@tienda.cl");
 const QString kCajero = QStringLiteral("cajero@tienda.cl");
@@ -675,3 +677,5 @@ TEST_F(SupabaseTest, LosIngresosRechazadosYLasFallasDelServidorTienenSuTexto) {
         EXPECT_FALSE(apartable);
     }
 }
+
+}  // namespace test_sync_supabase

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+namespace test_tarvo {
+
 using namespace prueba_tarvo;
 using prueba_widgets::esperarQue;
 
@@ -798,3 +800,5 @@ TEST(Tarvo, EtiquetaDeStock) {
         EXPECT_EQ(e.color, color) << stock;
     }
 }
+
+}  // namespace test_tarvo

@@ -1,5 +1,7 @@
 #include "apoyo_widgets.h"
 
+namespace test_tema {
+
 TEST(Tema, PaletasPorId) {
     EXPECT_EQ(PaletaMarca::todas().size(), 8);
     EXPECT_EQ(PaletaMarca::porId(QStringLiteral("grafito")).marca.rgba(), 0xFF2E3A47u);
@@ -18,3 +20,5 @@ TEST(Tema, CambiarPaletaRegeneraLaHojaDeEstilo) {
     Colores::poner(PaletaMarca::porId(std::nullopt));
     EXPECT_TRUE(qApp->styleSheet().contains("#c24a12"));
 }
+
+}  // namespace test_tema

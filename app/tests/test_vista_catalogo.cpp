@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace test_vista_catalogo {
+
 using namespace prueba_pantalla_inventario;
 using prueba_widgets::esperarQue;
 
@@ -248,3 +250,5 @@ TEST(VistaCatalogo, CtrlSGuardaDesdeCualquierCampoDelDialogo) {
         EXPECT_FALSE(t.codigoDe(nombre).isEmpty());
     }
 }
+
+}  // namespace test_vista_catalogo

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sodium.h>
 
+namespace test_firmador {
+
 namespace {
 struct Carpeta {
     QTemporaryDir dir;
@@ -127,3 +129,5 @@ TEST(Firmador, EntradasInvalidas) {
     EXPECT_EQ(correr({"firmar-todo", clave}).codigo, 2);
     EXPECT_EQ(correr({}).codigo, 2);
 }
+
+}  // namespace test_firmador

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace test_anfitrion {
+
 using namespace anfitrion;
 
 namespace {
@@ -149,3 +151,5 @@ TEST(Ventana, AbreOcultaConLaVistaYSeMuestraMaximizadaTrasElPrimerCuadro) {
     EXPECT_TRUE(vigilada.isNull());
     EXPECT_FALSE(ventana.isVisible());
 }
+
+}  // namespace test_anfitrion

@@ -15,6 +15,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace test_anfitrion_proceso {
+
 namespace {
 
 constexpr int kLimiteMs = pruebas::limiteEsperaMs;  // bound against a hang only
@@ -224,3 +226,5 @@ TEST_F(ProcesoAnfitrion, SinPantallaDondeMostrarLaVentanaTerminaConUnoYSinMensaj
 }
 
 }  // namespace
+
+}  // namespace test_anfitrion_proceso

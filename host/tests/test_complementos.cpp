@@ -20,6 +20,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace test_complementos {
+
 using namespace anfitrion;
 
 namespace {
@@ -254,3 +256,5 @@ TEST(Impresion, BytesQueNoSonPdfSeRechazanSinImprimir) {
     EXPECT_THROW(imprimirPdf(impresora, QByteArray("no es un pdf")), plataforma::ErrorImpresion);
     EXPECT_FALSE(QFile::exists(salida));
 }
+
+}  // namespace test_complementos

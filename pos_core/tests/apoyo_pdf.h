@@ -1,6 +1,7 @@
 #pragma once
 // Reads a PDF back with poppler-utils, independently of the code that wrote it.
 #include "esperar.h"
+#include "imprimir.h"
 #include <QByteArray>
 #include <QFile>
 #include <cstdio>
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace pruebas_pdf {
 

@@ -2,6 +2,7 @@
 // Workbook fixtures made by Debian's python3-openpyxl (or by hand, zipped by Python), and an independent
 // read-back of the workbooks we write.
 #include "esperar.h"
+#include "imprimir.h"
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -11,8 +12,6 @@
 #include <stdexcept>
 #include <string>
 
-// Readable QString values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace pruebas {
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include "esperar.h"
 
+namespace test_base_local {
+
 namespace {
 QStringList indices(BaseLocal& b) {
     Sentencia s(b.db(), "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
@@ -236,3 +238,5 @@ TEST(BaseLocal, CerradaRechazaTodoUso) {
     EXPECT_THROW(viva.paso(), ErrorEstado);
     EXPECT_FALSE(b->enTransaccion());
 }
+
+}  // namespace test_base_local

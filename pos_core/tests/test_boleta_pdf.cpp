@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_boleta_pdf {
+
 using pruebas_pdf::enLaMismaLinea;
 using pruebas_pdf::lineasCompactas;
 using pruebas_pdf::PdfLeido;
@@ -254,3 +256,5 @@ TEST(PapelBoleta, DesdeSuNombreExacto) {
         EXPECT_EQ(PapelBoleta::desde(c.nombre), c.esperado) << c.nombre.value_or(QStringLiteral("(nada)")).toStdString();
     EXPECT_EQ(PapelBoleta(PapelBoleta::rollo58).etiqueta(), QStringLiteral("Rollo 58 mm (impresora chica)"));
 }
+
+}  // namespace test_boleta_pdf

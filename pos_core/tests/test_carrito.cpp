@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+namespace test_carrito {
+
 namespace {
 Producto producto(const char* id, qint64 precio, qint64 stock = 5000) {
     Producto p;
@@ -140,3 +142,5 @@ TEST(CalculoCobro, VueltoYFaltante) {
     for (MedioPago m : MedioPago::valores())
         EXPECT_FALSE(CalculoCobro(0, m, true, 1000).puedeConfirmar()) << m.codigo().toStdString();
 }
+
+}  // namespace test_carrito

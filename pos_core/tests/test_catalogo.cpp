@@ -1,6 +1,8 @@
 #include "apoyo_pos.h"
 #include "catalogo.h"
 
+namespace test_catalogo {
+
 namespace {
 QStringList codigos(const QList<ItemCatalogo>& items) {
     QStringList r;
@@ -185,3 +187,5 @@ TEST_F(ConPos, CatalogoCorregirUnidad) {
     EXPECT_EQ(cat.items()[0].unidad, nueva);
     EXPECT_EQ(cat.items()[1].unidad, Unidad::unid());
 }
+
+}  // namespace test_catalogo

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+namespace test_clave_pin {
+
 namespace {
 using Claves = pruebas::ClavesPrueba;
 
@@ -125,3 +127,5 @@ TEST(FirmaActualizacion, FirmaDeArchivoDeVersion) {
     EXPECT_FALSE(pruebas::esperar(
         FirmaActualizacion::verificar(firma, sha, "1.2.0", "Tarvo-1.2.0.zip", Claves{}.publica)));
 }
+
+}  // namespace test_clave_pin

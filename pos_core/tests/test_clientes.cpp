@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_clientes {
+
 using tienda::Tienda;
 
 namespace {
@@ -218,3 +220,5 @@ TEST(Clientes, EliminarYDescargaDeLaNube) {
     EXPECT_THROW(repo.insertarDesdeNube(Json::parse(R"({"id":"n4","nombre":"Copia","rut":"7.654.321-6"})")),
                  ErrorSqlite);
 }
+
+}  // namespace test_clientes

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_cola {
+
 namespace {
 constexpr qint64 kAhora = 1736085789000; // 2025-01-05
 
@@ -242,3 +244,5 @@ TEST_F(Cola, UltimoErrorEsElDeLaFilaMasAntigua) {
     EXPECT_EQ(cola.ultimoError(), "segundo");
     EXPECT_EQ(cola.pendientes(), 1);
 }
+
+}  // namespace test_cola

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace test_dinero {
+
 using namespace dinero;
 
 TEST(Dinero, FormatearPesos) {
@@ -198,3 +200,5 @@ TEST(Unidades, SeVendeEnPartes) {
     for (const char* s : {"saco", "caja", "docena", ""})
         EXPECT_FALSE(Unidad::seVendeEnPartes(QString::fromUtf8(s))) << s;
 }
+
+}  // namespace test_dinero

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_diseno_pdf {
+
 using namespace diseno_pdf;
 using pruebas_pdf::PdfLeido;
 
@@ -164,3 +166,5 @@ TEST(ComponerPdf, PaginaMasAltaQueElLimiteSeRechaza) {
     Documento doc;
     EXPECT_THROW(doc.nuevaPagina(100, ladoMaximoPagina + 1), ErrorArgumento);
 }
+
+}  // namespace test_diseno_pdf

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_exportar {
+
 using nlohmann::json;
 
 namespace {
@@ -160,3 +162,5 @@ TEST(Exportar, NombresDeArchivoConLaFechaDeSantiago) {
     EXPECT_EQ(exportar::nombreArchivoVentas(), QStringLiteral("ventas_2025-01-05.xlsx"));
     EXPECT_EQ(exportar::nombreArchivoVentas(QStringLiteral("pdf")), QStringLiteral("ventas_2025-01-05.pdf"));
 }
+
+}  // namespace test_exportar

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_exportar_ventas {
+
 using nlohmann::json;
 
 namespace {
@@ -174,3 +176,5 @@ TEST_F(ExportarVentas, SinVentasConfirmadas) {
     const json sinPendientes = pruebas::leerConOpenpyxl(exportar::exportarVentas({}, *repo, {}, QString()));
     EXPECT_EQ(nombres(sinPendientes), (std::vector<std::string>{"Ventas", "Detalle"}));
 }
+
+}  // namespace test_exportar_ventas

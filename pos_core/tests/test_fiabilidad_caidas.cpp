@@ -30,6 +30,8 @@
 #include <map>
 #include <signal.h>
 
+namespace test_fiabilidad_caidas {
+
 namespace {
 
 const char* const kVariableHijo = "TARVO_CAIDAS_BASE";
@@ -320,3 +322,5 @@ TEST(Caidas, TodaEscrituraSobreviveAUnCorteBrusco) {
 }
 
 }  // namespace
+
+}  // namespace test_fiabilidad_caidas

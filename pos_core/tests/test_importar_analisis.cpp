@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+namespace test_importar_analisis {
+
 using xlsx::Celda;
 
 namespace {
@@ -451,3 +453,5 @@ TEST_F(Analisis, NombresConCaracteresDeControlIdaYVuelta) {
     EXPECT_EQ(otros.filas[1].nombre, QStringLiteral("Tab\tuno")) << "trimmed as every text";
     EXPECT_EQ(otros.filas[2].nombre, QStringLiteral("_x000D_ literal"));
 }
+
+}  // namespace test_importar_analisis

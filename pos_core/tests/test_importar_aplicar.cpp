@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_importar_aplicar {
+
 using xlsx::Celda;
 
 namespace {
@@ -314,3 +316,5 @@ TEST_F(Aplicar, CadaSobreLlevaElProductoComoQuedoGuardado) {
     EXPECT_EQ(u1->codigoBarras, QStringLiteral("7809"));
     EXPECT_TRUE(repo->porSku(QStringLiteral("S1"))->activo);
 }
+
+}  // namespace test_importar_aplicar

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace test_importar_lectura {
+
 using xlsx::Celda;
 using L = importar::LecturaCantidad::Tipo;
 
@@ -163,3 +165,5 @@ TEST(ImportarLectura, GuardaSoloLasColumnasDeLosTitulos) {
     EXPECT_EQ(r.columnas, (std::vector<int>{0, 2}));
     EXPECT_EQ(r.filas[0].size(), 2u);
 }
+
+}  // namespace test_importar_lectura

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_libro_xlsx {
+
 using xlsx::Celda;
 using Tipo = xlsx::Celda::Tipo;
 
@@ -265,3 +267,5 @@ TEST(LibroXlsx, LetrasDeColumna) {
     EXPECT_EQ(xlsx::letrasColumna(26), QStringLiteral("AA"));
     EXPECT_EQ(xlsx::letrasColumna(16383), QStringLiteral("XFD"));
 }
+
+}  // namespace test_libro_xlsx

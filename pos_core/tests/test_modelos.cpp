@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_modelos {
+
 namespace {
 Producto leche() {
     Producto p;
@@ -100,3 +102,5 @@ TEST(Enumeraciones, NombresEtiquetasYLectura) {
     EXPECT_EQ(EstadoTurno::leer("?"), EstadoTurno::abierto);
     EXPECT_EQ(OrdenProductos::desdeCodigo("stockMenor"), OrdenProductos::stockMenor);
 }
+
+}  // namespace test_modelos

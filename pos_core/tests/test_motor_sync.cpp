@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 
+namespace test_motor_sync {
+
 namespace {
 constexpr qint64 kInicio = 1736085789123;  // 2025-01-05T14:03:09.123Z
 
@@ -302,5 +304,7 @@ TEST_F(MotorSyncTest, DisposeCierraElFlujoYLaPasadaEnCursoNoTocaLaCola) {
     EXPECT_NO_THROW(pruebas::esperar(std::move(pasada)));
     EXPECT_EQ(publicados.size(), antes);
 }
+
+}  // namespace test_motor_sync
 
 #include "test_motor_sync.moc"

@@ -1,6 +1,8 @@
 #include "apoyo_pos.h"
 #include "clave_pin.h"
 
+namespace test_pos {
+
 namespace {
 class PosNueva : public ::testing::Test {
 protected:
@@ -373,3 +375,5 @@ TEST_F(ConPos, AlistarRecuperada) {
     pos->alistarRecuperada({}, 3);
     EXPECT_EQ(config("ultimo_folio"), "40");
 }
+
+}  // namespace test_pos

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_productos {
+
 namespace {
 constexpr qint64 kAhora = 1736085789123; // 2025-01-05T14:03:09.123Z
 
@@ -791,3 +793,5 @@ TEST_F(Productos, RenombrarCategoria) {
     EXPECT_EQ(repo.categorias(), (QStringList{"Aseo", "Bebidas"}));
     EXPECT_EQ(base->leerConfig("categorias"), R"(["Aseo","Bebidas"])");
 }
+
+}  // namespace test_productos

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+namespace test_rubros {
+
 TEST(Rubros, DoceTiposEnSuOrden) {
     const auto& r = Rubro::todos();
     ASSERT_EQ(r.size(), 12);
@@ -120,3 +122,5 @@ TEST(Rubros, Ayudas) {
     EXPECT_EQ(AyudasDelRubro::ejemploCategorias(std::nullopt), "Ej.: Bebidas, Aseo, Regalos");
     EXPECT_EQ(AyudasDelRubro::ejemploCategorias(r("almacen")), "Ej.: Abarrotes, Bebidas, Lácteos");
 }
+
+}  // namespace test_rubros

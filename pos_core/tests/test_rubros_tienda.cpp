@@ -1,6 +1,8 @@
 #include "apoyo_pos.h"
 #include "rubros.h"
 
+namespace test_rubros_tienda {
+
 TEST_F(ConPos, ElegirFerreteriaConEjemplos) {
     EXPECT_FALSE(RubroDeLaTienda::rubro(*pos));
     const Rubro f = *Rubro::porId(QString("ferreteria"));
@@ -142,3 +144,5 @@ TEST_F(ConPos, QuitarEjemplosSoloLosVerdaderos) {
     EXPECT_EQ(RubroDeLaTienda::contarEjemplos(*pos), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM productos WHERE sku IN ('EJ100', 'EJ9', 'EJ0113', 'EJ1301')"), 4);
 }
+
+}  // namespace test_rubros_tienda

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_sqlite {
+
 namespace {
 ConexionPtr memoria() {
     sqlite3* db = nullptr;
@@ -90,3 +92,5 @@ TEST(SentenciaReusada, CerrarConSentenciasGuardadasYVivas) {
     EXPECT_THROW(Sentencia(con, "SELECT n FROM t"), ErrorEstado);
     viva.reset();  // finalized after the close without touching a freed connection (ASan watches)
 }
+
+}  // namespace test_sqlite

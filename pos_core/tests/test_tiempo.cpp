@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+namespace test_tiempo {
+
 namespace {
 constexpr qint64 hora = 3600000;
 
@@ -96,3 +98,5 @@ TEST(HoraChile, IgualBajoOtraZonaDelComputador) {
     ASSERT_GE(i, 0) << salida.toStdString();
     EXPECT_EQ(salida.mid(i + 11).section('\n', 0, 0), respuestas());
 }
+
+}  // namespace test_tiempo

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace test_turnos {
+
 using tienda::Tienda;
 
 namespace {
@@ -138,3 +140,5 @@ TEST(Turnos, ResumenDeTurnoDesconocidoEHistorial) {
     // A closed shift with no sales has a summary of zeros, not a missing one.
     EXPECT_EQ(h.front().resumen, (ResumenTurno{61, 0, 0, 0, 0}));
 }
+
+}  // namespace test_turnos

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+namespace test_usuarios {
+
 namespace {
 class Usuarios : public ::testing::Test {
 protected:
@@ -163,3 +165,5 @@ TEST_F(Usuarios, NadaDeUsuariosVaALaNube) {
     s.paso();
     EXPECT_EQ(s.entero(0), 0);
 }
+
+}  // namespace test_usuarios

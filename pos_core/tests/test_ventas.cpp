@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_ventas {
+
 using tienda::Tienda;
 
 namespace {
@@ -468,3 +470,5 @@ TEST(Ventas, LaVentaCobradaEsLaQueQuedaGuardada) {
         EXPECT_EQ(v.clienteNombre, leida->clienteNombre);
     }
 }
+
+}  // namespace test_ventas

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_ventas_pdf {
+
 using pruebas_pdf::enLaMismaLinea;
 using pruebas_pdf::lineasCompactas;
 using pruebas_pdf::PdfLeido;
@@ -223,3 +225,5 @@ TEST(VentasPdf, FallasLleganAQuienPide) {
                                                                repo, {}, nombreTienda, filtro)),
                  ErrorEstado);
 }
+
+}  // namespace test_ventas_pdf
