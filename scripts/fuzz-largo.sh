@@ -8,7 +8,7 @@ raiz="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$raiz/scripts/fuzz.sh" "${1:-600}" "$raiz/build/fuzz"
 cd "$raiz"
 cmake --preset debug >/dev/null
-cmake --build --preset debug -j "${TARVO_FUZZ_HILOS:-2}" --target test_fiabilidad_caidas test_fiabilidad_fallas
+cmake --build --preset debug -j "${TARVO_FUZZ_HILOS:-2}" --target pruebas_pos_core_tests pruebas_app_tests
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
-TARVO_RONDAS_CAIDAS="${2:-2000}" build/debug/pos_core/test_fiabilidad_caidas
-build/debug/app/test_fiabilidad_fallas
+TARVO_RONDAS_CAIDAS="${2:-2000}" build/debug/pos_core/pruebas_pos_core_tests --archivo=test_fiabilidad_caidas.cpp
+build/debug/app/pruebas_app_tests --archivo=test_fiabilidad_fallas.cpp
