@@ -354,10 +354,11 @@ TEST(Apagones, LoCortadoQuedaEnteroOAusenteYLoConfirmadoQueda) {
             vfs.restablecer();
             auto b = BaseLocal::abrir(ruta);
             exigirEntera(*b, donde);
-            if (terminada)
+            if (terminada) {
                 EXPECT_EQ(contarEn(*b, op.hecha), 1) << donde << ": se dio por hecha y no quedó";
-            else if (contarEn(*b, op.hecha) == 0)
+            } else if (contarEn(*b, op.hecha) == 0) {
                 EXPECT_EQ(fiabilidad::volcado(b->db()), antes) << donde << ": quedó a medias";
+            }
             b->cerrar();
             if (::testing::Test::HasFailure())
                 return;
