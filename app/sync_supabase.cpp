@@ -242,7 +242,7 @@ QCoro::Task<Respuesta> solicitar(QNetworkRequest req, bool get, QByteArray cuerp
     co_return Respuesta{estado, reply->readAll()};
 }
 
-QNetworkRequest pedido(const QString& url, const QString& clave, const QString& portador) {
+QNetworkRequest pedidoSupabase(const QString& url, const QString& clave, const QString& portador) {
     QNetworkRequest req{QUrl(url)};
     req.setRawHeader("apikey", clave.toUtf8());
     req.setRawHeader("Authorization", "Bearer " + portador.toUtf8());
@@ -255,7 +255,7 @@ QNetworkRequest pedido(const QString& url, const QString& clave, const QString& 
 
 QCoro::Task<Sesion> Cliente::iniciarSesion(QString correo, QString contrasena, int limiteMs) const {
     const Json cuerpo = {{"email", correo.toStdString()}, {"password", contrasena.toStdString()}};
-    const Respuesta r = co_await solicitar(pedido(_url + QStringLiteral("/auth/v1/token?grant_type=password"), _clave, _clave),
+    const Respuesta r = co_await solicitar(pedidoSupabase(_url + QStringLiteral("/auth/v1/token?grant_type=password"), _clave, _clave),
                                            false, QByteArray::fromStdString(cuerpo.dump()), limiteMs);
     co_return leerSesion(r);
 }
@@ -263,20 +263,20 @@ QCoro::Task<Sesion> Cliente::iniciarSesion(QString correo, QString contrasena, i
 QCoro::Task<Sesion> Cliente::refrescar(QString refreshToken, int limiteMs) const {
     const Json cuerpo = {{"refresh_token", refreshToken.toStdString()}};
     const Respuesta r =
-        co_await solicitar(pedido(_url + QStringLiteral("/auth/v1/token?grant_type=refresh_token"), _clave, _clave),
+        co_await solicitar(pedidoSupabase(_url + QStringLiteral("/auth/v1/token?grant_type=refresh_token"), _clave, _clave),
                            false, QByteArray::fromStdString(cuerpo.dump()), limiteMs);
     co_return leerSesion(r);
 }
 
 QCoro::Task<void> Cliente::cerrarSesion(QString accessToken, int limiteMs) const {
-    const Respuesta r = co_await solicitar(pedido(_url + QStringLiteral("/auth/v1/logout?scope=local"), _clave, accessToken),
+    const Respuesta r = co_await solicitar(pedidoSupabase(_url + QStringLiteral("/auth/v1/logout?scope=local"), _clave, accessToken),
                                            false, QByteArray(), limiteMs);
     leerCierre(r);
 }
 
 QCoro::Task<Json> Cliente::rpc(QString funcion, QByteArray cuerpo, QString accessToken, int limiteMs) const {
     const Respuesta r =
-        co_await solicitar(pedido(_url + QStringLiteral("/rest/v1/rpc/") + funcion, _clave, accessToken), false, cuerpo, limiteMs);
+        co_await solicitar(pedidoSupabase(_url + QStringLiteral("/rest/v1/rpc/") + funcion, _clave, accessToken), false, cuerpo, limiteMs);
     co_return leerRpc(r);
 }
 
@@ -289,7 +289,7 @@ QCoro::Task<std::vector<Json>> Cliente::leer(QString tabla, QString columnas, QS
     q.addQueryItem(QStringLiteral("offset"), QString::number(desde));
     q.addQueryItem(QStringLiteral("limit"), QString::number(limite));
     url.setQuery(q);
-    const Respuesta r = co_await solicitar(pedido(url.toString(QUrl::FullyEncoded), _clave, accessToken), true,
+    const Respuesta r = co_await solicitar(pedidoSupabase(url.toString(QUrl::FullyEncoded), _clave, accessToken), true,
                                            QByteArray(), limiteMs);
     co_return leerPagina(r);
 }

@@ -8,7 +8,10 @@
     (pos_core/) and no core include directory;
   - no C++ source file is longer than LIMITE_LINEAS lines;
   - a test file (tests/test_*.cpp) keeps everything after its includes in a namespace named after the file: the
-    test files of an area are compiled together, so their file-private helpers must not meet.
+    test files of an area are compiled together, so their file-private helpers must not meet;
+  - the sources of a library compiled in batches (LOTES) give their file-private names (unnamed namespace or
+    `static` at file scope) each to one source only: in a batch two helpers of one name would be one overload
+    set, and a call could silently reach the other file's.
 
     python3 scripts/revisar-codigo.py [repo-root] [--pendientes FILE]
 
@@ -21,6 +24,8 @@ import os
 import re
 import sys
 
+# Libraries whose sources are compiled together in batches (TARVO_UNITY in CMakeLists.txt).
+LOTES = ("app", "pos_core/src")
 CARPETAS = ("app", "pos_core", "host", "bench", "fuzz", "herramientas")
 EXTENSIONES = (".h", ".hpp", ".cpp", ".cc", ".cxx")
 LIMITE_LINEAS = 1000
@@ -177,6 +182,87 @@ def envuelto(toks, nombre):
     return False
 
 
+# Words that begin a declaration but name nothing of the source.
+PALABRAS_CLAVE = {"operator", "decltype", "alignas", "noexcept", "static_assert", "sizeof", "return", "const", "constexpr",
+          "static", "inline", "struct", "class", "enum", "union", "template", "typename", "using", "namespace",
+          "extern", "if", "while", "for", "switch", "Q_OBJECT", "Q_DECLARE_METATYPE"}
+
+def privados_de(toks):
+    """(name, line) of every name a source declares for itself alone: at namespace scope inside an unnamed
+    namespace, or `static` at file scope."""
+    codigo = [(tipo, t, linea) for tipo, t, linea, directiva in toks if not directiva]
+    r = []
+    pila = []          # 'ns' (named), 'anon', 'bloque'
+    parens = 0
+    decl = []          # tokens of the declaration being read at namespace scope
+    k = 0
+    while k < len(codigo):
+        tipo, t, linea = codigo[k]
+        en_ns = all(p in ('ns', 'anon') for p in pila)
+        if t == 'namespace' and en_ns:
+            j = k + 1
+            while j < len(codigo) and codigo[j][1] not in ('{', ';', '='):
+                j += 1
+            if j < len(codigo) and codigo[j][1] == '{':
+                pila.append('anon' if j == k + 1 else 'ns')
+                decl = []
+                k = j + 1
+                continue
+        if t == '(':
+            parens += 1
+        elif t == ')':
+            parens -= 1
+        if t == '{' and parens == 0:
+            if en_ns:
+                anotar(decl, pila, r)
+            pila.append('bloque')
+            decl = [] if en_ns else decl
+        elif t == '}' and parens == 0:
+            if pila:
+                cerrado = pila.pop()
+            if cerrado == 'bloque' and all(p in ('ns', 'anon') for p in pila):
+                # a function body ends its declaration; an initializer's brace goes on to its ';'
+                if k + 1 < len(codigo) and codigo[k + 1][1] not in (';', ',', ')', '(', '.', '-'):
+                    decl = []
+            else:
+                decl = []
+        elif t == ';' and parens == 0 and en_ns:
+            anotar(decl, pila, r)
+            decl = []
+        elif en_ns:
+            decl.append((tipo, t, linea))
+        k += 1
+    return r
+
+def anotar(decl, pila, r):
+    if not decl:
+        return
+    privado = 'anon' in pila or (not pila and decl[0][1] == 'static')
+    if not privado:
+        return
+    textos = [t for _, t, _ in decl]
+    if textos[:2] == ['using', 'namespace'] or textos[:1] == ['friend']:
+        return
+    nombre = None
+    for i, (tipo, t, linea) in enumerate(decl):
+        if t in ('=',):
+            break
+        if tipo != 'id' or t in PALABRAS_CLAVE:
+            continue
+        previo = decl[i - 1][1] if i else ''
+        if previo in ('struct', 'class', 'enum', 'union'):
+            nombre = (t, linea); break
+        if previo == '::' :
+            continue
+        sig = decl[i + 1][1] if i + 1 < len(decl) else ';'
+        if sig in ('(', '=', '[', ';', '{', ':'):
+            nombre = (t, linea)
+            if sig == '(':
+                break
+    if nombre and nombre[0] not in ('override', 'final'):
+        r.append(nombre)
+
+
 def archivos(raiz):
     for c in CARPETAS:
         for d, subdirs, fs in os.walk(os.path.join(raiz, c)):
@@ -227,6 +313,17 @@ def revisar(raiz):
                 del_nucleo = any(os.path.exists(os.path.join(nucleo, d, incluido)) for d in ("src", "."))
                 if "pos_core" in incluido or (del_nucleo and not any(os.path.exists(p) for p in propio)):
                     hallazgos.append(f"{rel}:{linea}: the host includes the core header {incluido}")
+    privados = {}
+    for ruta in archivos(raiz):
+        rel = os.path.relpath(ruta, raiz).replace(os.sep, "/")
+        lote = next((l for l in LOTES if rel.startswith(l + "/")), None)
+        if not lote or not ruta.endswith(".cpp") or "/tests/" in rel:
+            continue
+        with open(ruta, encoding="utf-8", errors="replace") as f:
+            for nombre, linea in privados_de(lexico(f.read())):
+                otro = privados.setdefault((lote, nombre), (rel, linea))
+                if otro[0] != rel:
+                    hallazgos.append(f"{rel}:{linea}: file-private name {nombre} also in {otro[0]} (compiled together)")
     return hallazgos
 
 

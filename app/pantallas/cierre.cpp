@@ -29,7 +29,7 @@ QString textoDemasiado(qint64 pesos) {
     return dinero::formatearPesos(pesos) + QStringLiteral(" es demasiado para la tarvo. Revisa el monto.");
 }
 
-QLabel* texto(const QString& t, double tamano, int peso, QColor color = colores::texto) {
+QLabel* textoCierre(const QString& t, double tamano, int peso, QColor color = colores::texto) {
     auto* l = new QLabel(t);
     l->setWordWrap(true);
     estiloTexto(l, tamano, peso, color);
@@ -111,7 +111,7 @@ PantallaCierre::PantallaCierre(EstadoApp& estado, QWidget* padre)
     col->addLayout(_lugarTurno);
     auto* espacio = new QWidget;
     col->addWidget(espacio);
-    auto* tituloHistorial = texto(QStringLiteral("Cierres anteriores"), 18, 700);
+    auto* tituloHistorial = textoCierre(QStringLiteral("Cierres anteriores"), 18, 700);
     col->addWidget(tituloHistorial);
     _lugarHistorial = new QVBoxLayout;
     _lugarHistorial->setContentsMargins(0, 0, 0, 0);
@@ -184,8 +184,8 @@ void PantallaCierre::_construirApertura() {
     auto* interior = new QWidget;
     auto* col = new QVBoxLayout(interior);
     col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(texto(QStringLiteral("Abrir turno"), 20, 700));
-    col->addWidget(texto(QStringLiteral("Cuenta el dinero con que parte la tarvo."), 15, 400, colores::secundario));
+    col->addWidget(textoCierre(QStringLiteral("Abrir turno"), 20, 700));
+    col->addWidget(textoCierre(QStringLiteral("Cuenta el dinero con que parte la tarvo."), 15, 400, colores::secundario));
     _fondo = new CampoPesos(QStringLiteral("Fondo inicial"));
     _fondo->setObjectName(QStringLiteral("fondoInicial"));
     _fondo->ponerAyuda(QStringLiteral("Puede ser 0"));
@@ -220,7 +220,7 @@ void PantallaCierre::_construirAbierto(const Turno&) {
     auto* izq = new QWidget;
     auto* ci = new QVBoxLayout(izq);
     ci->setContentsMargins(0, 0, 0, 0);
-    ci->addWidget(texto(QStringLiteral("Efectivo en tarvo"), 20, 700));
+    ci->addWidget(textoCierre(QStringLiteral("Efectivo en tarvo"), 20, 700));
     auto agregar = [ci](const char* nombre, const QString& etiqueta, bool fuerte, std::optional<QString> prefijo) {
         auto* f = new FilaValor(etiqueta, dinero::formatearPesos(0), fuerte, std::nullopt, prefijo);
         f->setObjectName(QString::fromLatin1(nombre));
@@ -230,7 +230,7 @@ void PantallaCierre::_construirAbierto(const Turno&) {
     agregar("ventasEfectivo", QStringLiteral("Ventas en efectivo"), false, QStringLiteral("+"));
     ci->addWidget(divisor());
     agregar("esperado", QStringLiteral("Efectivo esperado"), true, QStringLiteral("="));
-    ci->addWidget(texto(QStringLiteral("Otros medios (no entran a la tarvo)"), 14, 600, colores::secundario));
+    ci->addWidget(textoCierre(QStringLiteral("Otros medios (no entran a la tarvo)"), 14, 600, colores::secundario));
     agregar("tarjeta", QStringLiteral("Tarjeta"), false, std::nullopt);
     agregar("transferencia", QStringLiteral("Transferencia"), false, std::nullopt);
     ci->addWidget(divisor());
@@ -241,8 +241,8 @@ void PantallaCierre::_construirAbierto(const Turno&) {
     auto* der = new QWidget;
     auto* cd = new QVBoxLayout(der);
     cd->setContentsMargins(0, 0, 0, 0);
-    cd->addWidget(texto(QStringLiteral("Cerrar turno"), 20, 700));
-    cd->addWidget(texto(QStringLiteral("Cuenta el efectivo de la tarvo (billetes y monedas) y escríbelo aquí."), 15,
+    cd->addWidget(textoCierre(QStringLiteral("Cerrar turno"), 20, 700));
+    cd->addWidget(textoCierre(QStringLiteral("Cuenta el efectivo de la tarvo (billetes y monedas) y escríbelo aquí."), 15,
                         400, colores::secundario));
     _contadoCampo = new CampoPesos(QStringLiteral("Efectivo contado"), true);
     _contadoCampo->setObjectName(QStringLiteral("efectivoContado"));
@@ -432,7 +432,7 @@ void PantallaCierre::_tablaHistorial(const QList<Turno>& turnos) {
     if (_sinHistorial)
         delete _sinHistorial;
     if (cerrados.isEmpty()) {
-        _sinHistorial = texto(QStringLiteral("Aún no hay turnos cerrados."), 15, 400, colores::secundario);
+        _sinHistorial = textoCierre(QStringLiteral("Aún no hay turnos cerrados."), 15, 400, colores::secundario);
         _lugarHistorial->addWidget(_sinHistorial);
         return;
     }
@@ -472,7 +472,7 @@ void PantallaCierre::_tablaHistorial(const QList<Turno>& turnos) {
         for (int c = 0; c < celdas.size(); ++c) {
             QWidget* celda;
             if (c == 2) {
-                auto* l = texto(celdas[c], 15, 400);
+                auto* l = textoCierre(celdas[c], 15, 400);
                 l->setWordWrap(false);
                 celda = l;
             } else if (c == 9) {

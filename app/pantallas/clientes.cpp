@@ -51,7 +51,7 @@ QPushButton* botonContorno(const QString& texto, Icono icono, QWidget* padre) {
     return b;
 }
 
-QWidget* divisor(QWidget* padre) {
+QWidget* divisorClientes(QWidget* padre) {
     auto* d = new QFrame(padre);
     d->setProperty("divisor", true);
     d->setFixedHeight(1);
@@ -257,7 +257,7 @@ EditorCliente::EditorCliente(EstadoApp& estado, std::optional<Cliente> cliente, 
     colCampos->addLayout(_lugarRechazo);
     colCampos->addStretch(1);
     col->addWidget(campo_texto::desplazable(campos), 1);
-    col->addWidget(divisor(interior));
+    col->addWidget(divisorClientes(interior));
     auto* barra = new QHBoxLayout;
     _cancelar = new QPushButton(QStringLiteral("Cancelar"));
     _cancelar->setFocusPolicy(Qt::TabFocus);
@@ -690,7 +690,7 @@ QCoro::Task<void> DialogoElegirCliente::_crearCliente() {
 }
 
 namespace {
-const bool registrada = [] {
+const bool registradaClientes = [] {
     marco::pantallas()[Seccion::clientes] = [](EstadoApp& e) -> QWidget* { return new PantallaClientes(e); };
     return true;
 }();

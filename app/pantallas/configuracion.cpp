@@ -60,7 +60,7 @@ Usuario exigirAdmin(EstadoApp& estado) {
 }  // namespace configuracion
 
 namespace {
-const bool registrada = [] {
+const bool registradaConfiguracion = [] {
     marco::pantallas()[Seccion::configuracion] = [](EstadoApp& e) -> QWidget* { return new PantallaConfiguracion(e); };
     return true;
 }();

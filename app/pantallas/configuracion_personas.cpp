@@ -44,7 +44,7 @@ void capitalizarPalabras(QLineEdit* campo) {
     });
 }
 
-QPushButton* botonContorno(const QString& texto, QWidget* padre) {
+QPushButton* botonContornoPersonas(const QString& texto, QWidget* padre) {
     auto* b = new QPushButton(texto, padre);
     b->setProperty("tipo", "contorno");
     b->setFocusPolicy(Qt::TabFocus);
@@ -53,7 +53,7 @@ QPushButton* botonContorno(const QString& texto, QWidget* padre) {
 
 // "Cancelar" and the dialog's own action (its default button), which runs `aceptar` under the error guard.
 void ponerAcciones(Dialogo* d, const QString& accion, std::function<void()> aceptar) {
-    auto* cancelar = botonContorno(QStringLiteral("Cancelar"), d->tarjeta());
+    auto* cancelar = botonContornoPersonas(QStringLiteral("Cancelar"), d->tarjeta());
     cancelar->setObjectName(QStringLiteral("botonCancelar"));
     QObject::connect(cancelar, &QPushButton::clicked, d, [d] { d->cerrar(0); });
     d->acciones()->addWidget(cancelar);
@@ -246,7 +246,7 @@ void SeccionPersonas::refrescar() {
             pill->setObjectName(QStringLiteral("pillPinDemo"));
             h->addWidget(pill);
         }
-        auto* cambiar = botonContorno(QStringLiteral("Cambiar PIN"), fila);
+        auto* cambiar = botonContornoPersonas(QStringLiteral("Cambiar PIN"), fila);
         cambiar->setObjectName(QStringLiteral("botonCambiarPin"));
         cambiar->setIcon(iconos::qicon(iconoPin, px(20), colores::texto));
         cambiar->setIconSize(QSize(px(20), px(20)));

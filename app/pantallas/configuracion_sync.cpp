@@ -20,7 +20,7 @@ constexpr Icono iconoSincronizar{0xe627, "sync"};
 constexpr Icono iconoNube{0xe2bd, "cloud"};
 constexpr Icono iconoOjoTachado{0xe8f5, "visibility_off"};
 
-QLabel* etiquetaDeCampo(const QString& texto, QWidget* padre) {
+QLabel* etiquetaDeCampoSync(const QString& texto, QWidget* padre) {
     auto* l = new QLabel(texto, padre);
     l->setProperty("estilo", "etiquetaCampo");
     return l;
@@ -38,7 +38,7 @@ QWidget* campoCon(const QString& etiqueta, QLineEdit* campo, const QString& ayud
     auto* c = new QVBoxLayout(w);
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(4);
-    c->addWidget(etiquetaDeCampo(etiqueta, w));
+    c->addWidget(etiquetaDeCampoSync(etiqueta, w));
     campo->setParent(w);
     campo->setAccessibleName(etiqueta);
     c->addWidget(campo);

@@ -40,13 +40,13 @@ QString cantidadEditable(qint64 milesimas) { return dinero::formatearCantidad(mi
 
 namespace {
 // A fixed vertical gap of n logical pixels.
-QWidget* espacio(double n) {
+QWidget* espacioEditor(double n) {
     auto* w = new QWidget;
     alAjustar(w, [w, n] { w->setFixedHeight(px(n)); });
     return w;
 }
 
-QFrame* divisor(double alto) {
+QFrame* divisorEditor(double alto) {
     auto* caja = new QWidget;
     auto* l = new QVBoxLayout(caja);
     auto* linea = new QFrame;
@@ -241,7 +241,7 @@ Movimientos::Movimientos(EstadoApp& estado, QString productoId, Unidad unidad, Q
     auto* titulo = new QLabel(QStringLiteral("Últimos movimientos de stock"), this);
     titulo->setProperty("estilo", "tituloPequeno");
     col->addWidget(titulo);
-    col->addWidget(espacio(8));
+    col->addWidget(espacioEditor(8));
     auto* lista = new QWidget(this);
     _lista = new QVBoxLayout(lista);
     _lista->setContentsMargins(0, 0, 0, 0);
@@ -376,20 +376,20 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
         auto* aviso = new Aviso(*_op.aviso, TipoAviso::info);
         aviso->setObjectName(QStringLiteral("avisoEditor"));
         col->addWidget(aviso);
-        col->addWidget(espacio(16));
+        col->addWidget(espacioEditor(16));
     }
     _codigo = new CampoTexto(QStringLiteral("Código *"));
     _codigo->setObjectName(QStringLiteral("campoCodigo"));
     _codigo->ponerAyuda(QStringLiteral("Escanea el código de barras. Si no tiene, escribe uno tuyo."));
     _codigo->ponerTexto(prod ? _codigoMostrado : _op.codigoInicial.value_or(QString()));
     col->addWidget(_codigo);
-    col->addWidget(espacio(14));
+    col->addWidget(espacioEditor(14));
     _nombre = new CampoTexto(QStringLiteral("Nombre *"));
     _nombre->setObjectName(QStringLiteral("campoNombre"));
     _nombre->entrada()->setInputMethodHints(Qt::ImhPreferUppercase);
     _nombre->ponerTexto(prod ? prod->nombre : _op.nombreInicial.value_or(QString()));
     col->addWidget(_nombre);
-    col->addWidget(espacio(14));
+    col->addWidget(espacioEditor(14));
 
     auto* precios = new QWidget;
     auto* hp = new QHBoxLayout(precios);
@@ -409,12 +409,12 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
     _ganancia = caja();
     _ganancia->setObjectName(QStringLiteral("ganancia"));
     col->addWidget(_ganancia);
-    col->addWidget(espacio(14));
+    col->addWidget(espacioEditor(14));
 
     _categoria = new CampoCategoria(_estado, _op.categorias);
     _categoria->ponerValor(prod ? prod->categoria : QString());
     col->addWidget(_categoria);
-    col->addWidget(espacio(14));
+    col->addWidget(espacioEditor(14));
     _campoUnidad = new CampoUnidad(_estado, _unidad, QStringLiteral("Unidad de medida"));
     _campoUnidad->alCambiar = [this](const Unidad& u) {
         _unidad = u;
@@ -427,7 +427,7 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
         _cambio();
     };
     col->addWidget(_campoUnidad);
-    col->addWidget(espacio(14));
+    col->addWidget(espacioEditor(14));
 
     auto* cantidades = new QWidget;
     auto* hq = new QHBoxLayout(cantidades);
@@ -445,7 +445,7 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
     _avisoStock = caja();
     _avisoStock->setObjectName(QStringLiteral("avisoStock"));
     col->addWidget(_avisoStock);
-    col->addWidget(espacio(18));
+    col->addWidget(espacioEditor(18));
 
     // Photo row: the picture and a wrapping group of its actions.
     auto* filaFoto = new QWidget;
@@ -482,7 +482,7 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
     hf->addWidget(_cajaFoto, 1);
     alAjustar(filaFoto, [hf] { hf->setSpacing(px(14)); });
     col->addWidget(filaFoto);
-    col->addWidget(espacio(12));
+    col->addWidget(espacioEditor(12));
 
     _filaActivo = new FilaInterruptor(QStringLiteral("Disponible para la venta"),
                                       QStringLiteral("Si lo desactivas no aparece en la tarvo. Sus ventas pasadas se "
@@ -498,7 +498,7 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
     _cajaError->setObjectName(QStringLiteral("cajaError"));
     col->addWidget(_cajaError);
     if (prod) {
-        col->addWidget(divisor(32));
+        col->addWidget(divisorEditor(32));
         col->addWidget(new Movimientos(_estado, prod->id, prod->unidad));
     }
     col->addStretch(1);
@@ -641,7 +641,7 @@ void EditorProducto::_redibujarGanancia() {
         w = new Aviso(texto, TipoAviso::alerta);
     }
     _ganancia->setProperty("texto", texto);
-    _ganancia->layout()->addWidget(espacio(10));
+    _ganancia->layout()->addWidget(espacioEditor(10));
     _ganancia->layout()->addWidget(w);
 }
 
@@ -660,7 +660,7 @@ void EditorProducto::_redibujarAvisoStock() {
                           QStringLiteral(" a ") + dinero::formatearCantidadUnidad(*s, _unidad) +
                           QStringLiteral(". Quedará registrado como ajuste manual.");
     _avisoStock->setProperty("texto", texto);
-    _avisoStock->layout()->addWidget(espacio(12));
+    _avisoStock->layout()->addWidget(espacioEditor(12));
     _avisoStock->layout()->addWidget(new Aviso(texto, TipoAviso::info));
 }
 
@@ -692,7 +692,7 @@ void EditorProducto::_redibujarError() {
     vaciar(_cajaError);
     if (!_error)
         return;
-    _cajaError->layout()->addWidget(espacio(12));
+    _cajaError->layout()->addWidget(espacioEditor(12));
     auto* a = new Aviso(*_error, TipoAviso::error);
     a->setObjectName(QStringLiteral("avisoError"));
     _cajaError->layout()->addWidget(a);
@@ -893,7 +893,7 @@ FichaProducto::FichaProducto(EstadoApp& estado, Producto producto, std::function
     h->addWidget(cerrar, 0, Qt::AlignTop);
     alAjustar(cabeza, [h] { h->setSpacing(px(14)); });
     col->addWidget(cabeza);
-    col->addWidget(espacio(8));
+    col->addWidget(espacioEditor(8));
     const Producto& p = _producto;
     const bool bajo = p.stockMilesimas <= p.stockMinimoMilesimas;
     const QString codigo = p.codigoBarras && !p.codigoBarras->isEmpty() ? *p.codigoBarras : p.sku;
@@ -910,7 +910,7 @@ FichaProducto::FichaProducto(EstadoApp& estado, Producto producto, std::function
     fila(QStringLiteral("Stock"), dinero::formatearCantidadUnidad(p.stockMilesimas, p.unidad), false,
          bajo ? std::optional<QColor>(colores::alertaTexto) : std::nullopt);
     fila(QStringLiteral("Stock mínimo"), dinero::formatearCantidadUnidad(p.stockMinimoMilesimas, p.unidad));
-    col->addWidget(divisor(32));
+    col->addWidget(divisorEditor(32));
     col->addWidget(new Movimientos(estado, p.id, p.unidad));
     col->addStretch(1);
     auto* desplazable = campo_texto::desplazable(contenido);

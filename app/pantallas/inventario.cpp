@@ -94,7 +94,7 @@ protected:
 };
 
 constexpr Icono kEtiqueta{0xe892, "label"};
-constexpr Icono kRegla{0xe41c, "straighten"};
+constexpr Icono kReglaInventario{0xe41c, "straighten"};
 constexpr Icono kLibro{0xea19, "menu_book"};
 constexpr Icono kSubir{0xf09b, "upload"};
 constexpr Icono kBajar{0xf090, "download"};
@@ -110,13 +110,13 @@ constexpr Icono kMatraz{0xea4b, "science"};
 constexpr Icono kTabla{0xe873, "description"};
 constexpr Icono kCuadricula{0xe3ec, "grid_on"};
 
-QLabel* texto(const QString& t, double tamano, int peso, QColor color = colores::texto) {
+QLabel* textoInventario(const QString& t, double tamano, int peso, QColor color = colores::texto) {
     auto* l = new QLabel(t);
     estiloTexto(l, tamano, peso, color);
     return l;
 }
 
-QPushButton* botonContorno(const QString& t, Icono icono, const QString& nombre) {
+QPushButton* botonContornoInventario(const QString& t, Icono icono, const QString& nombre) {
     auto* b = new QPushButton(t);
     b->setObjectName(nombre);
     b->setFocusPolicy(Qt::TabFocus);
@@ -127,7 +127,7 @@ QPushButton* botonContorno(const QString& t, Icono icono, const QString& nombre)
     return b;
 }
 
-QPushButton* botonTexto(const QString& t, std::optional<Icono> icono, const QString& nombre) {
+QPushButton* botonTextoInventario(const QString& t, std::optional<Icono> icono, const QString& nombre) {
     auto* b = new QPushButton(t);
     b->setObjectName(nombre);
     b->setProperty("tipo", QStringLiteral("texto"));
@@ -151,15 +151,15 @@ QWidget* entradaMenu(Icono icono, const QString& titulo, const QString& subtitul
     fila->addWidget(new VistaIcono(icono, 24, colores::texto), 0, Qt::AlignVCenter);
     auto* col = new QVBoxLayout;
     col->setSpacing(px(2));
-    col->addWidget(texto(titulo, 16, 600));
-    col->addWidget(texto(subtitulo, 14, 400, colores::secundario));
+    col->addWidget(textoInventario(titulo, 16, 600));
+    col->addWidget(textoInventario(subtitulo, 14, 400, colores::secundario));
     fila->addLayout(col, 1);
     w->setAttribute(Qt::WA_Hover);
     w->setStyleSheet(QStringLiteral("QWidget:hover { background: %1; }").arg(colores::neutro.name()));
     return w;
 }
 
-const bool registrada = [] {
+const bool registradaInventario = [] {
     marco::pantallas()[Seccion::inventario] = [](EstadoApp& e) -> QWidget* { return new PantallaInventario(e); };
     return true;
 }();
@@ -205,10 +205,10 @@ AvisoEjemplos::AvisoEjemplos(std::function<void()> alBorrar, QWidget* padre) : Q
     auto* fila = new QHBoxLayout(this);
     auto* icono = new VistaIcono(kMatraz, 24, Colores::marcaHover());
     fila->addWidget(icono);
-    _texto = ::texto(QString(), 16, 600);
+    _texto = ::textoInventario(QString(), 16, 600);
     _texto->setWordWrap(true);
     fila->addWidget(_texto, 1);
-    _boton = botonContorno(QStringLiteral("Borrar ejemplos"), kPapelera, QStringLiteral("borrarEjemplos"));
+    _boton = botonContornoInventario(QStringLiteral("Borrar ejemplos"), kPapelera, QStringLiteral("borrarEjemplos"));
     connect(_boton, &QPushButton::clicked, this, [alBorrar] {
         if (alBorrar)
             alBorrar();
@@ -263,14 +263,14 @@ void PantallaInventario::construirLista() {
     // Header.
     QList<QWidget*> acciones;
     if (admin) {
-        auto* categorias = botonContorno(QStringLiteral("Categorías"), kEtiqueta, QStringLiteral("botonCategorias"));
+        auto* categorias = botonContornoInventario(QStringLiteral("Categorías"), kEtiqueta, QStringLiteral("botonCategorias"));
         connect(categorias, &QPushButton::clicked, this, [this] { errores::lanzar(_abrirCategorias()); });
-        auto* unidades = botonContorno(QStringLiteral("Unidades"), kRegla, QStringLiteral("botonUnidades"));
+        auto* unidades = botonContornoInventario(QStringLiteral("Unidades"), kReglaInventario, QStringLiteral("botonUnidades"));
         connect(unidades, &QPushButton::clicked, this, [this] { errores::lanzar(_abrirUnidades()); });
         auto* catalogo =
-            botonContorno(QStringLiteral("Agregar desde catálogo"), kLibro, QStringLiteral("botonCatalogo"));
+            botonContornoInventario(QStringLiteral("Agregar desde catálogo"), kLibro, QStringLiteral("botonCatalogo"));
         connect(catalogo, &QPushButton::clicked, this, [this] { errores::lanzar(_abrirCatalogo()); });
-        _botonCargar = botonContorno(QStringLiteral("Cargar Excel"), kSubir, QStringLiteral("botonCargarExcel"));
+        _botonCargar = botonContornoInventario(QStringLiteral("Cargar Excel"), kSubir, QStringLiteral("botonCargarExcel"));
         connect(_botonCargar, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirExcel()); });
         _giro = new QVariantAnimation(this);
         _giro->setStartValue(0.0);
@@ -278,7 +278,7 @@ void PantallaInventario::construirLista() {
         _giro->setDuration(900);
         _giro->setLoopCount(-1);
         connect(_giro, &QVariantAnimation::valueChanged, this, [this] { actualizarBotonCargar(); });
-        _botonDescargar = botonContorno(QStringLiteral("Descargar Excel"), kBajar, QStringLiteral("botonDescargarExcel"));
+        _botonDescargar = botonContornoInventario(QStringLiteral("Descargar Excel"), kBajar, QStringLiteral("botonDescargarExcel"));
         _menuDescargas = new QMenu(this);
         _menuDescargas->setObjectName(QStringLiteral("menuDescargas"));
         connect(_menuDescargas, &QMenu::aboutToShow, this, [this] {
@@ -336,7 +336,7 @@ void PantallaInventario::construirLista() {
     auto* cajaCombo = new QWidget;
     auto* lc = new QHBoxLayout(cajaCombo);
     lc->setContentsMargins(0, 0, 0, 0);
-    auto* etiquetaCombo = texto(QStringLiteral("Categoría"), 14, 400, colores::secundario);
+    auto* etiquetaCombo = textoInventario(QStringLiteral("Categoría"), 14, 400, colores::secundario);
     lc->addWidget(etiquetaCombo);
     _combo = new QComboBox;
     _combo->setObjectName(QStringLiteral("filtroCategoria"));
@@ -373,7 +373,7 @@ void PantallaInventario::construirLista() {
         });
         fila->addWidget(_chipInactivos);
     }
-    _limpiar = botonTexto(QStringLiteral("Limpiar filtros"), std::nullopt, QStringLiteral("limpiarFiltros"));
+    _limpiar = botonTextoInventario(QStringLiteral("Limpiar filtros"), std::nullopt, QStringLiteral("limpiarFiltros"));
     connect(_limpiar, &QPushButton::clicked, this, [this] { _limpiarFiltros(); });
     fila->addWidget(_limpiar);
     columna->addWidget(filtros);
@@ -392,10 +392,10 @@ void PantallaInventario::construirLista() {
     auto* filaConteo = new QWidget;
     auto* lcont = new QHBoxLayout(filaConteo);
     lcont->setContentsMargins(0, 0, 0, 0);
-    _conteo = texto(QString(), 16, 400, colores::secundario);
+    _conteo = textoInventario(QString(), 16, 400, colores::secundario);
     _conteo->setObjectName(QStringLiteral("conteoProductos"));
     lcont->addWidget(_conteo, 1);
-    _botonOrden = botonTexto(QString(), kOrdenar, QStringLiteral("botonOrden"));
+    _botonOrden = botonTextoInventario(QString(), kOrdenar, QStringLiteral("botonOrden"));
     _menuOrden = new QMenu(this);
     _menuOrden->setObjectName(QStringLiteral("menuOrden"));
     connect(_menuOrden, &QMenu::aboutToShow, this, [this] {
@@ -607,7 +607,7 @@ void PantallaInventario::actualizarVacio(bool admin, bool filtros) {
     QWidget* accion = nullptr;
     EstadoVacio* vacio;
     if (filtros) {
-        auto* b = botonContorno(QStringLiteral("Limpiar filtros"), kCerrar, QStringLiteral("limpiarFiltrosVacio"));
+        auto* b = botonContornoInventario(QStringLiteral("Limpiar filtros"), kCerrar, QStringLiteral("limpiarFiltrosVacio"));
         connect(b, &QPushButton::clicked, this, [this] { _limpiarFiltros(); });
         vacio = new EstadoVacio(kLupaTachada, QStringLiteral("Ningún producto coincide"),
                                 QStringLiteral("Prueba con otra palabra o quita los filtros."), b);
@@ -619,7 +619,7 @@ void PantallaInventario::actualizarVacio(bool admin, bool filtros) {
         auto* nuevo = new BotonPrincipal(QStringLiteral("Nuevo producto"), [this] { errores::lanzar(_nuevo()); });
         nuevo->setObjectName(QStringLiteral("nuevoProductoVacio"));
         nuevo->ponerIcono(kMas);
-        auto* cargar = botonContorno(QStringLiteral("Cargar Excel"), kSubir, QStringLiteral("cargarExcelVacio"));
+        auto* cargar = botonContornoInventario(QStringLiteral("Cargar Excel"), kSubir, QStringLiteral("cargarExcelVacio"));
         connect(cargar, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirExcel()); });
         fila->addWidget(nuevo);
         fila->addWidget(cargar);

@@ -31,7 +31,7 @@
 #include <QtConcurrent>
 
 namespace {
-QString digitos(qint64 n) { return QString::number(n); }
+QString digitosAcciones(qint64 n) { return QString::number(n); }
 
 QCoro::Task<QByteArray> libroProductos(Pos* pos) {
     // Read here, on this thread; only the plain list goes to the worker.
@@ -53,7 +53,7 @@ QCoro::Task<QByteArray> libroCatalogo(Pos* pos) {
 QCoro::Task<QByteArray> libroPlantilla(Pos* pos) { co_return exportar::generarPlantilla(RubroDeLaTienda::rubro(*pos)); }
 
 // What the worker gives back after reading a chosen file: none when the file could not be read.
-std::optional<importar::LecturaExcel> leerArchivo(const QString& ruta) {
+std::optional<importar::LecturaExcel> leerArchivoAcciones(const QString& ruta) {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -186,7 +186,7 @@ QCoro::Task<void> PantallaInventario::_borrarEjemplos() {
     QPointer<PantallaInventario> yo(this);
     const int n = RubroDeLaTienda::contarEjemplos(_estado.pos());
     auto pregunta = comunes::confirmar(this, QStringLiteral("Borrar ejemplos"),
-                                       QStringLiteral("Se borran los ") + digitos(n) +
+                                       QStringLiteral("Se borran los ") + digitosAcciones(n) +
                                            QStringLiteral(" productos de ejemplo. Tus productos y las ventas ya hechas "
                                                           "no cambian."),
                                        QStringLiteral("Borrar productos de ejemplo"));
@@ -198,7 +198,7 @@ QCoro::Task<void> PantallaInventario::_borrarEjemplos() {
         co_return;
     const int m = RubroDeLaTienda::quitarEjemplos(estado.pos(), *estado.usuario());
     estado.huboCambios();
-    comunes::mostrarMensaje(this, QStringLiteral("Se borraron ") + digitos(m) + QStringLiteral(" productos de ejemplo."));
+    comunes::mostrarMensaje(this, QStringLiteral("Se borraron ") + digitosAcciones(m) + QStringLiteral(" productos de ejemplo."));
 }
 
 void PantallaInventario::_cambiarOrden(OrdenProductos orden) {
@@ -277,7 +277,7 @@ QCoro::Task<void> PantallaInventario::_elegirExcel() {
             this, QStringLiteral("Leyendo «") + nombre + QStringLiteral("»…"),
             [camino](Progreso&) -> QCoro::Task<std::optional<importar::LecturaExcel>> {
                 return [](QString c) -> QCoro::Task<std::optional<importar::LecturaExcel>> {
-                    auto trabajo = [c] { return leerArchivo(c); };
+                    auto trabajo = [c] { return leerArchivoAcciones(c); };
                     QFuture<std::optional<importar::LecturaExcel>> futuro = QtConcurrent::run(trabajo);
                     std::optional<importar::LecturaExcel> r = co_await futuro;
                     co_return r;

@@ -36,7 +36,7 @@
 #include <cmath>
 
 namespace {
-const bool registrada = [] {
+const bool registradaTarvo = [] {
     marco::pantallas()[Seccion::tarvo] = [](EstadoApp& e) -> QWidget* { return new PantallaTarvo(e); };
     return true;
 }();

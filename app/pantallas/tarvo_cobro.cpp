@@ -49,14 +49,14 @@ QScrollArea* llenarConDesplazable(QWidget* vista) {
     return a;
 }
 
-void vaciar(QLayout* capa) {
+void vaciarCobro(QLayout* capa) {
     while (QLayoutItem* i = capa->takeAt(0)) {
         if (QWidget* w = i->widget()) {
             w->hide();
             w->deleteLater();
         }
         if (QLayout* l = i->layout())
-            vaciar(l);
+            vaciarCobro(l);
         delete i;
     }
 }
@@ -452,7 +452,7 @@ void PantallaTarvo::_refrescarCobro() {
     if (efectivo) {
         if (monto != _sugeridosPara) {
             _sugeridosPara = monto;
-            vaciar(_sugeridos->layout());
+            vaciarCobro(_sugeridos->layout());
             for (qint64 m : _billetesSugeridos(monto)) {
                 auto* b = _botonContorno(m == monto ? QStringLiteral("Exacto") : dinero::formatearPesos(m), std::nullopt,
                                          _sugeridos);
@@ -478,14 +478,14 @@ void PantallaTarvo::_refrescarCobro() {
             clave = QStringLiteral("vuelto|") + QString::number(c.vuelto());
         if (clave != _claveResultado) {
             _claveResultado = clave;
-            vaciar(_capaResultado);
+            vaciarCobro(_capaResultado);
             _capaResultado->addWidget(_resultadoEfectivo(c));
         }
     }
     const QString claveAviso = efectivo ? QString() : _medio.codigo() + QString::number(monto);
     if (claveAviso != _claveAvisoMedio) {
         _claveAvisoMedio = claveAviso;
-        vaciar(_capaAvisoMedio);
+        vaciarCobro(_capaAvisoMedio);
         if (!efectivo) {
             const QString texto =
                 _medio == MedioPago::tarjeta

@@ -27,14 +27,14 @@
 #include <QVBoxLayout>
 
 namespace {
-QFrame* divisor(QWidget* padre) {
+QFrame* divisorVenta(QWidget* padre) {
     auto* f = new QFrame(padre);
     f->setProperty("divisor", true);
     f->setFixedHeight(1);
     return f;
 }
 
-QString productosTexto(qsizetype n) {
+QString productosTextoVenta(qsizetype n) {
     return QString::number(n) + (n == 1 ? QStringLiteral(" producto") : QStringLiteral(" productos"));
 }
 
@@ -166,7 +166,7 @@ QWidget* PantallaTarvo::_vistaVenta() {
     connect(_botonPendientes, &QPushButton::clicked, this, [this] { errores::lanzar(_verPendientes()); });
     filaCab->addWidget(_botonPendientes);
     col->addWidget(cabecera);
-    col->addWidget(divisor(vista));
+    col->addWidget(divisorVenta(vista));
 
     // Customer row.
     _filaCliente = new QWidget(vista);
@@ -174,7 +174,7 @@ QWidget* PantallaTarvo::_vistaVenta() {
     new QVBoxLayout(_filaCliente);
     _filaCliente->layout()->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_filaCliente);
-    col->addWidget(divisor(vista));
+    col->addWidget(divisorVenta(vista));
 
     // Lines, or the empty sale.
     _areaLineas = new QStackedWidget(vista);
@@ -199,7 +199,7 @@ QWidget* PantallaTarvo::_vistaVenta() {
     _vacio->layout()->setContentsMargins(0, 0, 0, 0);
     _areaLineas->addWidget(_vacio);
     col->addWidget(_areaLineas, 1);
-    col->addWidget(divisor(vista));
+    col->addWidget(divisorVenta(vista));
 
     // Footer.
     auto* pie = new QWidget(vista);
@@ -248,7 +248,7 @@ void PantallaTarvo::_refrescarVenta() {
     _refrescarCliente();
     _refrescarLineas();
     const bool hay = !carrito.vacio();
-    _textoTotal->setText(hay ? QStringLiteral("Total · ") + productosTexto(carrito.lineas.size()) : QStringLiteral("Total"));
+    _textoTotal->setText(hay ? QStringLiteral("Total · ") + productosTextoVenta(carrito.lineas.size()) : QStringLiteral("Total"));
     _montoTotal->ponerMonto(carrito.total());
     _botonCobrar->setEnabled(hay);
     _botonPendiente->setEnabled(hay);
@@ -474,7 +474,7 @@ PantallaTarvo::FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
     colM->addWidget(fila);
     auto* filaDiv = new QHBoxLayout;
     filaDiv->setContentsMargins(px(20 * k), 0, px(20 * k), 0);
-    filaDiv->addWidget(divisor(marco));
+    filaDiv->addWidget(divisorVenta(marco));
     colM->addLayout(filaDiv);
 
     auto* destello = new Destello(linea.cantidadMilesimas, marco);
@@ -767,7 +767,7 @@ public:
             const Venta& v = ventas[i];
             ids << v.id;
             if (i > 0)
-                _lista->layout()->addWidget(divisor(_lista));
+                _lista->layout()->addWidget(divisorVenta(_lista));
             auto* fila = new QWidget(_lista);
             fila->setObjectName(QStringLiteral("pendiente_%1").arg(i));
             auto* capa = new QHBoxLayout(fila);
@@ -796,7 +796,7 @@ public:
                               HoraChile::hora(v.creadaMs))
                                  .toHtmlEscaped() +
                              QStringLiteral("</span> ") +
-                             (productosTexto(v.lineas.size()) + QStringLiteral(": ") + nombres.join(QStringLiteral(", ")) +
+                             (productosTextoVenta(v.lineas.size()) + QStringLiteral(": ") + nombres.join(QStringLiteral(", ")) +
                               (v.lineas.size() > 3 ? QStringLiteral("…") : QString()))
                                  .toHtmlEscaped());
             estiloTexto(detalle, 14, 400, colores::secundario);

@@ -39,7 +39,7 @@
 #include <cmath>
 
 namespace {
-const bool registrada = [] {
+const bool registradaVentas = [] {
     marco::pantallas()[Seccion::ventas] = [](EstadoApp& e) -> QWidget* { return new PantallaVentas(e); };
     return true;
 }();
@@ -49,7 +49,7 @@ constexpr Icono iconoPdf{0xe415, "picture_as_pdf"};
 constexpr Icono iconoCalendario{0xe935, "calendar_today"};
 constexpr Icono iconoBuscar{0xe8b6, "search"};
 constexpr Icono iconoBuscarPersona{0xf106, "person_search"};
-constexpr Icono iconoPersona{0xe7fd, "person"};
+constexpr Icono iconoPersonaVentas{0xe7fd, "person"};
 
 // Design widths of the table's fixed columns, in logical pixels, and the row height.
 constexpr double kFolio = 64, kFecha = 112, kHora = 64, kPago = 124, kTotal = 100, kAltoFila = 48;
@@ -94,7 +94,7 @@ Columnas columnas(double ancho, const MuestraVentas& muestra) {
 
 qint64 momento(const Venta& v) { return v.confirmadaMs.value_or(v.creadaMs); }
 
-QPushButton* botonContorno(const QString& texto, Icono icono, QWidget* padre) {
+QPushButton* botonContornoVentas(const QString& texto, Icono icono, QWidget* padre) {
     auto* b = new QPushButton(texto, padre);
     b->setProperty("tipo", "contorno");
     b->setFocusPolicy(Qt::TabFocus);
@@ -328,7 +328,7 @@ Detalle::Detalle(EstadoApp& estado, const Venta& venta, bool puedeEliminar, std:
     col->addWidget(new BotonesBoleta(estado, venta, false, this));
     if (venta.clienteNombre && !venta.clienteNombre->isEmpty()) {
         auto* fila = new QHBoxLayout;
-        fila->addWidget(new VistaIcono(iconoPersona, 20, colores::secundario, this));
+        fila->addWidget(new VistaIcono(iconoPersonaVentas, 20, colores::secundario, this));
         auto* c = new QLabel(QStringLiteral("Cliente: <b>") + venta.clienteNombre->toHtmlEscaped() + QStringLiteral("</b>"),
                              this);
         c->setObjectName(QStringLiteral("clienteDetalle"));
@@ -405,10 +405,10 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     setObjectName(QStringLiteral("pantallaVentas"));
     auto* col = new QVBoxLayout(this);
 
-    _excel = botonContorno(QStringLiteral("Exportar a Excel"), iconoTabla, this);
+    _excel = botonContornoVentas(QStringLiteral("Exportar a Excel"), iconoTabla, this);
     _excel->setObjectName(QStringLiteral("botonExportarExcel"));
     _excel->setToolTip(QStringLiteral("Ventas de la lista, con cliente, cajero y productos, más las ventas pendientes"));
-    _pdf = botonContorno(QStringLiteral("Exportar a PDF"), iconoPdf, this);
+    _pdf = botonContornoVentas(QStringLiteral("Exportar a PDF"), iconoPdf, this);
     _pdf->setObjectName(QStringLiteral("botonExportarPdf"));
     _pdf->setToolTip(QStringLiteral("Informe para imprimir o enviar: ventas, productos de cada venta y pendientes"));
     connect(_excel, &QPushButton::clicked, this, [this] { errores::lanzar(_exportar(false)); });

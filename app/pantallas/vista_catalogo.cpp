@@ -29,33 +29,33 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr Icono kMas{0xe145, "add"};
+constexpr Icono kMasCatalogo{0xe145, "add"};
 constexpr Icono kAtras{0xe5c4, "arrow_back"};
-constexpr Icono kLupa{0xe8b6, "search"};
-constexpr Icono kLupaTachada{0xea76, "search_off"};
-constexpr Icono kCerrar{0xe5cd, "close"};
+constexpr Icono kLupaCatalogo{0xe8b6, "search"};
+constexpr Icono kLupaTachadaCatalogo{0xea76, "search_off"};
+constexpr Icono kCerrarCatalogo{0xe5cd, "close"};
 constexpr Icono kDobleCheck{0xe877, "done_all"};
 constexpr Icono kCajaMarcada{0xe834, "check_box"};
 constexpr Icono kCajaVacia{0xe835, "check_box_outline_blank"};
-constexpr Icono kPapelera{0xe92e, "delete_outline"};
+constexpr Icono kPapeleraCatalogo{0xe92e, "delete_outline"};
 
-const QColor kReglaFila{0xFFE6E9EDu};
+const QColor kReglaFilaCatalogo{0xFFE6E9EDu};
 
-QLabel* texto(const QString& t, double tamano, int peso, QColor color = colores::texto) {
+QLabel* textoCatalogo(const QString& t, double tamano, int peso, QColor color = colores::texto) {
     auto* l = new QLabel(t);
     estiloTexto(l, tamano, peso, color);
     return l;
 }
 
 // The price as typed in a field: the amount without its leading "$".
-QString precioEditable(qint64 pesos) {
+QString precioEditableCatalogo(qint64 pesos) {
     QString t = dinero::formatearPesos(pesos);
     if (t.startsWith(QLatin1Char('$')))
         t.remove(0, 1);
     return t;
 }
 
-QString n(qsizetype v) { return QString::number(v); }
+QString nCatalogo(qsizetype v) { return QString::number(v); }
 
 QToolButton* botonIcono(Icono icono, QColor color, const QString& ayuda, const QString& nombre) {
     QToolButton* b = iconos::boton(icono, color, ayuda);
@@ -64,7 +64,7 @@ QToolButton* botonIcono(Icono icono, QColor color, const QString& ayuda, const Q
 }
 }  // namespace
 
-Eleccion::Eleccion(ItemCatalogo i) : item(std::move(i)), precio(precioEditable(item.precio)) {}
+Eleccion::Eleccion(ItemCatalogo i) : item(std::move(i)), precio(precioEditableCatalogo(item.precio)) {}
 
 // ----------------------------------------------------------------------------------------------- FilaCatalogo
 FilaCatalogo::FilaCatalogo(ItemCatalogo item, bool yaLoTiene, std::function<bool(const QString&)> marcado,
@@ -82,7 +82,7 @@ FilaCatalogo::FilaCatalogo(ItemCatalogo item, bool yaLoTiene, std::function<bool
         _pildora = Etiqueta::neutra(this);
     _modificar = botonIcono(iconos::lapiz, colores::secundario, QStringLiteral("Modificar"), QStringLiteral("modificar"));
     _modificar->setParent(this);
-    _eliminar = botonIcono(kPapelera, colores::peligro, QStringLiteral("Eliminar del catálogo"), QStringLiteral("eliminar"));
+    _eliminar = botonIcono(kPapeleraCatalogo, colores::peligro, QStringLiteral("Eliminar del catálogo"), QStringLiteral("eliminar"));
     _eliminar->setParent(this);
     const ItemCatalogo copia = _item;
     connect(_modificar, &QToolButton::clicked, this, [alModificar, copia] {
@@ -144,7 +144,7 @@ void FilaCatalogo::paintEvent(QPaintEvent*) {
     const bool m = marcado();
     if (m)
         p.fillRect(rect(), Colores::marcaSuave());
-    p.fillRect(QRect(0, height() - 1, width(), 1), kReglaFila);
+    p.fillRect(QRect(0, height() - 1, width(), 1), kReglaFilaCatalogo);
     const double h = height();
     if (!_yaLoTiene) {
         const double lado = pxf(28);
@@ -196,11 +196,11 @@ FilaElegida::FilaElegida(Eleccion& eleccion, std::function<void()> alQuitar, QWi
     auto* columna = new QVBoxLayout(this);
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(new IconoProducto(item.nombre, item.categoria, std::nullopt, 40));
-    auto* nombre = texto(item.nombre, 16, 600);
+    auto* nombre = textoCatalogo(item.nombre, 16, 600);
     nombre->setWordWrap(true);
     nombre->setMaximumHeight(QFontMetrics(fuente(16, QFont::DemiBold)).lineSpacing() * 2 + 2);
     arriba->addWidget(nombre, 1);
-    _quitar = botonIcono(kCerrar, colores::secundario, QStringLiteral("Quitar ") + item.nombre, QStringLiteral("quitar"));
+    _quitar = botonIcono(kCerrarCatalogo, colores::secundario, QStringLiteral("Quitar ") + item.nombre, QStringLiteral("quitar"));
     connect(_quitar, &QToolButton::clicked, this, [alQuitar] {
         if (alQuitar)
             alQuitar();
@@ -219,7 +219,7 @@ FilaElegida::FilaElegida(Eleccion& eleccion, std::function<void()> alQuitar, QWi
     auto* lc = new QVBoxLayout(cajaCantidad);
     lc->setContentsMargins(0, 0, 0, 0);
     lc->setSpacing(px(4));
-    auto* etiqueta = texto(QStringLiteral("Cuántos tienes"), 16, 400, colores::secundario);
+    auto* etiqueta = textoCatalogo(QStringLiteral("Cuántos tienes"), 16, 400, colores::secundario);
     lc->addWidget(etiqueta);
     _cantidad = new QLineEdit(eleccion.cantidad);
     _cantidad->setObjectName(QStringLiteral("cantidadElegida"));
@@ -287,7 +287,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     _nuevo = new QPushButton(QStringLiteral("Nuevo en el catálogo"));
     _nuevo->setObjectName(QStringLiteral("nuevoEnCatalogo"));
     _nuevo->setFocusPolicy(Qt::TabFocus);
-    _nuevo->setIcon(iconos::qicon(kMas, px(20), colores::texto));
+    _nuevo->setIcon(iconos::qicon(kMasCatalogo, px(20), colores::texto));
     connect(_nuevo, &QPushButton::clicked, this, [this] { errores::lanzar(_editar(std::nullopt)); });
     _volver = new QPushButton(QStringLiteral("Volver al inventario"));
     _volver->setObjectName(QStringLiteral("volverInventario"));
@@ -310,9 +310,9 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
         QStringLiteral("Buscar en el catálogo (") + AyudasDelRubro::ejemploBusqueda(rubro) + QLatin1Char(')');
     _busqueda->setPlaceholderText(etiqueta);
     _busqueda->setAccessibleName(etiqueta);
-    iconos::alInicio(_busqueda, kLupa, 20, colores::secundario);
+    iconos::alInicio(_busqueda, kLupaCatalogo, 20, colores::secundario);
     _borrarBusqueda =
-        _busqueda->addAction(iconos::qicon(kCerrar, px(20), colores::secundario), QLineEdit::TrailingPosition);
+        _busqueda->addAction(iconos::qicon(kCerrarCatalogo, px(20), colores::secundario), QLineEdit::TrailingPosition);
     _borrarBusqueda->setToolTip(QStringLiteral("Borrar búsqueda"));
     _borrarBusqueda->setObjectName(QStringLiteral("borrarBusqueda"));
     _borrarBusqueda->setVisible(false);
@@ -323,7 +323,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     auto* cajaCombo = new QWidget;
     auto* lc = new QHBoxLayout(cajaCombo);
     lc->setContentsMargins(0, 0, 0, 0);
-    lc->addWidget(texto(QStringLiteral("Categoría"), 14, 400, colores::secundario));
+    lc->addWidget(textoCatalogo(QStringLiteral("Categoría"), 14, 400, colores::secundario));
     _combo = new QComboBox;
     _combo->setObjectName(QStringLiteral("categoriaCatalogo"));
     _combo->setAccessibleName(QStringLiteral("Categoría"));
@@ -347,7 +347,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     fila->addWidget(_marcar);
     columna->addWidget(filtros);
 
-    _conteo = texto(QString(), 16, 400, colores::secundario);
+    _conteo = textoCatalogo(QString(), 16, 400, colores::secundario);
     _conteo->setObjectName(QStringLiteral("conteoCatalogo"));
     columna->addWidget(_conteo);
 
@@ -363,7 +363,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     ce->setContentsMargins(0, 0, 0, 0);
     ce->setSpacing(0);
     auto* cabecera = new QHBoxLayout;
-    _tituloElegidos = texto(QString(), 18, 600);
+    _tituloElegidos = textoCatalogo(QString(), 18, 600);
     _tituloElegidos->setObjectName(QStringLiteral("tituloElegidos"));
     cabecera->addWidget(_tituloElegidos, 1);
     _quitarTodosBoton = new QPushButton(QStringLiteral("Quitar todos"));
@@ -398,7 +398,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
                             TipoAviso::info));
     _agregarBoton = new BotonPrincipal(QStringLiteral("Agregar"), {});
     _agregarBoton->setObjectName(QStringLiteral("agregarElegidos"));
-    _agregarBoton->ponerIcono(kMas);
+    _agregarBoton->ponerIcono(kMasCatalogo);
     _agregarBoton->ponerGrande(true);
     _agregarBoton->ponerAnchoCompleto(true);
     cp->addWidget(_agregarBoton);
@@ -479,12 +479,12 @@ void VistaCatalogo::refrescar() {
     }
     const bool filtrado = _filtroCategoria.has_value() || !textoBusqueda.trimmed().isEmpty();
     _marcar->setVisible(k > 0 && filtrado);
-    _marcar->setText(QStringLiteral("Marcar los ") + n(k) + QStringLiteral(" de la lista"));
+    _marcar->setText(QStringLiteral("Marcar los ") + nCatalogo(k) + QStringLiteral(" de la lista"));
 
-    QString conteo = n(total) + QLatin1Char(' ') + (total == 1 ? QStringLiteral("producto") : QStringLiteral("productos")) +
+    QString conteo = nCatalogo(total) + QLatin1Char(' ') + (total == 1 ? QStringLiteral("producto") : QStringLiteral("productos")) +
                      QStringLiteral(" en el catálogo");
     if (total - k >= 1)
-        conteo += QStringLiteral(" · ") + n(total - k) + QStringLiteral(" ya están en tu inventario");
+        conteo += QStringLiteral(" · ") + nCatalogo(total - k) + QStringLiteral(" ya están en tu inventario");
     _conteo->setText(conteo);
 
     // The list, or why there is none.
@@ -509,7 +509,7 @@ void VistaCatalogo::refrescar() {
                          ? new EstadoVacio(iconos::caja, QStringLiteral("El catálogo está vacío"),
                                            QStringLiteral("Toca «Nuevo en el catálogo» para agregar los productos que "
                                                           "vendes. Después los marcas aquí para pasarlos al inventario."))
-                         : new EstadoVacio(kLupaTachada, QStringLiteral("No está en el catálogo"),
+                         : new EstadoVacio(kLupaTachadaCatalogo, QStringLiteral("No está en el catálogo"),
                                            QStringLiteral("Prueba con otra palabra. Si no aparece, créalo con «Nuevo en "
                                                           "el catálogo»."));
             _vacio->setObjectName(QStringLiteral("vacioCatalogo"));
@@ -523,7 +523,7 @@ void VistaCatalogo::refrescar() {
             _vacio = nullptr;
         }
         const QString clave = textoBusqueda + QLatin1Char('|') + _filtroCategoria.value_or(QString());
-        const QString claveCompleta = clave + QLatin1Char('|') + n(_version);
+        const QString claveCompleta = clave + QLatin1Char('|') + nCatalogo(_version);
         if (!_lista || _claveLista.section(QLatin1Char('|'), 0, 1) != clave) {
             if (_lista) {
                 _zonaLista->removeWidget(_lista);
@@ -569,7 +569,7 @@ void VistaCatalogo::refrescar() {
 void VistaCatalogo::refrescarElegidos() {
     const auto marcados = _elecciones.size();
     _tituloElegidos->setText(marcados == 0 ? QStringLiteral("Para agregar")
-                                           : QStringLiteral("Para agregar (") + n(marcados) + QLatin1Char(')'));
+                                           : QStringLiteral("Para agregar (") + nCatalogo(marcados) + QLatin1Char(')'));
     _quitarTodosBoton->setVisible(marcados > 0);
     _vacioElegidos->setVisible(marcados == 0);
     _desplazableElegidos->setVisible(marcados > 0);
@@ -636,12 +636,12 @@ void VistaCatalogo::refrescarElegidos() {
     _columnaElegidos->addStretch(1);
     const QString textoBoton = _agregando     ? QStringLiteral("Agregando…")
                                : marcados == 1 ? QStringLiteral("Agregar 1 producto")
-                                               : QStringLiteral("Agregar ") + n(marcados) + QStringLiteral(" productos");
+                                               : QStringLiteral("Agregar ") + nCatalogo(marcados) + QStringLiteral(" productos");
     if (_agregarBoton->texto() != textoBoton) {
         // The main button's caption is fixed when it is made: a new one takes its place.
         auto* nuevo = new BotonPrincipal(textoBoton, {});
         nuevo->setObjectName(QStringLiteral("agregarElegidos"));
-        nuevo->ponerIcono(kMas);
+        nuevo->ponerIcono(kMasCatalogo);
         nuevo->ponerGrande(true);
         nuevo->ponerAnchoCompleto(true);
         delete _pie->layout()->replaceWidget(_agregarBoton, nuevo);
@@ -709,7 +709,7 @@ QCoro::Task<void> VistaCatalogo::_agregar() {
         co_return;
     }
     const QString titulo = picks.size() == 1 ? QStringLiteral("Agregar 1 producto")
-                                             : QStringLiteral("Agregar ") + n(picks.size()) + QStringLiteral(" productos");
+                                             : QStringLiteral("Agregar ") + nCatalogo(picks.size()) + QStringLiteral(" productos");
     auto pregunta = comunes::confirmar(this, QStringLiteral("Agregar"),
                                        QStringLiteral("Se agregarán a tu inventario con el precio y la cantidad que "
                                                       "escribiste. Después puedes cambiarlos en Inventario."),

@@ -41,7 +41,7 @@ QString textoUso(qint64 n) {
 
 namespace {
 
-QPushButton* botonTexto(const QString& texto, QWidget* padre = nullptr) {
+QPushButton* botonTextoUnidad(const QString& texto, QWidget* padre = nullptr) {
     auto* b = new QPushButton(texto, padre);
     b->setProperty("tipo", QStringLiteral("texto"));
     b->setFocusPolicy(Qt::TabFocus);
@@ -205,7 +205,7 @@ DialogoUnidad::DialogoUnidad(QWidget* contexto, Pos& pos, Usuario usuario, std::
         _decimalesTocado = true;
     });
 
-    auto* cancelar = botonTexto(QStringLiteral("Cancelar"));
+    auto* cancelar = botonTextoUnidad(QStringLiteral("Cancelar"));
     connect(cancelar, &QPushButton::clicked, this, [this] { cerrar(0); });
     acciones()->addWidget(cancelar);
     auto* guardar = new BotonPrincipal(corrigiendo ? QStringLiteral("Guardar unidad") : QStringLiteral("Crear unidad"),

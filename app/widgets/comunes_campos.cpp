@@ -22,7 +22,7 @@
 #include <cmath>
 
 namespace {
-void animar(QVariantAnimation& a, QVariant desde, QVariant hasta, int ms) {
+void animarCampos(QVariantAnimation& a, QVariant desde, QVariant hasta, int ms) {
     a.stop();
     a.setStartValue(desde);
     a.setEndValue(hasta);
@@ -279,7 +279,7 @@ MontoAnimado::MontoAnimado(qint64 monto, bool desdeCero, double tamano, QFont::W
     alAjustar(this, [] {});
     if (desdeCero) {
         _mostrado = 0;
-        animar(_anim, 0.0, static_cast<double>(monto), Movimiento::duracion(this, 600));
+        animarCampos(_anim, 0.0, static_cast<double>(monto), Movimiento::duracion(this, 600));
     }
 }
 
@@ -288,7 +288,7 @@ void MontoAnimado::ponerMonto(qint64 monto) {
         return;
     _monto = monto;
     setAccessibleName(dinero::formatearPesos(monto));
-    animar(_anim, _mostrado, static_cast<double>(monto), Movimiento::duracion(this, _desdeCero ? 600 : 320));
+    animarCampos(_anim, _mostrado, static_cast<double>(monto), Movimiento::duracion(this, _desdeCero ? 600 : 320));
     updateGeometry();
 }
 
@@ -330,7 +330,7 @@ void Destello::ponerClave(qint64 clave) {
     destellar();
 }
 
-void Destello::destellar() { animar(_anim, 1.0, 0.0, Movimiento::duracion(this, 700)); }
+void Destello::destellar() { animarCampos(_anim, 1.0, 0.0, Movimiento::duracion(this, 700)); }
 
 void Destello::paintEvent(QPaintEvent*) {
     if (_opacidad <= 0)

@@ -16,7 +16,7 @@
 
 namespace {
 inline constexpr Icono chevronIzquierda{0xe5cb, "chevron_left"};
-inline constexpr Icono chevronDerecha{0xe5cc, "chevron_right"};
+inline constexpr Icono chevronDerechaFila{0xe5cc, "chevron_right"};
 }  // namespace
 
 FilaDeslizable::FilaDeslizable(const QList<QWidget*>& hijos, bool ruedaHorizontal, QWidget* padre)
@@ -74,7 +74,7 @@ FilaDeslizable::FilaDeslizable(const QList<QWidget*>& hijos, bool ruedaHorizonta
             b->setIconSize(QSize(px(28), px(28)));
         }
         _atras->setIcon(iconos::qicon(chevronIzquierda, px(28), colores::texto));
-        _adelante->setIcon(iconos::qicon(chevronDerecha, px(28), colores::texto));
+        _adelante->setIcon(iconos::qicon(chevronDerechaFila, px(28), colores::texto));
         _ajustarContenido();
     });
     ponerHijos(hijos);

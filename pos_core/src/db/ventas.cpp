@@ -17,7 +17,7 @@ bool tieneColumna(const Sentencia& f, const char* nombre) {
     }
 }
 
-void enlazar(Sentencia& s, const QList<std::variant<qint64, QString>>& argumentos, int desde = 1) {
+void enlazarVentas(Sentencia& s, const QList<std::variant<qint64, QString>>& argumentos, int desde = 1) {
     int i = desde;
     for (const auto& a : argumentos)
         std::visit([&](const auto& v) { s.bind(i++, v); }, a);
@@ -377,7 +377,7 @@ QList<Venta> RepoVentas::historial(const FiltroVentas& filtro, std::optional<qin
     Sentencia s(_base.db(), QStringLiteral("SELECT v.*, p.medio, p.recibido, p.vuelto FROM ventas v "
                                            "JOIN pagos p ON p.venta_id = v.id WHERE ") +
                                 w.sql + QLatin1String(" ORDER BY v.folio DESC LIMIT ?"));
-    enlazar(s, w.argumentos);
+    enlazarVentas(s, w.argumentos);
     s.bind(static_cast<int>(w.argumentos.size()) + 1, limite.value_or(-1));
     QList<Venta> r;
     while (s.paso())
@@ -390,7 +390,7 @@ ResumenVentas RepoVentas::resumen(const FiltroVentas& filtro) {
     Sentencia s(_base.db(), QStringLiteral("SELECT COALESCE(SUM(v.total), 0) AS total, COUNT(*) AS n FROM ventas v "
                                            "JOIN pagos p ON p.venta_id = v.id WHERE ") +
                                 w.sql);
-    enlazar(s, w.argumentos);
+    enlazarVentas(s, w.argumentos);
     s.paso();
     ResumenVentas r;
     r.total = s.entero("total");
