@@ -460,7 +460,7 @@ QCoro::Task<void> DestinoSupabase::_prepararCliente() {
     if (!_sesion->vencida(HoraChile::ahoraMs()))
         co_return;
     auto cliente = _cliente;
-    const supabase::Sesion nueva = co_await cliente->refrescar(_sesion->refreshToken, kLimiteAuthMs);
+    const supabase::Sesion nueva = co_await cliente->refrescar(_sesion->refreshToken, limiteAuthMs);
     if (!*vivo)
         throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
     if (generacion != _generacion)
@@ -546,6 +546,7 @@ QCoro::Task<void> cerrarSesionRemota(std::shared_ptr<supabase::Cliente> cliente,
 QCoro::Task<QString> DestinoSupabase::conectar(QString url, QString clave, QString correo, QString contrasena) {
     auto vivo = _vivo;
     auto secretos = _secretos;
+    const int limiteAuth = limiteAuthMs, limiteRpc = limiteRpcMs;  // read before this may be gone
     url = url.trimmed();
     clave = clave.trimmed();
     correo = correo.trimmed();
@@ -571,7 +572,7 @@ QCoro::Task<QString> DestinoSupabase::conectar(QString url, QString clave, QStri
     auto cliente = std::make_shared<supabase::Cliente>(url, clave);
     supabase::Sesion sesion;
     try {
-        sesion = co_await cliente->iniciarSesion(correo, contrasena, kLimiteAuthMs);
+        sesion = co_await cliente->iniciarSesion(correo, contrasena, limiteAuth);
     } catch (...) {
         std::rethrow_exception(_traducir(std::current_exception(), true));
     }
@@ -585,7 +586,7 @@ QCoro::Task<QString> DestinoSupabase::conectar(QString url, QString clave, QStri
     QString rol;
     try {
         const Json r = co_await cliente->rpc(QStringLiteral("mi_rol"), QByteArrayLiteral("{}"), sesion.accessToken,
-                                             kLimiteRpcMs);
+                                             limiteRpc);
         if (!*vivo)
             throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
         if (r.is_null())
@@ -621,7 +622,7 @@ QCoro::Task<QString> DestinoSupabase::conectar(QString url, QString clave, QStri
     }
     if (falla) {
         try {
-            co_await cliente->cerrarSesion(sesion.accessToken, kLimiteAuthMs);
+            co_await cliente->cerrarSesion(sesion.accessToken, limiteAuth);
         } catch (...) {
         }
         if (secretoGuardado) {
@@ -703,7 +704,7 @@ QCoro::Task<std::vector<Json>> DestinoSupabase::_todas(QString tabla, QString co
         auto cliente = _cliente;
         auto pagina = co_await cliente->leer(tabla, columnas, orden + QStringLiteral(".desc.nullslast"),
                                              static_cast<qint64>(filas.size()), kPagina, _sesion->accessToken,
-                                             kLimitePaginaMs);
+                                             limitePaginaMs);
         if (pagina.empty())
             break;
         for (auto& f : pagina)
@@ -735,7 +736,7 @@ QCoro::Task<CatalogoNube> DestinoSupabase::leerCatalogo() {
         auto cliente = _cliente;
         const auto folio = co_await cliente->leer(QStringLiteral("ventas"), QStringLiteral("folio"),
                                                   QStringLiteral("folio.desc.nullslast"), 0, 1, _sesion->accessToken,
-                                                  kLimitePaginaMs);
+                                                  limitePaginaMs);
         r = supabase::armarCatalogo(std::move(productos), costos, std::move(clientes), folio);
     } catch (...) {
         std::rethrow_exception(_traducir(std::current_exception()));

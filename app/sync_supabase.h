@@ -85,8 +85,12 @@ public:
     static constexpr int kLimiteAuthMs = 20000;
     static constexpr int kLimitePaginaMs = 30000;
     static constexpr int kPagina = 1000;
-    // The wait for one operation's answer; tests shorten it to provoke time-outs without waiting 20 s.
+    // The waits for an answer (operations, sign-in and refresh, catalogue pages). Tests shorten the first to
+    // provoke time-outs without waiting 20 s, and lengthen them all where a slow answer of a busy machine must not
+    // count as a fault.
     int limiteRpcMs = kLimiteRpcMs;
+    int limiteAuthMs = kLimiteAuthMs;
+    int limitePaginaMs = kLimitePaginaMs;
 
     DestinoSupabase(BaseLocal& base, std::shared_ptr<AlmacenSecretos> secretos);
     ~DestinoSupabase() override;

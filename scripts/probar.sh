@@ -7,7 +7,9 @@ cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$(nproc)"
 rm -rf build/debug/fiabilidad
 estado=0
-ctest --preset debug -j "$(nproc)" || estado=$?
+# Twice as many tests as cores: many of them spend much of their time waiting for a child process, the cloud
+# stand-in or PostgreSQL, and every wait in a test is bounded by a generous ceiling, not by a time.
+ctest --preset debug -j "$(( $(nproc) * 2 ))" || estado=$?
 # Figures of the reliability tests (failure points tried, kills survived, fuzz runs).
 if [ -d build/debug/fiabilidad ]; then
   echo "Cifras de fiabilidad:"

@@ -2,6 +2,8 @@
 // The cloud peer of the sync tests: a throw-away PostgreSQL cluster with nube/esquema.sql and the HTTP
 // stand-in that speaks Supabase's wire format (app/tests/nube/servidor_nube.py).
 #include "db/base_local.h"
+#include "esperar.h"
+#include "sync_supabase.h"
 
 #include <QProcess>
 #include <QString>
@@ -42,3 +44,10 @@ private:
     QByteArray _salidaHttp;
     int _puerto = 0;
 };
+
+// A destination that waits for every answer (operations, sign-in, pages) as long as the tests wait for
+// anything: on a busy machine the stand-in may answer slowly, and a slow answer is not the fault under test.
+inline DestinoSupabase& sinApuro(DestinoSupabase& d) {
+    d.limiteRpcMs = d.limiteAuthMs = d.limitePaginaMs = pruebas::limiteEsperaMs;
+    return d;
+}

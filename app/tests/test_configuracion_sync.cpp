@@ -138,8 +138,8 @@ protected:
         s->campoContrasena()->setText(kClave);
         // The stand-in speaks plain HTTP on this computer, which the form refuses: the connection step runs
         // with the values the checks would pass.
+        sinApuro(t.e().destino());
         errores::lanzar(s->_conectarCon(gNube->url(), NubePrueba::kClaveAnon, correo, kClave));
-        (void)t;
     }
     void productoEnLaNube(const QString& id) {
         gNube->sql(QStringLiteral("insert into productos (id, sku, nombre, categoria, unidad, precio, stock_milesimas) "

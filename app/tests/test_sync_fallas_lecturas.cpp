@@ -30,6 +30,7 @@ TEST_F(FallasRed, UnCatalogoLeidoEntreFallasLlegaEnteroONoLlega) {
 
     auto almacen = std::make_shared<AlmacenMemoria>();
     DestinoSupabase destino(*base, almacen);
+    sinApuro(destino);
     pruebas::esperar(destino.conectar(nube->url(), NubePrueba::kClaveAnon, kCorreo, kClave));
     const CatalogoNube entero = pruebas::esperar(destino.leerCatalogo());
     ASSERT_EQ(entero.productos.size(), 1001u);

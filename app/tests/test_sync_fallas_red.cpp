@@ -26,7 +26,10 @@ TEST_F(FallasRed, CadaOperacionLlegaUnaVezYLaCajaSigueVendiendo) {
 
     auto almacen = std::make_shared<AlmacenMemoria>();
     DestinoSupabase destino(*base, almacen);
-    destino.limiteRpcMs = 3000;  // shorter than in use, so that the late answers cost little
+    // The till's time-out is short only while late answers are served ("tarde", "lenta": their cost is this
+    // wait); otherwise it is the ceiling of the tests' waits, so that a busy machine's slow answer is never
+    // taken for a fault it is not.
+    sinApuro(destino);
     ColaSync cola(*base);
     MotorSync motor(cola, destino);
     pruebas::esperar(destino.conectar(nube->url(), NubePrueba::kClaveAnon, kCorreo, kClave));
@@ -60,9 +63,12 @@ TEST_F(FallasRed, CadaOperacionLlegaUnaVezYLaCajaSigueVendiendo) {
         k.agregar(p[2], 1000);
         ventas.confirmar(k, MedioPago::efectivo, 5000, true, ana);
 
+        const QString falla = QString::fromLatin1(m.falla);
+        destino.limiteRpcMs =
+            falla == QLatin1String("tarde") || falla == QLatin1String("lenta") ? 3000 : pruebas::limiteEsperaMs;
         QStringList plan;
         for (int i = 0; i < kVeces; ++i)
-            plan << QString::fromLatin1(m.falla);
+            plan << falla;
         nube->iniciarHttp(nube->puerto(), servidor + QStringList{QStringLiteral("--fallas"), plan.join(',')});
 
         bool fallo = false;
@@ -104,6 +110,7 @@ TEST_F(FallasRed, CadaOperacionLlegaUnaVezYLaCajaSigueVendiendo) {
 
     // A real refusal (a negative price the server's check refuses) among good operations: only it is set
     // aside, after its five attempts, and what came after it still goes.
+    sinApuro(destino);
     nube->iniciarHttp(nube->puerto(), servidor);
     base->encolar(QStringLiteral("producto"), QStringLiteral("malo"),
                   {{"producto",
@@ -185,6 +192,7 @@ TEST_F(FallasRed, UnaRenovacionDeSesionPerdidaNoDejaLaCajaSinSesion) {
     auto almacen = std::make_shared<AlmacenMemoria>();
     {
         DestinoSupabase d(*base, almacen);
+        sinApuro(d);
         pruebas::esperar(d.conectar(nube->url(), NubePrueba::kClaveAnon, kCorreo, kClave));
     }
     ColaSync cola(*base);
@@ -205,6 +213,7 @@ TEST_F(FallasRed, UnaRenovacionDeSesionPerdidaNoDejaLaCajaSinSesion) {
         s.expiraEn = gAhora / 1000 - 10;
         almacen->datos.begin().value() = s.aJson();
         DestinoSupabase destino(*base, almacen);
+        sinApuro(destino);
         MotorSync motor(cola, destino);
         // Three in a row: Qt resends a request whose connection broke, up to three sends.
         const QString f = QString::fromLatin1(m.falla);

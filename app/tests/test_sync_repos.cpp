@@ -38,6 +38,7 @@ TEST(SyncExtremo, LoGuardadoEnLaCajaLlegaUnaVezAunqueElServidorMueraAMitadDeUnLo
     auto base = BaseLocal::abrir(QStringLiteral(":memory:"));
     auto almacen = std::make_shared<AlmacenMemoria>();
     DestinoSupabase destino(*base, almacen);
+    sinApuro(destino);
     ColaSync cola(*base);
     MotorSync motor(cola, destino);
     pruebas::esperar(destino.conectar(nube->url(), NubePrueba::kClaveAnon, kCorreo, kClave));

@@ -57,8 +57,13 @@ protected:
 
     std::unique_ptr<BaseLocal> base = BaseLocal::abrir(QStringLiteral(":memory:"));
     std::shared_ptr<AlmacenMemoria> almacen = std::make_shared<AlmacenMemoria>();
-    std::unique_ptr<DestinoSupabase> destino = std::make_unique<DestinoSupabase>(*base, almacen);
+    std::unique_ptr<DestinoSupabase> destino = nuevoDestino();
 
+    std::unique_ptr<DestinoSupabase> nuevoDestino() {
+        auto d = std::make_unique<DestinoSupabase>(*base, almacen);
+        sinApuro(*d);
+        return d;
+    }
     QString conectar(const QString& correo = kAdmin) {
         return pruebas::esperar(destino->conectar(gNube->url(), NubePrueba::kClaveAnon, correo, kClave));
     }
@@ -283,7 +288,7 @@ TEST_F(SupabaseTest, LaSesionVencidaSeRenuevaYElTokenNuevoQuedaGuardado) {
                                 .arg(antes.refreshToken)),
               1);
     HoraChile::relojDelSistema();
-    destino = std::make_unique<DestinoSupabase>(*base, almacen);  // a restart reads the stored session
+    destino = nuevoDestino();  // a restart reads the stored session
     EXPECT_NO_THROW(enviar(sobre(QStringLiteral("producto"), producto("b", 1000))));
 }
 
@@ -299,7 +304,7 @@ TEST_F(SupabaseTest, UnaSesionPerdidaEsUnErrorDeLaPasadaYNoDejaDeEstarConfigurad
     HoraChile::relojDelSistema();
     // The credential store lost it: the destination stays configured and the failure is shown.
     almacen->datos.clear();
-    destino = std::make_unique<DestinoSupabase>(*base, almacen);
+    destino = nuevoDestino();
     EXPECT_TRUE(destino->configurado());
     EXPECT_EQ(mensajeDe([&] { enviar(sobre(QStringLiteral("producto"), producto("a", 1000))); }),
               QStringLiteral("Falta iniciar sesión de sincronización en Configuración."));
