@@ -176,7 +176,18 @@ void confirmarPiso(benchmark::State& st) {
     qint64 total = 0;
     for (const Producto& p : prods)
         total += p.precio;
-    const QByteArray carga(900, 'x');  // an outbox payload of the program's size
+    // The outbox payload as long as the one the program writes for this cart (items, payment and stock
+    // movements): one sale confirmed through the program first, outside the timing.
+    if (!pos().turnos().abierto())
+        pos().turnos().abrir(20000, kAdmin);
+    Carrito muestra;
+    for (const Producto& p : prods)
+        muestra.agregar(p, 1000);
+    pos().ventas().confirmar(muestra, MedioPago::efectivo, muestra.total() + 1000, false, kAdmin);
+    St largo(b.db, "SELECT length(payload) FROM sync_outbox WHERE tipo = 'venta' ORDER BY seq DESC LIMIT 1");
+    sqlite3_step(largo.s);
+    const QByteArray carga(sqlite3_column_int(largo.s, 0), 'x');
+    sqlite3_reset(largo.s);
     for (auto _ : st) {
         revisar(b.db, sqlite3_exec(b.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
         sqlite3_step(folio.s);
