@@ -18,7 +18,10 @@ if [[ ! -f "$datos" ]]; then
 fi
 salida="build/release/datos/resultado-${escala}.json"
 pantallas="build/release/datos/pantallas-${escala}.json"
+# Three rounds in random order, so that ours and its floor meet the same moments of a busy machine (its disk's
+# sync latency swings within minutes); the table shows the medians.
 build/release/bench/tarvo_bench --datos "$datos" --benchmark_min_time=0.2 --benchmark_min_warmup_time=0.05 \
+  --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out="$salida" --benchmark_out_format=json >/dev/null
 # The screens: key, click or wheel to the painted frame, offscreen; no floor (the goals are in docs/performance.md).
 QT_QPA_PLATFORM=offscreen build/release/bench/tarvo_bench_pantallas --datos "$datos" \
@@ -30,6 +33,8 @@ for archivo in sys.argv[1:]:
     bancos += json.load(open(archivo))["benchmarks"]
 filas, orden = {}, []
 for b in bancos:
+    if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+        continue
     m = re.match(r"(.+)/(nuestro|piso)\b", b["run_name"])
     if not m:
         continue
@@ -50,6 +55,8 @@ for b in bancos:
             filas[sub]["nuestro"] = v
 def ms(v):
     return "-" if v == "-" else "falló" if v is None else f"{v:.3f}"
+# The rounds ran in random order: rows by name, each path's phases under it.
+orden.sort(key=lambda r: (r.strip().split(":")[0], r.startswith(" ")))
 print(f"{'camino':34} {'nuestro ms':>12} {'piso ms':>12} {'razón':>7}")
 for r in orden:
     n, p = filas[r].get("nuestro", "-"), filas[r].get("piso", "-")
