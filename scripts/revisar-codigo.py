@@ -183,9 +183,10 @@ def envuelto(toks, nombre):
 
 
 # Words that begin a declaration but name nothing of the source.
-PALABRAS_CLAVE = {"operator", "decltype", "alignas", "noexcept", "static_assert", "sizeof", "return", "const", "constexpr",
-          "static", "inline", "struct", "class", "enum", "union", "template", "typename", "using", "namespace",
-          "extern", "if", "while", "for", "switch", "Q_OBJECT", "Q_DECLARE_METATYPE"}
+PALABRAS_CLAVE = {"operator", "decltype", "alignas", "noexcept", "static_assert", "sizeof", "return", "const",
+                  "constexpr", "static", "inline", "struct", "class", "enum", "union", "template", "typename",
+                  "using", "namespace", "extern", "if", "while", "for", "switch", "Q_OBJECT", "Q_DECLARE_METATYPE"}
+
 
 def privados_de(toks):
     """(name, line) of every name a source declares for itself alone: at namespace scope inside an unnamed
@@ -195,6 +196,7 @@ def privados_de(toks):
     pila = []          # 'ns' (named), 'anon', 'bloque'
     parens = 0
     decl = []          # tokens of the declaration being read at namespace scope
+    cerrado = None
     k = 0
     while k < len(codigo):
         tipo, t, linea = codigo[k]
@@ -234,7 +236,9 @@ def privados_de(toks):
         k += 1
     return r
 
+
 def anotar(decl, pila, r):
+    """Adds to r the name a declaration at namespace scope gives, when it is file-private."""
     if not decl:
         return
     privado = 'anon' in pila or (not pila and decl[0][1] == 'static')
@@ -252,7 +256,7 @@ def anotar(decl, pila, r):
         previo = decl[i - 1][1] if i else ''
         if previo in ('struct', 'class', 'enum', 'union'):
             nombre = (t, linea); break
-        if previo == '::' :
+        if previo == '::':
             continue
         sig = decl[i + 1][1] if i + 1 < len(decl) else ';'
         if sig in ('(', '=', '[', ';', '{', ':'):
