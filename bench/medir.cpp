@@ -139,16 +139,22 @@ QList<Producto> cincoProductos() {
         r << *pos().productos().porCodigoExacto(banco::barrasDe(k * 997 % g_productos));
     return r;
 }
-void confirmarNuestro(benchmark::State& st) {
+void abrirTurno() {
     if (!pos().turnos().abierto())
         pos().turnos().abrir(20000, kAdmin);
+}
+// One cash sale of one of each product, through the program, in the open shift.
+Venta venderUnoDeCada(const QList<Producto>& prods) {
+    Carrito c;
+    for (const Producto& p : prods)
+        c.agregar(p, 1000);
+    return pos().ventas().confirmar(c, MedioPago::efectivo, c.total() + 1000, false, kAdmin);
+}
+void confirmarNuestro(benchmark::State& st) {
+    abrirTurno();
     const QList<Producto> prods = cincoProductos();
-    for (auto _ : st) {
-        Carrito c;
-        for (const Producto& p : prods)
-            c.agregar(p, 1000);
-        benchmark::DoNotOptimize(pos().ventas().confirmar(c, MedioPago::efectivo, c.total() + 1000, false, kAdmin));
-    }
+    for (auto _ : st)
+        benchmark::DoNotOptimize(venderUnoDeCada(prods));
 }
 void confirmarPiso(benchmark::State& st) {
     const QList<Producto> prods = cincoProductos();
@@ -178,12 +184,8 @@ void confirmarPiso(benchmark::State& st) {
         total += p.precio;
     // The outbox payload as long as the one the program writes for this cart (items, payment and stock
     // movements): one sale confirmed through the program first, outside the timing.
-    if (!pos().turnos().abierto())
-        pos().turnos().abrir(20000, kAdmin);
-    Carrito muestra;
-    for (const Producto& p : prods)
-        muestra.agregar(p, 1000);
-    pos().ventas().confirmar(muestra, MedioPago::efectivo, muestra.total() + 1000, false, kAdmin);
+    abrirTurno();
+    venderUnoDeCada(prods);
     St largo(b.db, "SELECT length(payload) FROM sync_outbox WHERE tipo = 'venta' ORDER BY seq DESC LIMIT 1");
     sqlite3_step(largo.s);
     const QByteArray carga(sqlite3_column_int(largo.s, 0), 'x');

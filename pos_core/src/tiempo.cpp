@@ -16,8 +16,8 @@ const QTimeZone& HoraChile::zona() {
 qint64 HoraChile::ahoraMs() { return reloj().toMSecsSinceEpoch(); }
 
 QString HoraChile::isoUtc(qint64 ms) {
-    // Every outbox row and stock movement carries one: written by hand for years 1000-9999 (the calendar date of
-    // a day count, proleptic Gregorian as Qt's), through QDateTime's format otherwise.
+    // Every outbox row and stock movement carries one: written by hand for years 1000-9999 (the date from the
+    // day count, proleptic Gregorian as QDateTime's), through QDateTime's format otherwise.
     constexpr qint64 dia = 86400000;
     constexpr qint64 desde = -30610224000000LL;  // 1000-01-01T00:00:00Z
     constexpr qint64 hasta = 253402300800000LL;  // 10000-01-01T00:00:00Z
@@ -28,38 +28,22 @@ QString HoraChile::isoUtc(qint64 ms) {
         resto += dia;
         --dias;
     }
-    const qint64 z = dias + 719468;
-    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
-    const qint64 diaEra = z - era * 146097;
-    const qint64 anioEra = (diaEra - diaEra / 1460 + diaEra / 36524 - diaEra / 146096) / 365;
-    const qint64 diaAnio = diaEra - (365 * anioEra + anioEra / 4 - anioEra / 100);
-    const qint64 mp = (5 * diaAnio + 2) / 153;
-    const int d = int(diaAnio - (153 * mp + 2) / 5 + 1);
-    const int m = int(mp < 10 ? mp + 3 : mp - 9);
-    const int y = int(anioEra + era * 400 + (m <= 2 ? 1 : 0));
-    const int h = int(resto / 3600000), mi = int(resto / 60000 % 60), se = int(resto / 1000 % 60), mil = int(resto % 1000);
+    const QDate fecha = QDate::fromJulianDay(dias + 2440588);  // day 0 is 1970-01-01
+    const struct {
+        int valor, cifras;
+        char tras;
+    } partes[] = {{fecha.year(), 4, '-'},           {fecha.month(), 2, '-'},         {fecha.day(), 2, 'T'},
+                  {int(resto / 3600000), 2, ':'},   {int(resto / 60000 % 60), 2, ':'}, {int(resto / 1000 % 60), 2, '.'},
+                  {int(resto % 1000), 3, 'Z'}};
     char t[24];
-    const auto poner = [&](int pos, int valor, int cifras) {
-        for (int i = cifras - 1; i >= 0; --i) {
+    int pos = 0;
+    for (auto [valor, cifras, tras] : partes) {
+        for (int i = cifras - 1; i >= 0; --i, valor /= 10)
             t[pos + i] = char('0' + valor % 10);
-            valor /= 10;
-        }
-    };
-    poner(0, y, 4);
-    t[4] = '-';
-    poner(5, m, 2);
-    t[7] = '-';
-    poner(8, d, 2);
-    t[10] = 'T';
-    poner(11, h, 2);
-    t[13] = ':';
-    poner(14, mi, 2);
-    t[16] = ':';
-    poner(17, se, 2);
-    t[19] = '.';
-    poner(20, mil, 3);
-    t[23] = 'Z';
-    return QString::fromLatin1(t, 24);
+        pos += cifras;
+        t[pos++] = tras;
+    }
+    return QString::fromLatin1(t, pos);
 }
 
 QDateTime HoraChile::desdeMs(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, zona()); }

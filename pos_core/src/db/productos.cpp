@@ -118,7 +118,7 @@ Producto RepoProductos::guardar(const Producto& producto, const Usuario& usuario
 
 Producto RepoProductos::upsertInterno(const Producto& producto, const Usuario& usuario,
                                       const QString& origen) {
-    // A savepoint inside the import's long transaction keeps each product whole.
+    // A savepoint inside a caller's transaction keeps the product whole.
     return base.transaccion([&] {
         const std::optional<Producto> previo = porId(producto.id);
         const QString tipo = previo ? QStringLiteral("importacion") : QStringLiteral("alta");

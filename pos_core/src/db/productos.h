@@ -53,7 +53,8 @@ public:
     // --- saving -------------------------------------------------------------------------------------
     Producto guardar(const Producto& producto, const Usuario& usuario,
                      const QString& origen = QStringLiteral("Edición manual"));
-    // The spreadsheet import's save: no validation or role check; runs inside the caller's transaction.
+    // A save without validation or role check, in a savepoint of its own, returning the stored product (the
+    // import itself writes through importarEnTransaccion).
     Producto upsertInterno(const Producto& producto, const Usuario& usuario, const QString& origen);
     // One row of the spreadsheet import: `previo` is the stored product of the same id, read by the caller in
     // this transaction. No savepoint of its own and no reading back: a failure must end the caller's whole

@@ -7,7 +7,6 @@ namespace {
 const char* const kSelectVenta = "SELECT v.*, p.medio, p.recibido, p.vuelto FROM ventas v "
                                  "LEFT JOIN pagos p ON p.venta_id = v.id ";
 
-
 bool tieneColumna(const Sentencia& f, const char* nombre) {
     try {
         f.indice(nombre);

@@ -15,7 +15,6 @@ namespace {
 // Values beyond this many thousandths are refused, so that rounding and sums never overflow.
 constexpr qint64 kMaxMilesimas = 9'000'000'000'000'000'000LL;
 
-
 }  // namespace
 
 // ---- Reading ----

@@ -39,7 +39,6 @@ std::optional<QString> textoDe(const xlsx::Fila& fila, const std::map<QString, i
     return texto(celdaEn(fila, columnas, clave));
 }
 
-
 }  // namespace
 
 // ---- Analysis ----
