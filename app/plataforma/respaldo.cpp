@@ -274,7 +274,7 @@ QCoro::Task<void> RespaldosDisco::recuperar(CopiaRevisada copia) {
     bool sinWal = false;
     try {
         copia.pos->alistarRecuperada(datos.ajustes, datos.ultimoFolio.value_or(0));
-        copia.pos->base().db()->ejecutar("PRAGMA wal_checkpoint(TRUNCATE);");
+        copia.pos->base().db()->vaciarWal();
         copia.pos->cerrar();
         // The candidate's own companions were merged by the checkpoint; none may be left to pair with it.
         QFile::remove(candidato + QStringLiteral("-wal"));

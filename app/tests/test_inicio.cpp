@@ -42,7 +42,7 @@ void crearCopia(const QString& ruta, const QString& tienda, const QDateTime& cua
         for (const Usuario& u : pos->usuarios().activos())
             if (u.esAdmin())
                 RubroDeLaTienda::elegirRubro(*pos, "ferreteria", u, std::nullopt, false, tienda);
-        pos->base().db()->ejecutar("PRAGMA wal_checkpoint(TRUNCATE);");
+        pos->base().db()->vaciarWal();
         pos->cerrar();
     }
     QFile::remove(ruta + "-wal");

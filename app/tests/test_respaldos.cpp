@@ -53,7 +53,7 @@ void tiendaCon(const QString& ruta, const char* producto) {
     pos->base().db()->ejecutar(QStringLiteral("INSERT INTO productos (id, sku, nombre, unidad, precio, creado_ms, "
                                               "actualizado_ms) VALUES ('p1', 'P00001', '%1', 'unidad', 990, 1, 1)")
                                    .arg(QString::fromUtf8(producto)));
-    pos->base().db()->ejecutar("PRAGMA wal_checkpoint(TRUNCATE);");
+    pos->base().db()->vaciarWal();
 }
 
 void tocar(const QString& ruta, const QDateTime& fecha) {

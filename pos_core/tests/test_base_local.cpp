@@ -2,6 +2,7 @@
 #include "db/abrir_nativo.h"
 #include "db/base_local.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -226,6 +227,39 @@ TEST(BaseLocal, ConfigYSobreDeLaCola) {
     }),
                  ErrorPos);
     EXPECT_EQ(contar(*b, "SELECT count(*) FROM sync_outbox"), 2);
+}
+
+// More than a thousand pages in one commit: SQLite's automatic checkpoint would copy them inside the commit.
+void escribirMuchasPaginas(BaseLocal& b, int desde) {
+    const QString relleno(3000, QLatin1Char('x'));
+    b.transaccion([&] {
+        for (int i = desde; i < desde + 1500; ++i)
+            b.guardarConfig(QStringLiteral("relleno_%1").arg(i), relleno + QString::number(i));
+    });
+}
+
+TEST(BaseLocal, ElWalSeCopiaAlArchivoEnOtroHiloYAlCerrarNadaQuedaAfuera) {
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("tarvo.db");
+    auto b = BaseLocal::abrir(ruta);
+    ASSERT_NE(b->db()->puntoDeControl(), nullptr);
+    const qint64 antes = QFileInfo(ruta).size();
+    escribirMuchasPaginas(*b, 0);
+    // Nothing else is committed: the worker alone brings the pages into the file.
+    EXPECT_TRUE(pruebas::esperarQue([&] { return b->db()->puntoDeControl()->completados() >= 1; }));
+    EXPECT_GT(QFileInfo(ruta).size(), antes + 1500 * 3000);
+    // Closed while the worker may still be copying: it waits, the last connection merges the rest and removes
+    // the WAL, and everything is there on the next open.
+    escribirMuchasPaginas(*b, 1500);
+    b->cerrar();
+    EXPECT_FALSE(QFileInfo::exists(ruta + "-wal"));
+    auto otra = BaseLocal::abrir(ruta);
+    EXPECT_EQ(contar(*otra, "SELECT count(*) FROM configuracion WHERE clave LIKE 'relleno_%'"), 3000);
+    EXPECT_EQ(otra->leerConfig("relleno_2999"), QString(3000, QLatin1Char('x')) + "2999");
+    // A caller's own full checkpoint waits for the worker's instead of finding the file busy.
+    escribirMuchasPaginas(*otra, 3000);
+    otra->db()->vaciarWal();
+    EXPECT_EQ(QFileInfo(ruta + "-wal").size(), 0);
 }
 
 TEST(BaseLocal, CerradaRechazaTodoUso) {

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <set>
+#include <thread>
 
 namespace test_carrito {
 
@@ -141,6 +143,27 @@ TEST(CalculoCobro, VueltoYFaltante) {
 
     for (MedioPago m : MedioPago::valores())
         EXPECT_FALSE(CalculoCobro(0, m, true, 1000).puedeConfirmar()) << m.codigo().toStdString();
+}
+
+// Ids are version-4 UUIDs and never repeat, across the refills of the random reserve and across threads.
+TEST(Carrito, NuevoIdEsUuid4SinRepetirseEntreHilos) {
+    static const QRegularExpression uuid4(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    const auto generar = [](std::vector<QString>* ids) {
+        for (int i = 0; i < 2000; ++i)
+            ids->push_back(carrito::nuevoId());
+    };
+    std::vector<QString> aqui, alla;
+    std::thread otro(generar, &alla);
+    generar(&aqui);
+    otro.join();
+    std::set<QString> distintos;
+    for (const auto* v : {&aqui, &alla})
+        for (const QString& id : *v) {
+            EXPECT_TRUE(uuid4.match(id).hasMatch()) << id.toStdString();
+            distintos.insert(id);
+        }
+    EXPECT_EQ(distintos.size(), 4000u);
 }
 
 }  // namespace test_carrito

@@ -257,6 +257,7 @@ std::unique_ptr<BaseLocal> BaseLocal::abrir(const QString& ruta) {
         if (ruta != QLatin1String(":memory:")) {
             con->ejecutar("PRAGMA journal_mode = WAL;");
             con->ejecutar("PRAGMA synchronous = FULL;");
+            con->puntoDeControlAparte(ruta);
         }
         con->ejecutar("PRAGMA cache_size = -65536;");
         std::unique_ptr<BaseLocal> base(new BaseLocal(con, ruta));

@@ -70,6 +70,7 @@ sqlite3* Conexion::raw() const {
 }
 
 void Conexion::cerrar() {
+    _puntoDeControl.reset();
     _vaciar();
     if (_db) {
         sqlite3_close_v2(_db);
@@ -88,6 +89,17 @@ void Conexion::ejecutar(const char* sql) {
         sqlite3_free(err);
         throw ErrorSqlite(sqlite::codigoReal(db, sqlite3_extended_errcode(db)), msg);
     }
+}
+
+void Conexion::puntoDeControlAparte(const QString& ruta) {
+    _puntoDeControl = std::make_unique<PuntoDeControl>(raw(), ruta);
+}
+
+void Conexion::vaciarWal() {
+    raw();
+    if (_puntoDeControl)
+        _puntoDeControl->esperar();
+    ejecutar("PRAGMA wal_checkpoint(TRUNCATE);");
 }
 
 sqlite3_stmt* Conexion::_tomar(const char* sql) {

@@ -1,6 +1,7 @@
 #pragma once
 // A small RAII layer over the SQLite C API: one shared, closed-aware connection handle and prepared
 // statements with bound parameters and columns read by name.
+#include "db/punto_control.h"
 #include "error_pos.h"
 
 #include <QByteArray>
@@ -37,6 +38,11 @@ public:
     void cerrar();
     void ejecutar(const char* sql);  // runs a script of one or more statements
     void ejecutar(const QString& sql) { ejecutar(sql.toUtf8().constData()); }
+    // The WAL's automatic checkpoint runs on a worker thread from now on (a file in WAL mode at `ruta`).
+    void puntoDeControlAparte(const QString& ruta);
+    // Waits for that worker's checkpoint in progress, if any; then merges the whole WAL into the file and empties it.
+    void vaciarWal();
+    const PuntoDeControl* puntoDeControl() const { return _puntoDeControl.get(); }
 
 private:
     friend class Sentencia;
@@ -49,6 +55,7 @@ private:
 
     sqlite3* _db;
     std::list<std::pair<std::string, sqlite3_stmt*>> _guardadas;  // least recently returned first
+    std::unique_ptr<PuntoDeControl> _puntoDeControl;
 };
 
 using ConexionPtr = std::shared_ptr<Conexion>;

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTime>
 #include <QXmlStreamReader>
@@ -42,15 +41,25 @@ int formaEscapada(const QString& s, qsizetype i) {
     return v;
 }
 
+// An optional minus sign and at least one ASCII digit, nothing else: a whole number as written.
+bool esEnteroEscrito(QStringView n) {
+    if (n.startsWith(QLatin1Char('-')))
+        n = n.mid(1);
+    return !n.isEmpty() && std::all_of(n.begin(), n.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // Only the local names matter: transitional and strict workbooks use different namespaces.
 bool es(const QXmlStreamReader& x, const char* nombre) { return x.name() == QLatin1String(nombre); }
 
-QString atributo(const QXmlStreamReader& x, const char* nombre) {
-    for (const auto& a : x.attributes())
+QString atributo(const QXmlStreamAttributes& atributos, const char* nombre) {
+    for (const auto& a : atributos)
         if (a.name() == QLatin1String(nombre) && a.namespaceUri().isEmpty())
             return a.value().toString();
     return {};
 }
+
+// Each call builds the element's attribute list anew: an element read for several takes the list once.
+QString atributo(const QXmlStreamReader& x, const char* nombre) { return atributo(x.attributes(), nombre); }
 
 // The r:id of a sheet: an attribute named id in the relationships namespace (whatever its prefix).
 QString atributoRelacion(const QXmlStreamReader& x) {
@@ -540,12 +549,13 @@ Hoja LectorXlsx::leerHoja(int indice, const Recorte& recorte) {
             fallar("celda fuera de una fila");
         int columna = columnaSiguiente;
         qint64 fila = filaActual;
-        QString ref = atributo(x, "r");
+        const QXmlStreamAttributes atributos = x.attributes();
+        QString ref = atributo(atributos, "r");
         if (!ref.isEmpty() && !leerReferencia(ref, columna, fila))
             fallar("referencia de celda dañada");
         columnaSiguiente = columna + 1;
-        const QString tipo = atributo(x, "t");
-        const QString estilo = atributo(x, "s");
+        const QString tipo = atributo(atributos, "t");
+        const QString estilo = atributo(atributos, "s");
 
         std::optional<QString> v;
         std::optional<QString> enLinea;
@@ -607,10 +617,9 @@ Hoja LectorXlsx::leerHoja(int indice, const Recorte& recorte) {
                     if (esFecha) {
                         c = Celda::deFecha(textoFecha(d, _d->base1904));
                     } else {
-                        static const QRegularExpression entero(QStringLiteral("^-?[0-9]+$"));
                         qint64 e = 0;
                         bool cabe = false;
-                        if (entero.match(n).hasMatch())
+                        if (esEnteroEscrito(n))
                             e = n.toLongLong(&cabe);
                         c = cabe ? Celda::deEntero(e) : Celda::deReal(d);
                     }
