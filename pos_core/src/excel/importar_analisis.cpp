@@ -313,7 +313,7 @@ ResultadoImportacion analizarLeyendo(const LecturaExcel& lectura, RepoProductos&
 
     // Repeated keys within the file. Codes and barcodes ignore letter case, as the database does.
     auto repetidos = [&](const QString& etiqueta, auto clave) {
-        std::map<QString, std::vector<int>> grupos;
+        QHash<QString, std::vector<int>> grupos;  // in file order through `orden`
         std::vector<QString> orden;
         for (size_t i = 0; i < res.filas.size(); ++i) {
             auto k = clave(res.filas[i]);
@@ -349,24 +349,25 @@ ResultadoImportacion analizarLeyendo(const LecturaExcel& lectura, RepoProductos&
     });
     // A code of one row that is the barcode of another: the database would refuse the second save.
     {
-        std::map<QString, std::vector<int>> comoCodigo, comoBarras;
+        QHash<QString, std::vector<int>> comoCodigo, comoBarras;  // in file order through `orden`
         std::vector<QString> orden;
         for (size_t i = 0; i < res.filas.size(); ++i) {
             const auto& f = res.filas[i];
             if (!f.codigo.isEmpty()) {
-                if (!comoCodigo.count(plegar(f.codigo)) && !comoBarras.count(plegar(f.codigo)))
-                    orden.push_back(plegar(f.codigo));
-                comoCodigo[plegar(f.codigo)].push_back(static_cast<int>(i));
+                const QString k = plegar(f.codigo);
+                if (!comoCodigo.contains(k) && !comoBarras.contains(k))
+                    orden.push_back(k);
+                comoCodigo[k].push_back(static_cast<int>(i));
             }
             if (f.codigoBarras) {
                 const QString k = plegar(*f.codigoBarras);
-                if (!comoCodigo.count(k) && !comoBarras.count(k))
+                if (!comoCodigo.contains(k) && !comoBarras.contains(k))
                     orden.push_back(k);
                 comoBarras[k].push_back(static_cast<int>(i));
             }
         }
         for (const QString& k : orden) {
-            if (!comoCodigo.count(k) || !comoBarras.count(k))
+            if (!comoCodigo.contains(k) || !comoBarras.contains(k))
                 continue;
             const auto& a = comoCodigo[k];
             const auto& b = comoBarras[k];

@@ -605,24 +605,27 @@ Hoja LectorXlsx::leerHoja(int indice, const Recorte& recorte) {
             } else {
                 QString n = v->trimmed();
                 if (!n.isEmpty()) {
-                    bool ok = false;
-                    double d = n.toDouble(&ok);
-                    if (!ok)
-                        fallar("número dañado");
                     bool esFecha = false;
                     if (!estilo.isEmpty()) {
                         int s = estilo.toInt();
                         esFecha = s >= 0 && s < static_cast<int>(_d->estiloFecha.size()) && _d->estiloFecha[static_cast<size_t>(s)];
                     }
-                    if (esFecha) {
-                        c = Celda::deFecha(textoFecha(d, _d->base1904));
-                    } else {
-                        qint64 e = 0;
-                        bool cabe = false;
-                        if (esEnteroEscrito(n))
-                            e = n.toLongLong(&cabe);
-                        c = cabe ? Celda::deEntero(e) : Celda::deReal(d);
+                    // A whole number that fits is kept as such; it always reads as a number too.
+                    qint64 e = 0;
+                    bool cabe = false;
+                    if (esEnteroEscrito(n))
+                        e = n.toLongLong(&cabe);
+                    double d = 0;
+                    if (esFecha || !cabe) {
+                        bool ok = false;
+                        d = n.toDouble(&ok);
+                        if (!ok)
+                            fallar("número dañado");
                     }
+                    if (esFecha)
+                        c = Celda::deFecha(textoFecha(d, _d->base1904));
+                    else
+                        c = cabe ? Celda::deEntero(e) : Celda::deReal(d);
                 }
             }
         }
