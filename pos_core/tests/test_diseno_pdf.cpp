@@ -2,6 +2,8 @@
 #include "pdf/diseno_pdf.h"
 #include "pdf/texto_pdf.h"
 
+#include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace test_diseno_pdf {
@@ -165,6 +167,66 @@ TEST(ComponerPdf, SoloFuentesEstandarYTextosLegibles) {
 TEST(ComponerPdf, PaginaMasAltaQueElLimiteSeRechaza) {
     Documento doc;
     EXPECT_THROW(doc.nuevaPagina(100, ladoMaximoPagina + 1), ErrorArgumento);
+}
+
+// Each text is placed by a move from the one before it: every word must still land where it was asked to, also
+// in the text object that opens after a line. A dashed line must leave the lines and borders after it solid.
+TEST(ComponerPdf, TextosEnSuLugarYTrazosContinuosTrasUnaLineaDiscontinua) {
+    Documento doc;
+    HPDF_Page pagina = doc.nuevaPagina(300, 200);
+    struct Texto {
+        double x, y;
+        const char* texto;
+    };
+    const std::vector<Texto> antes = {{10, 10, "Uno"}, {150.25, 10, "Dos"}, {10.5, 30.125, "Tres"}, {237.333, 30.125, "Cuatro"}};
+    const std::vector<Texto> despues = {{33.3, 150, "Cinco"}, {10, 170, "Seis"}, {199.99, 170, "Siete"}};
+    {
+        Lienzo lz(doc, pagina, 200);
+        for (const Texto& t : antes)
+            lz.texto(t.x, t.y, QString::fromLatin1(t.texto), Estilo{9});
+        lz.linea(10, 290, 60, 1, negro, true);
+        lz.rectangulo(10, 100, 280, 40, Marco{std::nullopt, negro, 1, 0, 0, 0});
+        lz.linea(10, 290, 80, 1, negro, true);
+        lz.linea(10, 290, 90, 1, negro);
+        for (const Texto& t : despues)
+            lz.texto(t.x, t.y, QString::fromLatin1(t.texto), Estilo{9});
+        lz.terminar();
+    }
+    PdfLeido pdf(doc.bytes());
+    const auto palabras = pdf.palabras();
+    for (const auto* grupo : {&antes, &despues})
+        for (const Texto& t : *grupo) {
+            const auto p = std::find_if(palabras.begin(), palabras.end(),
+                                        [&](const auto& w) { return w.texto == QLatin1String(t.texto); });
+            ASSERT_NE(p, palabras.end()) << t.texto;
+            EXPECT_NEAR(p->x0, t.x, 0.01) << t.texto;
+        }
+
+    // One point per pixel: the box's bottom border (y 139.5) and the solid line (y 90) dark from end to end.
+    const QString prefijo = pdf.dir.filePath(QStringLiteral("imagen"));
+    PdfLeido::correr(QStringLiteral("pdftoppm"), {"-r", "72", "-gray", "-singlefile", pdf.ruta, prefijo});
+    QFile f(prefijo + QStringLiteral(".pgm"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pgm = f.readAll();
+    const QList<QByteArray> cabecera = pgm.left(32).split('\n');  // "P5", "300 200", "255", pixels
+    ASSERT_GE(cabecera.size(), 4);
+    ASSERT_EQ(cabecera[1], "300 200");
+    const qsizetype inicio = cabecera[0].size() + cabecera[1].size() + cabecera[2].size() + 3;
+    const auto oscuro = [&](int x, int y) {
+        return static_cast<unsigned char>(pgm.at(inicio + qsizetype(y) * 300 + x)) < 128;
+    };
+    for (int fila : {89, 139}) {
+        int claros = 0;
+        for (int x = 12; x < 288; ++x)
+            if (!oscuro(x, fila) && !oscuro(x, fila + 1))
+                ++claros;
+        EXPECT_EQ(claros, 0) << "fila " << fila;
+    }
+    int clarosDiscontinua = 0;  // the dashed line itself does have gaps
+    for (int x = 12; x < 288; ++x)
+        if (!oscuro(x, 59) && !oscuro(x, 60))
+            ++clarosDiscontinua;
+    EXPECT_GT(clarosDiscontinua, 50);
 }
 
 }  // namespace test_diseno_pdf

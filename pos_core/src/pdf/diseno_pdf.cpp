@@ -227,6 +227,19 @@ QByteArray Documento::bytes() {
 
 // ------------------------------------------------------------------------------------------------- Lienzo
 
+namespace {
+// The value a reader gets back from a number libharu writes: five decimals, computed as libharu does.
+double impreso(HPDF_REAL v) {
+    const bool negativo = v < 0;
+    if (negativo)
+        v = -v;
+    const auto entera = static_cast<HPDF_INT32>(v + 0.000005);
+    const auto decimales = static_cast<HPDF_INT32>(static_cast<HPDF_REAL>(v - entera + 0.000005) * 100000);
+    const double r = entera + decimales / 100000.0;
+    return negativo ? -r : r;
+}
+}  // namespace
+
 Lienzo::~Lienzo() {
     if (_enTexto)
         HPDF_Page_EndText(_pagina);  // a failure is noted by the document and raised by its next check
@@ -261,6 +274,7 @@ void Lienzo::texto(double x, double y, const QByteArray& b, const Estilo& estilo
     if (!_enTexto) {
         HPDF_Page_BeginText(_pagina);
         _enTexto = true;
+        _lineaX = _lineaY = 0;
     }
     const HPDF_Font fuente = _doc.fuente(estilo.negrita);
     if (fuente != _fuente || estilo.tamano != _tamano) {
@@ -268,25 +282,41 @@ void Lienzo::texto(double x, double y, const QByteArray& b, const Estilo& estilo
         _fuente = fuente;
         _tamano = estilo.tamano;
     }
-    // Placed absolutely, as a text object of its own would place it.
-    HPDF_Page_SetTextMatrix(_pagina, 1, 0, 0, 1, HPDF_REAL(x), HPDF_REAL(_alto - base));
+    // A relative move (Td) to the place an absolute matrix would give: two numbers instead of six, a third of
+    // the content stream's bytes for the compressor. The move is taken from where the reader's line start
+    // really is, so rounding never adds up from one text to the next.
+    const auto mover = [](double desde, double hasta) {
+        const auto d = HPDF_REAL(impreso(HPDF_REAL(hasta)) - desde);
+        return std::fabs(d) < 0.000005f ? HPDF_REAL(0) : d;  // what would print as 0 or -0 is no move
+    };
+    const HPDF_REAL dx = mover(_lineaX, x), dy = mover(_lineaY, _alto - base);
+    HPDF_Page_MoveTextPos(_pagina, dx, dy);
+    _lineaX += impreso(dx);
+    _lineaY += impreso(dy);
     HPDF_Page_ShowText(_pagina, b.constData());
     _doc.verificar();
 }
 
 void Lienzo::linea(double x1, double x2, double y, double grosor, Color color, bool discontinua) {
     cerrarTexto();
-    HPDF_Page_GSave(_pagina);
-    HPDF_Page_SetLineWidth(_pagina, HPDF_REAL(grosor));
-    HPDF_Page_SetRGBStroke(_pagina, HPDF_REAL(color.r), HPDF_REAL(color.g), HPDF_REAL(color.b));
-    if (discontinua) {
+    // Width, colour and dashes stay set for the next line (a page's lines mostly share them); boxes save and
+    // restore their own around them.
+    if (grosor != _grosor) {
+        HPDF_Page_SetLineWidth(_pagina, HPDF_REAL(grosor));
+        _grosor = grosor;
+    }
+    if (!_trazo || _trazo->r != color.r || _trazo->g != color.g || _trazo->b != color.b) {
+        HPDF_Page_SetRGBStroke(_pagina, HPDF_REAL(color.r), HPDF_REAL(color.g), HPDF_REAL(color.b));
+        _trazo = color;
+    }
+    if (discontinua != _discontinua) {
         const HPDF_UINT16 patron[] = {3, 3};
-        HPDF_Page_SetDash(_pagina, patron, 2, 0);
+        HPDF_Page_SetDash(_pagina, discontinua ? patron : nullptr, discontinua ? 2 : 0, 0);
+        _discontinua = discontinua;
     }
     HPDF_Page_MoveTo(_pagina, HPDF_REAL(x1), HPDF_REAL(_alto - y));
     HPDF_Page_LineTo(_pagina, HPDF_REAL(x2), HPDF_REAL(_alto - y));
     HPDF_Page_Stroke(_pagina);
-    HPDF_Page_GRestore(_pagina);
     _doc.verificar();
 }
 
@@ -305,6 +335,8 @@ void Lienzo::rectangulo(double x, double y, double ancho, double alto, const Mar
         HPDF_Page_SetLineWidth(_pagina, HPDF_REAL(g));
         HPDF_Page_SetRGBStroke(_pagina, HPDF_REAL(marco.borde->r), HPDF_REAL(marco.borde->g),
                                HPDF_REAL(marco.borde->b));
+        if (_discontinua)  // left by a dashed line; a border is solid
+            HPDF_Page_SetDash(_pagina, nullptr, 0, 0);
     }
     const double x0 = x + g / 2, x1 = x + ancho - g / 2;
     const double y0 = _alto - (y + alto) + g / 2, y1 = _alto - y - g / 2;  // PDF space, y0 below y1

@@ -131,10 +131,16 @@ private:
     HPDF_Page _pagina;
     double _alto;
     bool _enTexto = false;
-    // Text state as last set on the page (lines and boxes keep theirs between a save and a restore).
+    // Where the current text object's line starts, as a reader adds up the moves written (each rounded the
+    // way libharu prints a number): every text moves from there to its own place.
+    double _lineaX = 0, _lineaY = 0;
+    // Text and stroke state as last set on the page (boxes keep theirs between a save and a restore).
     std::optional<Color> _relleno;
     HPDF_Font _fuente = nullptr;
     double _tamano = 0;
+    std::optional<Color> _trazo;
+    double _grosor = -1;
+    bool _discontinua = false;
 };
 
 // An unbreakable slice of the flow.
