@@ -229,35 +229,42 @@ TEST(BaseLocal, ConfigYSobreDeLaCola) {
     EXPECT_EQ(contar(*b, "SELECT count(*) FROM sync_outbox"), 2);
 }
 
-// More than a thousand pages in one commit: SQLite's automatic checkpoint would copy them inside the commit.
-void escribirMuchasPaginas(BaseLocal& b, int desde) {
+// `filas` rows of about a page each in one commit.
+void escribirPaginas(BaseLocal& b, int desde, int filas = 1500) {
     const QString relleno(3000, QLatin1Char('x'));
     b.transaccion([&] {
-        for (int i = desde; i < desde + 1500; ++i)
+        for (int i = desde; i < desde + filas; ++i)
             b.guardarConfig(QStringLiteral("relleno_%1").arg(i), relleno + QString::number(i));
     });
 }
 
-TEST(BaseLocal, ElWalSeCopiaAlArchivoEnOtroHiloYAlCerrarNadaQuedaAfuera) {
+TEST(BaseLocal, UnaConfirmacionGrandeSeCopiaAlArchivoEnOtroHiloYAlCerrarNadaQuedaAfuera) {
     QTemporaryDir dir;
     const QString ruta = dir.filePath("tarvo.db");
     auto b = BaseLocal::abrir(ruta);
     ASSERT_NE(b->db()->puntoDeControl(), nullptr);
-    const qint64 antes = QFileInfo(ruta).size();
-    escribirMuchasPaginas(*b, 0);
-    // Nothing else is committed: the worker alone brings the pages into the file.
+    // Small commits past the threshold (a day of sales): the one that crosses it copies the WAL itself, as
+    // SQLite does, so that the WAL starts over.
+    qint64 antes = QFileInfo(ruta).size();
+    for (int i = 0; i < 10; ++i)
+        escribirPaginas(*b, i * 150, 150);
+    EXPECT_GT(QFileInfo(ruta).size(), antes + 1000 * 3000);
+    EXPECT_EQ(b->db()->puntoDeControl()->completados(), 0);
+    // More than a thousand pages in one commit (an import): the worker alone brings them into the file.
+    antes = QFileInfo(ruta).size();
+    escribirPaginas(*b, 1500);
     EXPECT_TRUE(pruebas::esperarQue([&] { return b->db()->puntoDeControl()->completados() >= 1; }));
     EXPECT_GT(QFileInfo(ruta).size(), antes + 1500 * 3000);
     // Closed while the worker may still be copying: it waits, the last connection merges the rest and removes
     // the WAL, and everything is there on the next open.
-    escribirMuchasPaginas(*b, 1500);
+    escribirPaginas(*b, 3000);
     b->cerrar();
     EXPECT_FALSE(QFileInfo::exists(ruta + "-wal"));
     auto otra = BaseLocal::abrir(ruta);
-    EXPECT_EQ(contar(*otra, "SELECT count(*) FROM configuracion WHERE clave LIKE 'relleno_%'"), 3000);
-    EXPECT_EQ(otra->leerConfig("relleno_2999"), QString(3000, QLatin1Char('x')) + "2999");
+    EXPECT_EQ(contar(*otra, "SELECT count(*) FROM configuracion WHERE clave LIKE 'relleno_%'"), 4500);
+    EXPECT_EQ(otra->leerConfig("relleno_4499"), QString(3000, QLatin1Char('x')) + "4499");
     // A caller's own full checkpoint waits for the worker's instead of finding the file busy.
-    escribirMuchasPaginas(*otra, 3000);
+    escribirPaginas(*otra, 4500);
     otra->db()->vaciarWal();
     EXPECT_EQ(QFileInfo(ruta + "-wal").size(), 0);
 }

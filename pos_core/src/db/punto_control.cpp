@@ -25,10 +25,14 @@ int PuntoDeControl::completados() const {
 
 int PuntoDeControl::alCrecerWal(void* yo, sqlite3* db, const char* base, int paginas) {
     auto* p = static_cast<PuntoDeControl*>(yo);
+    // A shorter WAL than after the previous commit was started over: all its pages are this commit's.
+    const int deEsta = paginas >= p->_paginasAntes ? paginas - p->_paginasAntes : paginas;
+    p->_paginasAntes = paginas;
     if (paginas < kPaginas)
         return SQLITE_OK;
     std::unique_lock bloqueo(p->_m);
-    if (p->_enLinea) {
+    if (p->_enLinea || deEsta < kPaginas) {
+        // As SQLite does; while the worker copies, this finds the checkpoint lock taken and returns at once.
         bloqueo.unlock();
         sqlite3_wal_checkpoint_v2(db, base, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return SQLITE_OK;

@@ -1,8 +1,11 @@
 #pragma once
-// Copies a WAL file's pages into the database file on a worker thread. SQLite's own automatic checkpoint runs
-// inside the commit that grows the WAL past a thousand pages, on the committing thread: after a large import that
-// commit also wrote every page a second time and waited for the disk twice before the screen could answer. Here
-// the commit ends once its pages are durable in the WAL, and a connection of the worker's own copies them.
+// Copies a large commit's pages into the database file on a worker thread. SQLite's own automatic checkpoint
+// runs inside the commit that grows the WAL past a thousand pages, on the committing thread: after a large import
+// that commit also wrote every page a second time and waited for the disk twice before the screen could answer.
+// A commit that alone wrote a thousand pages or more now ends once its pages are durable in the WAL, and a
+// connection of the worker's own copies them. Smaller commits (a sale) keep SQLite's way: one of them copies the
+// WAL inline, so the WAL is emptied and written again from its start; copied while sales keep appending, it
+// could never start over and would only grow.
 #include <QString>
 #include <condition_variable>
 #include <mutex>
@@ -36,4 +39,5 @@ private:
     // After the worker could not open or checkpoint the file, the commit checkpoints itself, as SQLite would.
     bool _enLinea = false;
     int _completados = 0;
+    int _paginasAntes = 0;  // the WAL's length after the previous commit (interface thread only)
 };
