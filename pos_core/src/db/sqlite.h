@@ -38,7 +38,8 @@ public:
     void cerrar();
     void ejecutar(const char* sql);  // runs a script of one or more statements
     void ejecutar(const QString& sql) { ejecutar(sql.toUtf8().constData()); }
-    // The WAL's automatic checkpoint runs on a worker thread from now on (a file in WAL mode at `ruta`).
+    // From now on a commit that alone writes a thousand WAL pages leaves its checkpoint to a worker thread (a file
+    // in WAL mode at `ruta`); smaller ones keep SQLite's inline checkpoint.
     void puntoDeControlAparte(const QString& ruta);
     // Waits for that worker's checkpoint in progress, if any; then merges the whole WAL into the file and empties it.
     void vaciarWal();
