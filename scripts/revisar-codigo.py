@@ -277,6 +277,7 @@ def archivos(raiz):
 
 def revisar(raiz):
     hallazgos = []
+    privados = {}  # (batched library, file-private name) -> (source, line) of its first definition
     nucleo = os.path.join(raiz, "pos_core")
     for ruta in archivos(raiz):
         rel = os.path.relpath(ruta, raiz).replace(os.sep, "/")
@@ -302,6 +303,12 @@ def revisar(raiz):
             if t not in vistos:
                 vistos.add(t)
                 hallazgos.append(f"{rel}:{linea}: namespace-scope name {t} begins with an underscore")
+        lote = next((l for l in LOTES if rel.startswith(l + "/")), None)
+        if lote and ruta.endswith(".cpp") and "/tests/" not in rel:
+            for nombre, linea in privados_de(toks):
+                otro = privados.setdefault((lote, nombre), (rel, linea))
+                if otro[0] != rel:
+                    hallazgos.append(f"{rel}:{linea}: file-private name {nombre} also in {otro[0]} (compiled together)")
         if re.search(r"(^|/)tests/test_\w+\.cpp$", rel) and not envuelto(toks, os.path.basename(ruta)[:-4]):
             hallazgos.append(f"{rel}: its code after the includes is not all inside namespace {os.path.basename(ruta)[:-4]}")
         for k, (tipo, t, linea, _) in enumerate(toks):
@@ -317,17 +324,6 @@ def revisar(raiz):
                 del_nucleo = any(os.path.exists(os.path.join(nucleo, d, incluido)) for d in ("src", "."))
                 if "pos_core" in incluido or (del_nucleo and not any(os.path.exists(p) for p in propio)):
                     hallazgos.append(f"{rel}:{linea}: the host includes the core header {incluido}")
-    privados = {}
-    for ruta in archivos(raiz):
-        rel = os.path.relpath(ruta, raiz).replace(os.sep, "/")
-        lote = next((l for l in LOTES if rel.startswith(l + "/")), None)
-        if not lote or not ruta.endswith(".cpp") or "/tests/" in rel:
-            continue
-        with open(ruta, encoding="utf-8", errors="replace") as f:
-            for nombre, linea in privados_de(lexico(f.read())):
-                otro = privados.setdefault((lote, nombre), (rel, linea))
-                if otro[0] != rel:
-                    hallazgos.append(f"{rel}:{linea}: file-private name {nombre} also in {otro[0]} (compiled together)")
     return hallazgos
 
 

@@ -30,9 +30,8 @@ QString textoDemasiado(qint64 pesos) {
 }
 
 QLabel* textoCierre(const QString& t, double tamano, int peso, QColor color = colores::texto) {
-    auto* l = new QLabel(t);
+    auto* l = etiquetaEstilada(t, tamano, peso, color);
     l->setWordWrap(true);
-    estiloTexto(l, tamano, peso, color);
     return l;
 }
 

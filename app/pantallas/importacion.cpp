@@ -29,12 +29,6 @@ constexpr double kLado = 16;  // inner spacing at both sides of the header and t
 const QColor kFondoError{0xFFFFF8F7u};
 const QColor kRegla{0xFFE6E9EDu};
 
-QLabel* textoImportacion(const QString& t, double tamano, int peso, QColor color = colores::texto) {
-    auto* l = new QLabel(t);
-    estiloTexto(l, tamano, peso, color);
-    return l;
-}
-
 void anchoFijo(QWidget* w, double ancho) {
     alAjustar(w, [w, ancho] { w->setFixedWidth(px(ancho)); });
 }
@@ -116,7 +110,7 @@ FilaVista::FilaVista(const FilaImportacion& f, QWidget* padre) : QWidget(padre),
     fila->setSpacing(0);
     columna->addLayout(fila);
 
-    auto* numero = textoImportacion(n(f.fila), 15, 400, colores::secundario);
+    auto* numero = etiquetaEstilada(n(f.fila), 15, 400, colores::secundario);
     anchoFijo(numero, kFila);
     fila->addWidget(numero);
 
@@ -132,7 +126,7 @@ FilaVista::FilaVista(const FilaImportacion& f, QWidget* padre) : QWidget(padre),
     anchoFijo(celdaTipo, kResultado);
     fila->addWidget(celdaTipo);
 
-    auto* codigo = textoImportacion(f.codigo.isEmpty() ? QStringLiteral("—") : f.codigo, 15, 400);
+    auto* codigo = etiquetaEstilada(f.codigo.isEmpty() ? QStringLiteral("—") : f.codigo, 15, 400);
     codigo->setObjectName(QStringLiteral("codigo"));
     anchoFijo(codigo, kCodigo);
     fila->addWidget(codigo);
@@ -141,12 +135,12 @@ FilaVista::FilaVista(const FilaImportacion& f, QWidget* padre) : QWidget(padre),
     auto* ln = new QVBoxLayout(celdaNombre);
     ln->setContentsMargins(0, 0, px(12), 0);
     ln->setSpacing(0);
-    auto* nombre = textoImportacion(f.nombre.isEmpty() ? QStringLiteral("—") : f.nombre, 16, 600);
+    auto* nombre = etiquetaEstilada(f.nombre.isEmpty() ? QStringLiteral("—") : f.nombre, 16, 600);
     nombre->setObjectName(QStringLiteral("nombre"));
     nombre->setWordWrap(true);
     ln->addWidget(nombre);
     if (f.existente && !f.nombre.isEmpty() && f.existente->nombre != f.nombre) {
-        auto* antes = textoImportacion(QStringLiteral("Antes: ") + f.existente->nombre, 13, 400, colores::secundario);
+        auto* antes = etiquetaEstilada(QStringLiteral("Antes: ") + f.existente->nombre, 13, 400, colores::secundario);
         antes->setObjectName(QStringLiteral("nombreAntes"));
         ln->addWidget(antes);
     }
@@ -154,7 +148,7 @@ FilaVista::FilaVista(const FilaImportacion& f, QWidget* padre) : QWidget(padre),
     fila->addWidget(celdaNombre, 1);
 
     const std::optional<Unidad> u = unidadDe(f);
-    auto* unidad = textoImportacion(u ? nombreUnidad(*u) : QStringLiteral("—"), 15, 400);
+    auto* unidad = etiquetaEstilada(u ? nombreUnidad(*u) : QStringLiteral("—"), 15, 400);
     unidad->setObjectName(QStringLiteral("unidad"));
     unidad->setWordWrap(true);
     // At most two lines, at the font size in force.
@@ -171,7 +165,7 @@ FilaVista::FilaVista(const FilaImportacion& f, QWidget* padre) : QWidget(padre),
     precio->setObjectName(QStringLiteral("precio"));
     lp->addWidget(precio);
     if (f.costo) {
-        auto* compra = textoImportacion(QStringLiteral("Compra: ") + dinero::formatearPesos(*f.costo), 13, 400, colores::secundario);
+        auto* compra = etiquetaEstilada(QStringLiteral("Compra: ") + dinero::formatearPesos(*f.costo), 13, 400, colores::secundario);
         compra->setObjectName(QStringLiteral("compra"));
         compra->setAlignment(Qt::AlignRight);
         lp->addWidget(compra);
@@ -181,7 +175,7 @@ FilaVista::FilaVista(const FilaImportacion& f, QWidget* padre) : QWidget(padre),
 
     QWidget* stock;
     if (f.conservaStock) {
-        auto* l = textoImportacion(cantidad(f.existente ? f.existente->stockMilesimas : 0, u) + QStringLiteral(" (se mantiene)"),
+        auto* l = etiquetaEstilada(cantidad(f.existente ? f.existente->stockMilesimas : 0, u) + QStringLiteral(" (se mantiene)"),
                         15, 400, colores::secundario);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         stock = l;
@@ -202,7 +196,7 @@ FilaVista::FilaVista(const FilaImportacion& f, QWidget* padre) : QWidget(padre),
         lineaError->setContentsMargins(px(kFila), 0, 0, 0);
         lineaError->setSpacing(px(6));
         lineaError->addWidget(new VistaIcono(iconos::error, 18, colores::peligro), 0, Qt::AlignTop);
-        auto* mensaje = textoImportacion(f.mensajeError(), 15, 600, colores::peligro);
+        auto* mensaje = etiquetaEstilada(f.mensajeError(), 15, 600, colores::peligro);
         mensaje->setObjectName(QStringLiteral("mensajeError"));
         mensaje->setWordWrap(true);
         lineaError->addWidget(mensaje, 1);
@@ -231,7 +225,7 @@ public:
         auto* fila = new QHBoxLayout(this);
         fila->setSpacing(0);
         auto titulo = [&](const QString& t, std::optional<double> ancho, bool derecha) {
-            auto* l = textoImportacion(t, 15, 700);
+            auto* l = etiquetaEstilada(t, 15, 700);
             if (derecha)
                 l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (ancho)

@@ -110,12 +110,6 @@ constexpr Icono kMatraz{0xea4b, "science"};
 constexpr Icono kTabla{0xe873, "description"};
 constexpr Icono kCuadricula{0xe3ec, "grid_on"};
 
-QLabel* textoInventario(const QString& t, double tamano, int peso, QColor color = colores::texto) {
-    auto* l = new QLabel(t);
-    estiloTexto(l, tamano, peso, color);
-    return l;
-}
-
 QPushButton* botonContornoInventario(const QString& t, Icono icono, const QString& nombre) {
     auto* b = new QPushButton(t);
     b->setObjectName(nombre);
@@ -151,8 +145,8 @@ QWidget* entradaMenu(Icono icono, const QString& titulo, const QString& subtitul
     fila->addWidget(new VistaIcono(icono, 24, colores::texto), 0, Qt::AlignVCenter);
     auto* col = new QVBoxLayout;
     col->setSpacing(px(2));
-    col->addWidget(textoInventario(titulo, 16, 600));
-    col->addWidget(textoInventario(subtitulo, 14, 400, colores::secundario));
+    col->addWidget(etiquetaEstilada(titulo, 16, 600));
+    col->addWidget(etiquetaEstilada(subtitulo, 14, 400, colores::secundario));
     fila->addLayout(col, 1);
     w->setAttribute(Qt::WA_Hover);
     w->setStyleSheet(QStringLiteral("QWidget:hover { background: %1; }").arg(colores::neutro.name()));
@@ -205,7 +199,7 @@ AvisoEjemplos::AvisoEjemplos(std::function<void()> alBorrar, QWidget* padre) : Q
     auto* fila = new QHBoxLayout(this);
     auto* icono = new VistaIcono(kMatraz, 24, Colores::marcaHover());
     fila->addWidget(icono);
-    _texto = ::textoInventario(QString(), 16, 600);
+    _texto = ::etiquetaEstilada(QString(), 16, 600);
     _texto->setWordWrap(true);
     fila->addWidget(_texto, 1);
     _boton = botonContornoInventario(QStringLiteral("Borrar ejemplos"), kPapelera, QStringLiteral("borrarEjemplos"));
@@ -336,7 +330,7 @@ void PantallaInventario::construirLista() {
     auto* cajaCombo = new QWidget;
     auto* lc = new QHBoxLayout(cajaCombo);
     lc->setContentsMargins(0, 0, 0, 0);
-    auto* etiquetaCombo = textoInventario(QStringLiteral("Categoría"), 14, 400, colores::secundario);
+    auto* etiquetaCombo = etiquetaEstilada(QStringLiteral("Categoría"), 14, 400, colores::secundario);
     lc->addWidget(etiquetaCombo);
     _combo = new QComboBox;
     _combo->setObjectName(QStringLiteral("filtroCategoria"));
@@ -392,7 +386,7 @@ void PantallaInventario::construirLista() {
     auto* filaConteo = new QWidget;
     auto* lcont = new QHBoxLayout(filaConteo);
     lcont->setContentsMargins(0, 0, 0, 0);
-    _conteo = textoInventario(QString(), 16, 400, colores::secundario);
+    _conteo = etiquetaEstilada(QString(), 16, 400, colores::secundario);
     _conteo->setObjectName(QStringLiteral("conteoProductos"));
     lcont->addWidget(_conteo, 1);
     _botonOrden = botonTextoInventario(QString(), kOrdenar, QStringLiteral("botonOrden"));

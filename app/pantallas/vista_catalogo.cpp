@@ -41,12 +41,6 @@ constexpr Icono kPapeleraCatalogo{0xe92e, "delete_outline"};
 
 const QColor kReglaFilaCatalogo{0xFFE6E9EDu};
 
-QLabel* textoCatalogo(const QString& t, double tamano, int peso, QColor color = colores::texto) {
-    auto* l = new QLabel(t);
-    estiloTexto(l, tamano, peso, color);
-    return l;
-}
-
 // The price as typed in a field: the amount without its leading "$".
 QString precioEditableCatalogo(qint64 pesos) {
     QString t = dinero::formatearPesos(pesos);
@@ -196,7 +190,7 @@ FilaElegida::FilaElegida(Eleccion& eleccion, std::function<void()> alQuitar, QWi
     auto* columna = new QVBoxLayout(this);
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(new IconoProducto(item.nombre, item.categoria, std::nullopt, 40));
-    auto* nombre = textoCatalogo(item.nombre, 16, 600);
+    auto* nombre = etiquetaEstilada(item.nombre, 16, 600);
     nombre->setWordWrap(true);
     nombre->setMaximumHeight(QFontMetrics(fuente(16, QFont::DemiBold)).lineSpacing() * 2 + 2);
     arriba->addWidget(nombre, 1);
@@ -219,7 +213,7 @@ FilaElegida::FilaElegida(Eleccion& eleccion, std::function<void()> alQuitar, QWi
     auto* lc = new QVBoxLayout(cajaCantidad);
     lc->setContentsMargins(0, 0, 0, 0);
     lc->setSpacing(px(4));
-    auto* etiqueta = textoCatalogo(QStringLiteral("Cuántos tienes"), 16, 400, colores::secundario);
+    auto* etiqueta = etiquetaEstilada(QStringLiteral("Cuántos tienes"), 16, 400, colores::secundario);
     lc->addWidget(etiqueta);
     _cantidad = new QLineEdit(eleccion.cantidad);
     _cantidad->setObjectName(QStringLiteral("cantidadElegida"));
@@ -323,7 +317,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     auto* cajaCombo = new QWidget;
     auto* lc = new QHBoxLayout(cajaCombo);
     lc->setContentsMargins(0, 0, 0, 0);
-    lc->addWidget(textoCatalogo(QStringLiteral("Categoría"), 14, 400, colores::secundario));
+    lc->addWidget(etiquetaEstilada(QStringLiteral("Categoría"), 14, 400, colores::secundario));
     _combo = new QComboBox;
     _combo->setObjectName(QStringLiteral("categoriaCatalogo"));
     _combo->setAccessibleName(QStringLiteral("Categoría"));
@@ -347,7 +341,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     fila->addWidget(_marcar);
     columna->addWidget(filtros);
 
-    _conteo = textoCatalogo(QString(), 16, 400, colores::secundario);
+    _conteo = etiquetaEstilada(QString(), 16, 400, colores::secundario);
     _conteo->setObjectName(QStringLiteral("conteoCatalogo"));
     columna->addWidget(_conteo);
 
@@ -363,7 +357,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     ce->setContentsMargins(0, 0, 0, 0);
     ce->setSpacing(0);
     auto* cabecera = new QHBoxLayout;
-    _tituloElegidos = textoCatalogo(QString(), 18, 600);
+    _tituloElegidos = etiquetaEstilada(QString(), 18, 600);
     _tituloElegidos->setObjectName(QStringLiteral("tituloElegidos"));
     cabecera->addWidget(_tituloElegidos, 1);
     _quitarTodosBoton = new QPushButton(QStringLiteral("Quitar todos"));

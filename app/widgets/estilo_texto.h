@@ -5,6 +5,7 @@
 #include "escala.h"
 
 #include <QColor>
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 
@@ -15,4 +16,11 @@ inline void estiloTexto(QWidget* w, double tamano, int peso, QColor color = QCol
                              .arg(peso)
                              .arg(color.name()));
     });
+}
+
+// A new label with that size, weight and colour.
+inline QLabel* etiquetaEstilada(const QString& t, double tamano, int peso, QColor color = QColor(0xFF1C2128u)) {
+    auto* l = new QLabel(t);
+    estiloTexto(l, tamano, peso, color);
+    return l;
 }

@@ -31,24 +31,22 @@ int PuntoDeControl::alCrecerWal(void* yo, sqlite3* db, const char* base, int pag
     if (paginas < kPaginas)
         return SQLITE_OK;
     std::unique_lock bloqueo(p->_m);
-    if (p->_enLinea || deEsta < kPaginas) {
-        // As SQLite does; while the worker copies, this finds the checkpoint lock taken and returns at once.
-        bloqueo.unlock();
-        sqlite3_wal_checkpoint_v2(db, base, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        return SQLITE_OK;
+    if (!p->_enLinea && deEsta >= kPaginas) {
+        if (p->_enCurso)
+            return SQLITE_OK;  // the next commit past the threshold starts another
+        if (p->_hilo.joinable())
+            p->_hilo.join();  // finished: it cleared _enCurso as its last step under the lock
+        try {
+            p->_hilo = std::thread([p] { p->trabajar(); });
+            p->_enCurso = true;
+            return SQLITE_OK;
+        } catch (const std::system_error&) {
+            // no thread to be had: copied here, as below
+        }
     }
-    if (p->_enCurso)
-        return SQLITE_OK;  // the next commit past the threshold starts another
-    if (p->_hilo.joinable())
-        p->_hilo.join();  // finished: it cleared _enCurso as its last step under the lock
-    p->_enCurso = true;
-    try {
-        p->_hilo = std::thread([p] { p->trabajar(); });
-    } catch (const std::system_error&) {
-        p->_enCurso = false;
-        bloqueo.unlock();
-        sqlite3_wal_checkpoint_v2(db, base, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    }
+    // As SQLite does; while the worker copies, this finds the checkpoint lock taken and returns at once.
+    bloqueo.unlock();
+    sqlite3_wal_checkpoint_v2(db, base, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return SQLITE_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "pdf/boleta_pdf.h"
 
 #include "dinero.h"
+#include "pdf/texto_pdf.h"
 #include "tiempo.h"
 
 #include <algorithm>
@@ -71,8 +72,6 @@ Estilos estilos(PapelBoleta papel) {
 
 QString textoFolio(const Venta& v) { return v.folio ? QString::number(*v.folio) : QStringLiteral("-"); }
 
-bool tiene(const std::optional<QString>& s) { return s && !s->trimmed().isEmpty(); }
-
 // Upper case that stays printable: a letter whose capital lies outside Latin-1 (ÿ, µ) is kept as it is
 // instead of turning into "?".
 QString mayusculas(const QString& texto) {
@@ -99,9 +98,9 @@ void contenido(Flujo& f, const Venta& v, const QString& datos, const QString& no
     f.espacio(3);
     f.fila(QStringLiteral("Folio N° ") + textoFolio(v), HoraChile::fechaHora(v.confirmadaMs.value_or(v.creadaMs)),
            e.negrita);
-    if (tiene(v.usuarioNombre))
+    if (texto_pdf::conTexto(v.usuarioNombre))
         f.texto(QStringLiteral("Atendió: ") + *v.usuarioNombre, e.normal);
-    if (tiene(v.clienteNombre))
+    if (texto_pdf::conTexto(v.clienteNombre))
         f.texto(QStringLiteral("Cliente: ") + *v.clienteNombre, e.normal);
     regla(f);
     for (const LineaVenta& l : v.lineas) {

@@ -2,6 +2,7 @@
 
 #include "db/ventas.h"
 #include "dinero.h"
+#include "pdf/texto_pdf.h"
 #include "tiempo.h"
 
 #include <QCoroFuture>
@@ -22,12 +23,10 @@ const FormatoPagina a4{595.28, 841.89, 32, 32, 36, 36};
 
 qint64 momento(const Venta& v) { return v.confirmadaMs.value_or(v.creadaMs); }
 
-bool tieneInforme(const std::optional<QString>& s) { return s && !s->trimmed().isEmpty(); }
-
-QString cliente(const Venta& v) { return tieneInforme(v.clienteNombre) ? *v.clienteNombre : QStringLiteral("Sin cliente"); }
+QString cliente(const Venta& v) { return texto_pdf::conTexto(v.clienteNombre) ? *v.clienteNombre : QStringLiteral("Sin cliente"); }
 
 QString cajero(const Venta& v) {
-    return tieneInforme(v.usuarioNombre) ? QStringLiteral(" · Cajero: ") + *v.usuarioNombre : QString();
+    return texto_pdf::conTexto(v.usuarioNombre) ? QStringLiteral(" · Cajero: ") + *v.usuarioNombre : QString();
 }
 
 // Shop name and filter on the left, the time of making on the right at the height of the left column's
