@@ -12,12 +12,14 @@
 #include "pos.h"
 #include "tiempo.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QtConcurrent>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -162,48 +164,91 @@ QCoro::Task<std::optional<QString>> RespaldosDisco::elegirArchivo() {
     co_return co_await plataforma::selectorArchivos()->abrir(p);
 }
 
+namespace {
+// What the check of a chosen copy found, handed back from its worker thread.
+struct HallazgosCopia {
+    QString nombreTienda;
+    qint64 productos = 0;
+    qint64 ventas = 0;
+    std::optional<qint64> ultimaVentaMs;
+};
+
+// Copies a chosen file beside the live one, checks it and brings it up to the till's schema, on a worker thread
+// with connections of its own: a large copy on a slow pendrive takes a while, and the wait dialog must keep
+// painting meanwhile. Touches nothing but the two paths.
+HallazgosCopia revisarCandidata(const QString& ruta, const QString& candidato) {
+    borrarCandidato(candidato);
+    respaldo_nativo::copiarBaseElegida(ruta, candidato);
+    if (QFile::exists(ruta + QStringLiteral("-wal")))
+        respaldo_nativo::copiarArchivo(ruta + QStringLiteral("-wal"), candidato + QStringLiteral("-wal"));
+    respaldo_nativo::paso("revisar: copiada");
+    try {
+        // Read with a plain connection, before anything runs on the file: a copy may come from anywhere, and
+        // only a schema that is exactly the till's own (no trigger, no view, nothing missing) may ever be
+        // opened as a till.
+        auto con = std::make_shared<Conexion>(abrir_nativo::abrirSqlite(candidato));
+        Sentencia v(con, "PRAGMA user_version");
+        v.paso();
+        const qint64 version = v.entero(0);
+        if (version > 5)
+            throw ErrorRespaldo(QStringLiteral("Esa copia es de una versión más nueva. Primero actualiza la tarvo."));
+        if (!esquema::esPropio(con, static_cast<int>(version)))
+            throw ErrorRespaldo(QStringLiteral("Ese archivo no es una copia de la tarvo."));
+        Sentencia q(con, "PRAGMA quick_check(1)");
+        if (!q.paso() || q.texto(0) != QLatin1String("ok"))
+            throw ErrorRespaldo(QStringLiteral("El archivo de datos está dañado."));
+    } catch (...) {
+        borrarCandidato(candidato);
+        throw;
+    }
+    // Opening migrates; the interface thread opens the file again afterwards, with nothing left to do.
+    auto pos = Pos::abrir(candidato);
+    HallazgosCopia r;
+    r.nombreTienda = pos->base().leerConfig(QStringLiteral("nombre_tienda")).value_or(QStringLiteral("Mi tienda"));
+    r.productos = pos->productos().contar();
+    Sentencia n(pos->base().db(), "SELECT count(*) AS n FROM ventas WHERE estado = 'confirmada'");
+    n.paso();
+    r.ventas = n.entero("n");
+    Sentencia m(pos->base().db(), "SELECT max(confirmada_ms) AS m FROM ventas");
+    m.paso();
+    r.ultimaVentaMs = m.enteroOpt("m");
+    return r;
+}
+
+// The worker's result or its failure: QFuture only carries QException subclasses.
+struct RevisionAparte {
+    std::optional<HallazgosCopia> revision;
+    std::exception_ptr falla;
+};
+}  // namespace
+
 QCoro::Task<CopiaRevisada> RespaldosDisco::revisar(QString ruta) {
+    // Nothing of the store is touched after the wait: it may be gone by then.
     const QString candidato = candidatoDe(rutaBase);
     try {
-        borrarCandidato(candidato);
-        respaldo_nativo::copiarArchivo(ruta, candidato);
-        if (QFile::exists(ruta + QStringLiteral("-wal")))
-            respaldo_nativo::copiarArchivo(ruta + QStringLiteral("-wal"), candidato + QStringLiteral("-wal"));
-        try {
-            // Read with a plain connection, before anything runs on the file: a copy may come from anywhere, and
-            // only a schema that is exactly the till's own (no trigger, no view, nothing missing) may ever be
-            // opened as a till.
-            auto con = std::make_shared<Conexion>(abrir_nativo::abrirSqlite(candidato));
-            Sentencia v(con, "PRAGMA user_version");
-            v.paso();
-            const qint64 version = v.entero(0);
-            if (version > 5)
-                throw ErrorRespaldo(QStringLiteral("Esa copia es de una versión más nueva. Primero actualiza la tarvo."));
-            if (!esquema::esPropio(con, static_cast<int>(version)))
-                throw ErrorRespaldo(QStringLiteral("Ese archivo no es una copia de la tarvo."));
-            Sentencia q(con, "PRAGMA quick_check(1)");
-            if (!q.paso() || q.texto(0) != QLatin1String("ok"))
-                throw ErrorRespaldo(QStringLiteral("El archivo de datos está dañado."));
-        } catch (...) {
-            borrarCandidato(candidato);
-            throw;
-        }
+        auto futuro = QtConcurrent::run([ruta, candidato]() -> RevisionAparte {
+            try {
+                return {revisarCandidata(ruta, candidato), nullptr};
+            } catch (...) {
+                return {std::nullopt, std::current_exception()};
+            }
+        });
+        RevisionAparte hecha = co_await futuro;
+        if (hecha.falla)
+            std::rethrow_exception(hecha.falla);
         CopiaRevisada r;
         r.pos = Pos::abrir(candidato);
-        r.nombreTienda = r.pos->base().leerConfig(QStringLiteral("nombre_tienda")).value_or(QStringLiteral("Mi tienda"));
-        r.productos = r.pos->productos().contar();
-        Sentencia n(r.pos->base().db(), "SELECT count(*) AS n FROM ventas WHERE estado = 'confirmada'");
-        n.paso();
-        r.ventas = n.entero("n");
-        Sentencia m(r.pos->base().db(), "SELECT max(confirmada_ms) AS m FROM ventas");
-        m.paso();
-        r.ultimaVentaMs = m.enteroOpt("m");
+        r.nombreTienda = hecha.revision->nombreTienda;
+        r.productos = hecha.revision->productos;
+        r.ventas = hecha.revision->ventas;
+        r.ultimaVentaMs = hecha.revision->ultimaVentaMs;
         co_return r;
     } catch (const ErrorRespaldo&) {
+        borrarCandidato(candidato);
         throw;
     } catch (const ErrorSqlite&) {
         borrarCandidato(candidato);
-        throw ErrorRespaldo(QStringLiteral("Ese archivo está dañado o no es una copia de la tarvo. Elige otro."));
+        throw ErrorRespaldo(respaldo_nativo::textoCopiaDanada());
     } catch (const ErrorArchivo& e) {
         borrarCandidato(candidato);
         // Writing the candidate on this computer's disk is not reading the pendrive.
@@ -217,7 +262,12 @@ QCoro::Task<CopiaRevisada> RespaldosDisco::revisar(QString ruta) {
 }
 
 RespaldosDisco::DatosEquipo RespaldosDisco::_datosDeEsteEquipo() {
+    // Every cloud key is written into the restored copy: those this computer lacks (or whose value cannot be
+    // read) as none, which deletes the copy's own. A copy brought from elsewhere must never keep its project,
+    // its account or its session: the shop's data would go to that project.
     DatosEquipo d;
+    for (const char* clave : kClavesEquipo)
+        d.ajustes[QString::fromLatin1(clave)] = std::nullopt;
     if (!QFile::exists(rutaBase)) {
         d.ultimoFolio = 0;
         return d;
@@ -340,6 +390,19 @@ void respaldo_nativo::terminarRecuperacion(const QString& rutaBase) {
     } else {
         // Never confirmed, or cut before the restore was ready: the live file is untouched.
         borrarCandidato(candidato);
+        // A cut after the live files got their set-aside names but before the mark leaves those names as second
+        // links to the live files: they would pass for a snapshot yet change with every later sale.
+        for (const char* s : {"", "-wal"}) {
+            const QString sufijo = QLatin1String(s);
+            const std::filesystem::path vivo((rutaBase + sufijo).toStdU16String());
+            for (const QFileInfo& i :
+                 carpeta.entryInfoList({QStringLiteral("tarvo_antes_de_recuperar_*.db") + sufijo}, QDir::Files)) {
+                std::error_code e;
+                if (std::filesystem::equivalent(std::filesystem::path(i.absoluteFilePath().toStdU16String()), vivo, e) &&
+                    !e)
+                    QFile::remove(i.absoluteFilePath());
+            }
+        }
     }
     for (const QFileInfo& i :
          carpeta.entryInfoList({QStringLiteral("tarvo_antes_de_recuperar_*.tmp")}, QDir::Files))

@@ -61,8 +61,8 @@ public:
 
     // Name of this till's automatic copy for a Chile date.
     static QString nombreCopia(const QDate& dia, const QString& tarvoId);
-    // Settings of this computer that survive a restore, and its highest folio. When the live file cannot be
-    // read, the folio is unknown (none) and the caller says so.
+    // Settings of this computer that survive a restore (always all five cloud keys, none for one it lacks), and
+    // its highest folio. When the live file cannot be read, the folio is unknown (none) and the caller says so.
     struct DatosEquipo {
         std::map<QString, std::optional<QString>> ajustes;
         std::optional<qint64> ultimoFolio;

@@ -13,9 +13,11 @@
 #include <QtConcurrent>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -67,10 +69,77 @@ void sincronizar(const QString& ruta) {
 #endif
 }
 
-void copiarArchivo(const QString& origen, const QString& destino) {
-    QFile de(origen);
-    if (!de.open(QIODevice::ReadOnly))
-        throw ErrorArchivo(QStringLiteral("No se pudo leer %1").arg(origen));
+QString textoCopiaDanada() {
+    return QStringLiteral("Ese archivo está dañado o no es una copia de la tarvo. Elige otro.");
+}
+
+namespace {
+// Opens a file for reading only when it is a plain file. A named pipe would block the open until some writer
+// came, and a device (a link to /dev/zero) never ends: both are refused without waiting. The type is asked
+// first, so that nothing but a plain file is ever opened, and asked again of what was opened, so that a file
+// swapped meanwhile is caught too.
+std::unique_ptr<QFile> abrirComun(const QString& ruta) {
+    std::error_code e;
+    const auto estado = std::filesystem::status(std::filesystem::path(ruta.toStdU16String()), e);
+    if (e)
+        throw ErrorArchivo(QStringLiteral("No se pudo leer %1").arg(ruta));
+    if (!std::filesystem::is_regular_file(estado))
+        throw ErrorRespaldo(textoCopiaDanada());
+    auto f = std::make_unique<QFile>(ruta);
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw ErrorArchivo(QStringLiteral("No se pudo leer %1").arg(ruta));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw ErrorRespaldo(textoCopiaDanada());
+    }
+    const int banderas = ::fcntl(fd, F_GETFL);
+    if (banderas < 0 || ::fcntl(fd, F_SETFL, banderas & ~O_NONBLOCK) != 0 ||
+        !f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw ErrorArchivo(QStringLiteral("No se pudo leer %1").arg(ruta));
+    }
+#else
+    if (!f->open(QIODevice::ReadOnly))
+        throw ErrorArchivo(QStringLiteral("No se pudo leer %1").arg(ruta));
+#endif
+    return f;
+}
+
+quint32 granEndian(const QByteArray& b, int desde, int bytes) {
+    quint32 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | static_cast<quint8>(b[desde + i]);
+    return v;
+}
+
+// Reads the 100-byte header of an SQLite file and checks that it describes a file of this size. A huge or
+// endless file is so refused before it is copied onto this computer's disk.
+void exigirCabeceraSqlite(QFile& f) {
+    const qint64 tamano = f.size();
+    if (tamano == 0)
+        return;
+    const QByteArray cabecera = f.read(100);
+    if (cabecera.size() != 100 || !cabecera.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        throw ErrorRespaldo(textoCopiaDanada());
+    quint32 pagina = granEndian(cabecera, 16, 2);
+    if (pagina == 1)
+        pagina = 65536;
+    const quint32 cambios = granEndian(cabecera, 24, 4);
+    const quint32 paginas = granEndian(cabecera, 28, 4);
+    const quint32 validaPara = granEndian(cabecera, 92, 4);
+    // The page count in the header is kept by every SQLite since 2010; the program never wrote a file without it.
+    const bool paginaValida = pagina >= 512 && pagina <= 65536 && (pagina & (pagina - 1)) == 0;
+    if (!paginaValida || paginas == 0 || cambios != validaPara ||
+        static_cast<qint64>(pagina) * static_cast<qint64>(paginas) != tamano)
+        throw ErrorRespaldo(textoCopiaDanada());
+    if (!f.seek(0))
+        throw ErrorArchivo(QStringLiteral("No se pudo leer %1").arg(f.fileName()));
+}
+
+void copiarDe(QFile& de, const QString& destino) {
     QFile a(escrituraDePrueba.isEmpty() ? destino : escrituraDePrueba);
     if (!a.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw ErrorArchivo(QStringLiteral("No se pudo crear %1").arg(destino),
@@ -79,7 +148,7 @@ void copiarArchivo(const QString& origen, const QString& destino) {
     for (;;) {
         const qint64 n = de.read(bloque.data(), bloque.size());
         if (n < 0)
-            throw ErrorArchivo(QStringLiteral("No se pudo leer %1").arg(origen));
+            throw ErrorArchivo(QStringLiteral("No se pudo leer %1").arg(de.fileName()));
         if (n == 0)
             break;
         errno = 0;
@@ -93,6 +162,18 @@ void copiarArchivo(const QString& origen, const QString& destino) {
 #else
     a.flush();
 #endif
+}
+}  // namespace
+
+void copiarArchivo(const QString& origen, const QString& destino) {
+    auto de = abrirComun(origen);
+    copiarDe(*de, destino);
+}
+
+void copiarBaseElegida(const QString& origen, const QString& destino) {
+    auto de = abrirComun(origen);
+    exigirCabeceraSqlite(*de);
+    copiarDe(*de, destino);
 }
 
 void exigirSana(const QString& ruta) {

@@ -37,9 +37,18 @@ QString explicar(std::exception_ptr falla);
 // "PRAGMA quick_check(1)" must say ok.
 void exigirSana(const QString& ruta);
 
+// The sentence for a chosen file that is not a sound database of the till.
+QString textoCopiaDanada();
+
 // Copies a file byte for byte and forces it to the disk. A failure to read the origin and a failure to write
-// the destination are told apart (ErrorArchivo::alEscribir); a full disk has the code kDiscoLleno.
+// the destination are told apart (ErrorArchivo::alEscribir); a full disk has the code kDiscoLleno. An origin
+// that is not a plain file (after following links: a named pipe, a device) is refused with
+// ErrorRespaldo(textoCopiaDanada()) before anything waits on it or is written.
 void copiarArchivo(const QString& origen, const QString& destino);
+// copiarArchivo for a database file chosen by the person: its SQLite header must describe a file of exactly its
+// size (page size x page count), else ErrorRespaldo(textoCopiaDanada()) before a byte is written. An empty file
+// passes: it is an empty database, refused later as no copy of the till.
+void copiarBaseElegida(const QString& origen, const QString& destino);
 // Puts a file in place of another in one step: at every instant the destination is either the old file or
 // the new one. A full disk has the code kDiscoLleno.
 void reemplazar(const QString& de, const QString& a);

@@ -17,7 +17,18 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace test_respaldos {
@@ -319,6 +330,192 @@ TEST_F(RespaldosDiscoPrueba, RevisarDistingueUnDiscoLlenoDeUnPendriveQueNoSeLee)
     }
 }
 
+// A copy from another shop carries its own cloud project, account and saved session. Restored here, the till must
+// stay with this computer's cloud settings, whatever they are, and signed in to no one.
+TEST_F(RespaldosDiscoPrueba, UnaCopiaAjenaNoTraeSuNubeNiSuSesion) {
+    const char* const claves[] = {"supabase_url", "supabase_anon_key", "supabase_correo", "supabase_rol",
+                                  "supabase_sesion"};
+    const QString rutaCopia = dir.filePath("ajena.db");
+    {
+        auto c = Pos::abrir(rutaCopia);
+        conUnProducto(*c);
+        for (const char* k : claves)
+            c->base().guardarConfig(k, QStringLiteral("de la otra tienda: %1").arg(k));
+        c->base().db()->vaciarWal();
+    }
+    using Ajustes = std::map<QString, QString>;
+    const struct {
+        const char* que;
+        Ajustes esteEquipo;
+    } casos[] = {
+        {"sin conexión a la nube", {}},
+        {"conectada pero sin sesión",
+         {{"supabase_url", "https://esta.example"}, {"supabase_anon_key", "clave de esta tienda"}}},
+    };
+    for (const auto& c : casos) {
+        const QString ruta = dir.filePath(QStringLiteral("%1/tarvo.db").arg(&c - casos));
+        QDir().mkpath(QFileInfo(ruta).path());
+        {
+            auto pos = Pos::abrir(ruta);
+            for (const auto& [k, v] : c.esteEquipo)
+                pos->base().guardarConfig(k, v);
+        }
+        RespaldosDisco r(ruta, carpeta());
+        auto revisada = pruebas::esperar(r.revisar(rutaCopia));
+        pruebas::esperar(r.recuperar(revisada));
+        auto nueva = Pos::abrir(ruta);
+        EXPECT_EQ(productosDe(ruta), QStringList{"Leche"}) << c.que;
+        for (const char* k : claves) {
+            const auto it = c.esteEquipo.find(k);
+            EXPECT_EQ(nueva->base().leerConfig(k),
+                      it == c.esteEquipo.end() ? std::nullopt : std::optional<QString>(it->second))
+                << c.que << ": " << k;
+        }
+    }
+}
+
+namespace {
+// Old code blocked for ever opening a named pipe; after the ceiling a writer comes and goes, so that a hang turns
+// into a failed expectation instead of a test that never ends.
+class SoltarTuberia {
+public:
+    explicit SoltarTuberia(QString ruta)
+        : _ruta(std::move(ruta)), _hilo([this] {
+              std::unique_lock<std::mutex> l(_m);
+              if (_cv.wait_for(l, std::chrono::milliseconds(pruebas::limiteEsperaMs), [this] { return _fin; }))
+                  return;
+              const int fd = ::open(QFile::encodeName(_ruta).constData(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0)
+                  ::close(fd);
+          }) {}
+    ~SoltarTuberia() {
+        {
+            std::lock_guard<std::mutex> l(_m);
+            _fin = true;
+        }
+        _cv.notify_all();
+        _hilo.join();
+    }
+
+private:
+    QString _ruta;
+    std::mutex _m;
+    std::condition_variable _cv;
+    bool _fin = false;
+    std::thread _hilo;
+};
+}  // namespace
+
+// What a pendrive may hold besides a copy: a named pipe, a link to an endless device, a huge file that merely starts
+// like a database, a copy cut short. Each is refused as a damaged copy before a byte is written on this computer
+// (writes go to a device that is always full, so a copy that begins reads as a full disk instead).
+TEST_F(RespaldosDiscoPrueba, UnArchivoRaroSeRechazaAntesDeCopiarYSinColgarse) {
+    {
+        auto pos = abrirViva();
+        conUnProducto(*pos);
+    }
+    const QByteArray antes = bytesDe(viva());
+    const QString buena = dir.filePath("buena.db");
+    tiendaCon(buena, "Leche");
+    const QByteArray bytesBuena = bytesDe(buena);
+    auto escribir = [&](const QString& nombre, const QByteArray& bytes, qint64 tamano) {
+        QFile f(dir.filePath(nombre));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.resize(tamano);  // sparse: no disk is used for the rest
+        return f.fileName();
+    };
+    auto tuberia = [&](const QString& nombre) {
+        EXPECT_EQ(::mkfifo(QFile::encodeName(dir.filePath(nombre)).constData(), 0600), 0);
+        return dir.filePath(nombre);
+    };
+    QByteArray cabeceraDeMas = bytesBuena.left(100);
+    cabeceraDeMas[28] = cabeceraDeMas[29] = cabeceraDeMas[30] = char(0x7f);  // far more pages than the file holds
+    const QString aCero = dir.filePath("cero.db");
+    QFile::link("/dev/zero", aCero);
+    const QString danada = "Ese archivo está dañado o no es una copia de la tarvo. Elige otro.";
+    const struct {
+        const char* que;
+        QString ruta;
+    } casos[] = {
+        {"una tubería con nombre", tuberia("tuberia.db")},
+        {"un enlace a /dev/zero", aCero},
+        {"8 GiB que solo empiezan como una base", escribir("enorme.db", "SQLite format 3", qint64(8) << 30)},
+        {"una cabecera que pide más páginas de las que hay", escribir("mas.db", cabeceraDeMas, bytesBuena.size())},
+        {"una copia cortada", escribir("cortada.db", bytesBuena.left(bytesBuena.size() / 2), bytesBuena.size() / 2)},
+        {"una carpeta", [&] {
+             QDir().mkpath(dir.filePath("carpeta.db"));
+             return dir.filePath("carpeta.db");
+         }()},
+    };
+    RespaldosDisco r(viva(), carpeta());
+    respaldo_nativo::escrituraDePrueba = "/dev/full";
+    for (const auto& c : casos) {
+        SoltarTuberia soltar(dir.filePath("tuberia.db"));
+        try {
+            pruebas::esperar(r.revisar(c.ruta));
+            ADD_FAILURE() << c.que << ": aceptada";
+        } catch (const ErrorRespaldo& e) {
+            EXPECT_EQ(e.mensaje(), danada) << c.que;
+        }
+        EXPECT_EQ(bytesDe(viva()), antes) << c.que;
+        EXPECT_FALSE(QFile::exists(viva() + ".recuperando")) << c.que;
+    }
+    respaldo_nativo::escrituraDePrueba.clear();
+
+    // A sound copy whose journal beside it is a named pipe: refused the same way, without waiting.
+    QFile::copy(buena, dir.filePath("con_tuberia.db"));
+    SoltarTuberia soltar(tuberia("con_tuberia.db-wal"));
+    try {
+        pruebas::esperar(r.revisar(dir.filePath("con_tuberia.db")));
+        ADD_FAILURE() << "diario en tubería: aceptada";
+    } catch (const ErrorRespaldo& e) {
+        EXPECT_EQ(e.mensaje(), danada);
+    }
+    // And the sound copy itself still passes.
+    auto revisada = pruebas::esperar(r.revisar(buena));
+    EXPECT_EQ(revisada.productos, 1);
+    revisada.descartar();
+}
+
+// The check of a copy (copy, schema, migration) runs off the interface thread: slowed down here, it lets the
+// interface's timers keep firing, so the wait dialog keeps painting over a large copy on a slow pendrive.
+TEST_F(RespaldosDiscoPrueba, LaInterfazSigueVivaMientrasSeRevisaUnaCopiaLenta) {
+    const QString rutaCopia = dir.filePath("copia.db");
+    tiendaCon(rutaCopia, "Leche");
+    RespaldosDisco r(viva(), carpeta());
+    std::atomic<int> latidos{0};
+    QTimer reloj;
+    reloj.setInterval(1);
+    QObject::connect(&reloj, &QTimer::timeout, [&] { ++latidos; });
+    reloj.start();
+    const QThread* interfaz = QThread::currentThread();
+    std::atomic<bool> llego{false}, enLaInterfaz{false}, latio{false};
+    respaldo_nativo::pasoDePrueba = [&](const char* nombre) {
+        if (QByteArrayView(nombre) != "revisar: copiada")
+            return;
+        llego = true;
+        if (QThread::currentThread() == interfaz) {
+            enLaInterfaz = true;  // waiting here would only block the timer it waits for
+            return;
+        }
+        // The slow part: the check goes on only once the interface's timer fired three more times.
+        const int desde = latidos;
+        QElapsedTimer t;
+        t.start();
+        while (latidos < desde + 3 && t.elapsed() < pruebas::limiteEsperaMs)
+            QThread::msleep(1);
+        latio = latidos >= desde + 3;
+    };
+    auto revisada = pruebas::esperar(r.revisar(rutaCopia));
+    respaldo_nativo::pasoDePrueba = nullptr;
+    EXPECT_TRUE(llego) << "la revisión no pasó por su paso lento";
+    EXPECT_FALSE(enLaInterfaz) << "la revisión corrió en el hilo de la interfaz";
+    EXPECT_TRUE(latio) << "la interfaz no siguió funcionando mientras se revisaba";
+    EXPECT_EQ(revisada.productos, 1);
+    revisada.descartar();
+}
+
 // ---- cuts: the computer goes off in the middle of a restore or of the daily copy ---------------------------
 
 namespace {
@@ -389,11 +586,20 @@ TEST(CortesRespaldo, UnaRecuperacionCortadaEnCualquierPasoDejaUnaTarvoConSusDato
         estado.reset();
         EXPECT_FALSE(QFile::exists(dir.filePath("datos/tarvo.db.recuperando"))) << p.paso;
         EXPECT_FALSE(QFile::exists(dir.filePath("datos/tarvo.db.recuperar"))) << p.paso;
-        // What the till held before is kept aside whenever the restore went through.
-        const QStringList aparte = QDir(dir.filePath("datos")).entryList({"tarvo_antes_de_recuperar_*.db"});
+        // What the till held before is kept aside whenever the restore went through; a set-aside name is never
+        // a second name of the live file, which would change with every later sale.
+        const QStringList aparte = QDir(dir.filePath("datos")).entryList({"tarvo_antes_de_recuperar_*.db*"});
+        for (const QString& a : aparte) {
+            const QString sufijo = a.endsWith("-wal") ? "-wal" : "";
+            std::error_code e;
+            EXPECT_FALSE(std::filesystem::equivalent(dir.filePath("datos/" + a).toStdString(),
+                                                     dir.filePath("datos/tarvo.db" + sufijo).toStdString(), e))
+                << p.paso << ": " << a.toStdString();
+        }
         if (QString(p.queda) == "Copia") {
-            ASSERT_EQ(aparte.size(), 1) << p.paso;
-            EXPECT_EQ(productosDe(dir.filePath("datos/" + aparte.first())), QStringList{"Viva"}) << p.paso;
+            const QStringList bases = QDir(dir.filePath("datos")).entryList({"tarvo_antes_de_recuperar_*.db"});
+            ASSERT_EQ(bases.size(), 1) << p.paso;
+            EXPECT_EQ(productosDe(dir.filePath("datos/" + bases.first())), QStringList{"Viva"}) << p.paso;
         }
     }
 }
