@@ -1,11 +1,16 @@
 // Main frame: menu entries by role, compact forms by logical width, zoom keys, initials and badge texts, and
 // the focus ring that only the keyboard lights.
 #include "apoyo_shell.h"
+#include "apoyo_tarvo.h"
+#include "carrito.h"
+#include "pantallas/inventario.h"
+#include "widgets/lista_larga.h"
 #include "pantallas/ajuste_pantalla.h"
 #include "pantallas/marco.h"
 #include "plataforma/actualizar_nativo.h"
 #include "pos.h"
 
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QApplication>
 #include <QImage>
@@ -214,6 +219,89 @@ TEST(Marco, SoloElTecladoEnciendeElAnilloDeFoco) {
     }
     ASSERT_NE(conTab, nullptr);
     EXPECT_FALSE(pareceSinFoco(conTab));
+}
+
+// The register and the inventory are built once: going back to them finds the same screen, with what was typed
+// in it, brought up to date with what changed meanwhile; a hidden register takes no scan.
+TEST(Marco, RegistroEInventarioSeGuardanYVuelvenAlDia) {
+    prueba_tarvo::ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    Marco* m = s.v.esperar<Marco>();
+    ASSERT_NE(m, nullptr);
+    QPointer<PantallaTarvo> caja(s.t);
+    s.escribir("mart");
+    const auto irA = [&](Seccion sec) {
+        s.estado().irA(sec);
+        EXPECT_TRUE(esperarQue([&] { return m->pantallaSeccion() && m->pantallaSeccion()->isVisible() &&
+                                            s.estado().seccion() == sec; }));
+        s.asentar();
+    };
+    irA(Seccion::inventario);
+    auto* inventario = qobject_cast<PantallaInventario*>(m->pantallaSeccion());
+    ASSERT_NE(inventario, nullptr);
+    QPointer<PantallaInventario> inv(inventario);
+    ASSERT_TRUE(caja);
+    EXPECT_TRUE(caja->isHidden());
+    ASSERT_TRUE(esperarQue([&] { return inv->tabla() && inv->tabla()->lista()->cantidad() > 0; }));
+    const int antes = inv->tabla()->lista()->cantidad();
+    // A scanner's burst while the inventory is shown does not reach the register kept behind it.
+    s.escanear(QStringLiteral("780990201") + QStringLiteral("0000"));  // the sample hammer's barcode
+    EXPECT_TRUE(s.carrito().lineas.isEmpty());
+
+    irA(Seccion::tarvo);
+    EXPECT_EQ(m->pantallaSeccion(), caja.data());
+    EXPECT_EQ(caja->buscar()->text(), "mart");
+    EXPECT_TRUE(esperarQue([&] { return caja->buscar()->hasFocus(); }));
+    // A product stored while the inventory is away shows when it comes back.
+    Producto p;
+    p.id = carrito::nuevoId();
+    p.sku = s.pos().productos().codigoNuevo();
+    p.nombre = "Producto guardado aparte";
+    p.categoria = s.producto(QStringLiteral("EJ0201")).categoria;
+    p.precio = 1000;
+    s.pos().productos().guardar(p, *s.estado().usuario());
+    s.estado().huboCambios();
+    s.asentar();
+    EXPECT_TRUE(AlcanceApp::apartada(inv));
+    irA(Seccion::inventario);
+    EXPECT_EQ(m->pantallaSeccion(), inv.data());
+    EXPECT_FALSE(AlcanceApp::apartada(inv));
+    ASSERT_TRUE(inv->tabla());
+    EXPECT_EQ(inv->tabla()->lista()->cantidad(), antes + 1);
+
+    // Other sections are built anew each time.
+    irA(Seccion::ventas);
+    QPointer<QWidget> ventas = m->pantallaSeccion();
+    irA(Seccion::tarvo);
+    irA(Seccion::ventas);
+    EXPECT_TRUE(esperarQue([&] { return ventas.isNull(); }));
+}
+
+// With motion on, the switch shows still images of the two screens over the new one, which is already in place
+// with the focus; no screen is painted through an opacity effect, and the cover goes away at the end.
+TEST(Marco, ElCambioDeSeccionSeDibujaConImagenes) {
+    prueba_tarvo::ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    Marco* m = s.v.esperar<Marco>();
+    ASSERT_NE(m, nullptr);
+    struct ConMovimiento {
+        ConMovimiento() { Movimiento::forzarReducido(false); }
+        ~ConMovimiento() { Movimiento::forzarReducido(true); }
+    } movimiento;
+    s.estado().irA(Seccion::ventas);
+    ASSERT_TRUE(esperarQue([&] { return s.estado().seccion() == Seccion::ventas && m->pantallaSeccion() &&
+                                        m->pantallaSeccion()->objectName() == "seccion_2"; }));
+    auto* cubierta = m->findChild<QWidget*>("transicionSeccion");
+    ASSERT_NE(cubierta, nullptr);
+    EXPECT_TRUE(cubierta->isVisible());
+    EXPECT_EQ(cubierta->geometry(), m->pantallaSeccion()->geometry());
+    EXPECT_TRUE(m->pantallaSeccion()->isVisible());
+    EXPECT_TRUE(m->findChildren<QGraphicsEffect*>().isEmpty());
+    s.estado().irA(Seccion::tarvo);
+    ASSERT_TRUE(esperarQue([&] { return m->pantallaSeccion() == s.t; }));
+    EXPECT_TRUE(m->findChildren<QGraphicsEffect*>().isEmpty());
+    EXPECT_TRUE(esperarQue([&] { return s.t->buscar()->hasFocus(); }));
+    EXPECT_TRUE(esperarQue([&] { return m->findChild<QWidget*>("transicionSeccion") == nullptr; }));
 }
 
 }  // namespace test_marco
