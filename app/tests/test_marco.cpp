@@ -266,8 +266,7 @@ TEST(Marco, RegistroEInventarioSeGuardanYVuelvenAlDia) {
     irA(Seccion::inventario);
     EXPECT_EQ(m->pantallaSeccion(), inv.data());
     EXPECT_FALSE(AlcanceApp::apartada(inv));
-    ASSERT_TRUE(inv->tabla());
-    EXPECT_EQ(inv->tabla()->lista()->cantidad(), antes + 1);
+    EXPECT_TRUE(esperarQue([&] { return inv->tabla() && inv->tabla()->lista()->cantidad() == antes + 1; }));
 
     // Other sections are built anew each time.
     irA(Seccion::ventas);
@@ -278,7 +277,31 @@ TEST(Marco, RegistroEInventarioSeGuardanYVuelvenAlDia) {
 }
 
 // With motion on, the switch shows still images of the two screens over the new one, which is already in place
-// with the focus; no screen is painted through an opacity effect, and the cover goes away at the end.
+// with the focus; no screen is painted through an opacity effect, and the cover goes away at the end. What the
+// cover saw is noted as it paints, so a slow machine that lets the whole switch pass between two checks still
+// shows it.
+class VistaDelCambio : public QObject {
+public:
+    explicit VistaDelCambio(Marco* m) : _m(m) { qApp->installEventFilter(this); }
+    ~VistaDelCambio() override { qApp->removeEventFilter(this); }
+    int cuadros = 0;
+    bool conEfectos = false, geometriaDistinta = false, nuevaOculta = false;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("transicionSeccion")) {
+            ++cuadros;
+            auto* cubierta = static_cast<QWidget*>(o);
+            QWidget* nueva = _m->pantallaSeccion();
+            conEfectos = conEfectos || !_m->findChildren<QGraphicsEffect*>().isEmpty();
+            nuevaOculta = nuevaOculta || !nueva || !nueva->isVisible();
+            geometriaDistinta = geometriaDistinta || !nueva || cubierta->geometry() != nueva->geometry();
+        }
+        return false;
+    }
+
+private:
+    Marco* _m;
+};
+
 TEST(Marco, ElCambioDeSeccionSeDibujaConImagenes) {
     prueba_tarvo::ConTarvo s;
     ASSERT_NE(s.t, nullptr);
@@ -288,20 +311,17 @@ TEST(Marco, ElCambioDeSeccionSeDibujaConImagenes) {
         ConMovimiento() { Movimiento::forzarReducido(false); }
         ~ConMovimiento() { Movimiento::forzarReducido(true); }
     } movimiento;
-    s.estado().irA(Seccion::ventas);
-    ASSERT_TRUE(esperarQue([&] { return s.estado().seccion() == Seccion::ventas && m->pantallaSeccion() &&
-                                        m->pantallaSeccion()->objectName() == "seccion_2"; }));
-    auto* cubierta = m->findChild<QWidget*>("transicionSeccion");
-    ASSERT_NE(cubierta, nullptr);
-    EXPECT_TRUE(cubierta->isVisible());
-    EXPECT_EQ(cubierta->geometry(), m->pantallaSeccion()->geometry());
-    EXPECT_TRUE(m->pantallaSeccion()->isVisible());
-    EXPECT_TRUE(m->findChildren<QGraphicsEffect*>().isEmpty());
-    s.estado().irA(Seccion::tarvo);
-    ASSERT_TRUE(esperarQue([&] { return m->pantallaSeccion() == s.t; }));
-    EXPECT_TRUE(m->findChildren<QGraphicsEffect*>().isEmpty());
+    for (const Seccion sec : {Seccion::ventas, Seccion::tarvo}) {
+        VistaDelCambio vista(m);
+        s.estado().irA(sec);
+        ASSERT_TRUE(esperarQue([&] { return vista.cuadros > 0 && m->findChild<QWidget*>("transicionSeccion") == nullptr; }))
+            << static_cast<int>(sec);
+        EXPECT_FALSE(vista.conEfectos);
+        EXPECT_FALSE(vista.nuevaOculta);
+        EXPECT_FALSE(vista.geometriaDistinta);
+        EXPECT_EQ(m->pantallaSeccion()->objectName(), QString("seccion_%1").arg(static_cast<int>(sec)));
+    }
+    EXPECT_EQ(m->pantallaSeccion(), s.t);
     EXPECT_TRUE(esperarQue([&] { return s.t->buscar()->hasFocus(); }));
-    EXPECT_TRUE(esperarQue([&] { return m->findChild<QWidget*>("transicionSeccion") == nullptr; }));
 }
-
 }  // namespace test_marco
