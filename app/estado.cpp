@@ -7,6 +7,7 @@
 #include "sync_supabase.h"
 #include "tema.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <cmath>
 
@@ -185,19 +186,66 @@ void EstadoApp::dispose() {
     _pos->cerrar();
 }
 
+namespace {
+// A screen's subscription to the state's changes, owned by the screen (so it ends with it).
+class EnlaceAlcance : public QObject {
+public:
+    EnlaceAlcance(QObject* pantalla, std::function<void()> r) : QObject(pantalla), refrescar(std::move(r)) {
+        setObjectName(QStringLiteral("enlaceAlcance"));
+    }
+    std::function<void()> refrescar;
+    bool pendiente = false;
+    bool apartado = false;
+};
+
+QList<EnlaceAlcance*> enlacesDe(const QObject* pantalla) {
+    QList<EnlaceAlcance*> r;
+    for (QObject* o : pantalla->findChildren<QObject*>(QStringLiteral("enlaceAlcance")))
+        if (auto* e = dynamic_cast<EnlaceAlcance*>(o))
+            r << e;
+    return r;
+}
+}  // namespace
+
 EstadoApp& AlcanceApp::de(EstadoApp& estado, QObject* pantalla, std::function<void()> refrescar) {
     // Coalesced: many changes in one turn of the event loop give one refresh.
-    auto pendiente = std::make_shared<bool>(false);
-    QPointer<QObject> p(pantalla);
-    QObject::connect(&estado, &EstadoApp::cambio, pantalla, [p, pendiente, refrescar] {
-        if (*pendiente)
+    auto* enlace = new EnlaceAlcance(pantalla, std::move(refrescar));
+    QObject::connect(&estado, &EstadoApp::cambio, enlace, [enlace] {
+        if (enlace->pendiente || enlace->apartado)
             return;
-        *pendiente = true;
-        QTimer::singleShot(0, p.data(), [p, pendiente, refrescar] {
-            *pendiente = false;
-            if (p)
-                errores::proteger(refrescar, false);
+        enlace->pendiente = true;
+        QTimer::singleShot(0, enlace, [enlace] {
+            enlace->pendiente = false;
+            if (enlace->apartado)
+                return;
+            const std::function<void()> r = enlace->refrescar;  // the refresh may take its own screen away
+            errores::proteger(r, false);
         });
     });
     return estado;
+}
+
+void AlcanceApp::apartar(QObject* pantalla, bool apartada) {
+    if (!pantalla)
+        return;
+    const QList<EnlaceAlcance*> enlaces = enlacesDe(pantalla);
+    for (EnlaceAlcance* e : enlaces)
+        e->apartado = apartada;
+    if (apartada)
+        return;
+    // Back on screen: whatever changed meanwhile is read now. A refresh may remove widgets of its own (and
+    // their links), so each link is checked before it runs.
+    QList<QPointer<EnlaceAlcance>> vivos;
+    for (EnlaceAlcance* e : enlaces)
+        vivos << e;
+    for (const QPointer<EnlaceAlcance>& e : vivos)
+        if (e) {
+            const std::function<void()> r = e->refrescar;
+            errores::proteger(r, false);
+        }
+}
+
+bool AlcanceApp::apartada(const QObject* pantalla) {
+    const QList<EnlaceAlcance*> enlaces = pantalla ? enlacesDe(pantalla) : QList<EnlaceAlcance*>();
+    return !enlaces.isEmpty() && enlaces.first()->apartado;
 }

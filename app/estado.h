@@ -118,4 +118,9 @@ class AlcanceApp {
 public:
     static EstadoApp& de(EstadoApp& estado, QObject* pantalla, std::function<void()> refrescar);
     static EstadoApp& leer(EstadoApp& estado) { return estado; }
+    // A screen kept aside while another section is shown: while `apartada`, the refreshes subscribed by it and by
+    // the widgets inside it wait; putting it back runs each of them once at once, so it is current before it is
+    // painted again.
+    static void apartar(QObject* pantalla, bool apartada);
+    static bool apartada(const QObject* pantalla);
 };

@@ -53,6 +53,16 @@ struct Bare {
     ~Bare() { sqlite3_close_v2(db); }
 };
 
+// The floors' one connection, kept open for the whole run as the till keeps its own: both then read from a
+// page cache that earlier rows and runs have filled. A fresh connection per run started cold and made a floor
+// look slower than the same statement is on a till in use.
+std::unique_ptr<Bare> g_bare;
+Bare& bare() {
+    if (!g_bare)
+        g_bare = std::make_unique<Bare>();
+    return *g_bare;
+}
+
 struct St {
     sqlite3* db;
     sqlite3_stmt* s = nullptr;
@@ -95,7 +105,7 @@ void buscarNuestro(benchmark::State& st) {
         benchmark::DoNotOptimize(pos().productos().buscar(120, texto));
 }
 void buscarPiso(benchmark::State& st) {
-    Bare b;
+    Bare& b = bare();
     const QStringList palabras = dinero::normalizarTexto(QString::fromUtf8(kTextos[st.range(0)])).split(QLatin1Char(' '));
     QString sql = QStringLiteral("SELECT * FROM productos WHERE activo = 1");
     for (int i = 0; i < palabras.size(); ++i)
@@ -120,7 +130,7 @@ void codigoNuestro(benchmark::State& st) {
     }
 }
 void codigoPiso(benchmark::State& st) {
-    Bare b;
+    Bare& b = bare();
     St s(b.db, "SELECT * FROM productos WHERE activo = 1 AND (codigo_barras = ? OR sku = ? COLLATE NOCASE) "
                "ORDER BY (codigo_barras = ?) DESC LIMIT 1");
     int i = 0;
@@ -158,7 +168,7 @@ void confirmarNuestro(benchmark::State& st) {
 }
 void confirmarPiso(benchmark::State& st) {
     const QList<Producto> prods = cincoProductos();
-    Bare b;
+    Bare& b = bare();
     St venta(b.db, "INSERT INTO ventas (id, folio, estado, turno_id, usuario_id, usuario_nombre, creada_ms, confirmada_ms, "
                    "subtotal, ajuste_redondeo, total, cliente_id, cliente_nombre) "
                    "VALUES (?, ?, 'confirmada', (SELECT id FROM turnos LIMIT 1), 'u-admin', 'Administrador', ?, ?, ?, 0, ?, NULL, NULL)");
@@ -243,7 +253,7 @@ void listaNuestro(benchmark::State& st) {
     }
 }
 void listaPiso(benchmark::State& st) {
-    Bare b;
+    Bare& b = bare();
     const QByteArray sql = QByteArray("SELECT * FROM productos WHERE activo = 1 ORDER BY ") + kClaves[st.range(0)] +
                            "nombre COLLATE NOCASE LIMIT 100 OFFSET ?";
     St s(b.db, sql.constData());
@@ -268,13 +278,14 @@ FiltroVentas filtroDe(int r) {
 }
 void historialNuestro(benchmark::State& st) {
     const FiltroVentas f = filtroDe(int(st.range(0)));
+    // The first 1000, as the history screen asks (and as the floor reads).
     for (auto _ : st) {
-        benchmark::DoNotOptimize(pos().ventas().historial(f));
+        benchmark::DoNotOptimize(pos().ventas().historial(f, 1000));
         benchmark::DoNotOptimize(pos().ventas().resumen(f));
     }
 }
 void historialPiso(benchmark::State& st) {
-    Bare b;
+    Bare& b = bare();
     const FiltroVentas f = filtroDe(int(st.range(0)));
     const auto [desde, hasta] = HoraChile::rangoDias(*f.desde, *f.hasta);
     St h(b.db, "SELECT v.*, p.medio, p.recibido, p.vuelto FROM ventas v JOIN pagos p ON p.venta_id = v.id "
@@ -294,61 +305,152 @@ QList<Producto> todos() {
     static QList<Producto> t = pos().productos().buscar(g_productos);
     return t;
 }
-QString libroImportacion() {
-    static QString ruta;
-    if (ruta.isEmpty()) {
-        QList<Producto> diez = todos().mid(0, 10000);
-        for (Producto& p : diez)
+// The 10 000 products of the import, as the workbook of run `vuelta` holds them: even runs raise each price
+// by 10 and each stock by one unit, odd runs put them back. Ours and the floor take turns on one counter, so
+// every run changes every row (its price, and its stock: a movement) whatever ran before it.
+int g_vuelta = 0;
+QList<Producto> productosImportacion(int vuelta) {
+    QList<Producto> diez = todos().mid(0, 10000);
+    if (vuelta % 2 == 0)
+        for (Producto& p : diez) {
             p.precio += 10;
-        ruta = g_tmp->filePath(QStringLiteral("importar.xlsx"));
+            p.stockMilesimas += 1000;
+        }
+    return diez;
+}
+QString libroImportacion(int vuelta) {
+    static QString rutas[2];
+    QString& ruta = rutas[vuelta % 2];
+    if (ruta.isEmpty()) {
+        ruta = g_tmp->filePath(QStringLiteral("importar-%1.xlsx").arg(vuelta % 2));
         QFile f(ruta);
         f.open(QIODevice::WriteOnly);
-        f.write(exportar::exportarProductos(diez));
+        f.write(exportar::exportarProductos(productosImportacion(vuelta)));
     }
     return ruta;
 }
+double msDesde(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
 void importarNuestro(benchmark::State& st) {
-    QFile f(libroImportacion());
-    f.open(QIODevice::ReadOnly);
-    const QByteArray bytes = f.readAll();
+    QByteArray libros[2];
+    for (int i = 0; i < 2; ++i) {
+        QFile f(libroImportacion(i));
+        f.open(QIODevice::ReadOnly);
+        libros[i] = f.readAll();
+    }
     // The three phases apart, in ms per run, printed under the row by scripts/medir.sh.
     double lecturaMs = 0, analisisMs = 0, aplicacionMs = 0;
-    const auto desde = [](std::chrono::steady_clock::time_point t0) {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    };
     for (auto _ : st) {
+        const int vuelta = g_vuelta++;
+        const double antes = lecturaMs + analisisMs + aplicacionMs;
         auto t0 = std::chrono::steady_clock::now();
-        const importar::LecturaExcel lectura = importar::leerFilasExcel(bytes);
-        lecturaMs += desde(t0);
+        const importar::LecturaExcel lectura = importar::leerFilasExcel(libros[vuelta % 2]);
+        lecturaMs += msDesde(t0);
 #ifndef TARVO_BENCH_SOLO_LECTURA
         t0 = std::chrono::steady_clock::now();
         ResultadoImportacion r = importar::analizarFilas(lectura, pos());
-        analisisMs += desde(t0);
+        analisisMs += msDesde(t0);
         if (!r.puedeAplicar()) {
             st.SkipWithError("el libro generado no se puede aplicar");
             return;
         }
         t0 = std::chrono::steady_clock::now();
         pruebas::esperar(importar::aplicarImportacionPorPartes(pos(), std::move(r), kAdmin, QStringLiteral("importar.xlsx")));
-        aplicacionMs += desde(t0);
+        aplicacionMs += msDesde(t0);
 #else
         benchmark::DoNotOptimize(lectura);
 #endif
+        st.SetIterationTime((lecturaMs + analisisMs + aplicacionMs - antes) / 1e3);
     }
     const double n = double(st.iterations());
     st.counters["fase_lectura"] = lecturaMs / n;
     st.counters["fase_analisis"] = analisisMs / n;
     st.counters["fase_aplicacion"] = aplicacionMs / n;
 }
+
+// openpyxl reading the workbook, timed inside Python: starting the interpreter and importing the library are
+// not reading (they were half of a whole python3 process's time). Returns ms, or a negative number on failure.
+double leerConPython(const QString& ruta) {
+    const QByteArray orden = "/usr/bin/python3 -c \"import time,sys,openpyxl; t=time.perf_counter(); "
+                             "wb=openpyxl.load_workbook(sys.argv[1], read_only=True); "
+                             "n=sum(1 for _ in wb.worksheets[0].iter_rows(values_only=True)); "
+                             "print((time.perf_counter()-t)*1e3)\" " + ruta.toUtf8();
+    FILE* f = popen(orden.constData(), "r");
+    if (!f)
+        return -1;
+    char linea[64] = {0};
+    const bool leido = std::fgets(linea, sizeof linea, f) != nullptr;
+    const int rc = pclose(f);
+    return leido && rc == 0 ? std::atof(linea) : -1;
+}
+
+// The application's floor: the same rows written with bare SQLite in one transaction (each product's changed
+// columns, its stock movement and its outbox row of the program's length), committed with synchronous FULL.
+double aplicarConSqlite(Bare& b, const QList<Producto>& productos, int largoCarga) {
+    const auto t0 = std::chrono::steady_clock::now();
+    St subir(b.db, "UPDATE productos SET precio = ?, stock_milesimas = ?, actualizado_ms = ? WHERE id = ?");
+    St antes(b.db, "SELECT stock_milesimas FROM productos WHERE id = ?");
+    St mov(b.db, "INSERT INTO movimientos_stock (id, producto_id, tipo, delta_milesimas, stock_anterior_milesimas, "
+                 "stock_nuevo_milesimas, origen, referencia_id, usuario_id, creado_ms) "
+                 "VALUES (?,?,'importacion',?,?,?,'importar.xlsx',NULL,'u-admin',?)");
+    St cola(b.db, "INSERT INTO sync_outbox (op_id, tipo, entidad_id, payload, creado_ms) VALUES (?, 'producto', ?, ?, ?)");
+    const QByteArray carga(largoCarga, 'x');
+    auto paso = [&b](St& s) {
+        revisar(b.db, sqlite3_step(s.s));
+        sqlite3_reset(s.s);
+    };
+    revisar(b.db, sqlite3_exec(b.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+    const qint64 ahora = HoraChile::ahoraMs();
+    for (const Producto& p : productos) {
+        const QByteArray id = p.id.toUtf8();
+        antes.t(1, id);
+        sqlite3_step(antes.s);
+        const qint64 previo = sqlite3_column_int64(antes.s, 0);
+        sqlite3_reset(antes.s);
+        subir.n(1, p.precio).n(2, p.stockMilesimas).n(3, ahora).t(4, id);
+        paso(subir);
+        mov.t(1, carrito::nuevoId().toUtf8()).t(2, id).n(3, p.stockMilesimas - previo).n(4, previo)
+            .n(5, p.stockMilesimas).n(6, ahora);
+        paso(mov);
+        cola.t(1, carrito::nuevoId().toUtf8()).t(2, id).t(3, carga).n(4, ahora);
+        paso(cola);
+    }
+    revisar(b.db, sqlite3_exec(b.db, "COMMIT", nullptr, nullptr, nullptr));
+    return msDesde(t0);
+}
+
 void importarPiso(benchmark::State& st) {
-    const QByteArray orden = "/usr/bin/python3 -c \"import openpyxl,sys; wb=openpyxl.load_workbook(sys.argv[1], "
-                             "read_only=True); n=sum(1 for _ in wb.worksheets[0].iter_rows(values_only=True))\" " +
-                             libroImportacion().toUtf8();
-    for (auto _ : st)
-        if (std::system(orden.constData()) != 0) {
+    Bare& b = bare();
+    // The outbox row as long as the program's for one imported product (its product and movement objects).
+    int largo = 700;
+    {
+        St s(b.db, "SELECT length(payload) FROM sync_outbox WHERE tipo = 'producto' AND payload LIKE '%importacion%' "
+                   "ORDER BY seq DESC LIMIT 1");
+        if (sqlite3_step(s.s) == SQLITE_ROW)
+            largo = sqlite3_column_int(s.s, 0);
+    }
+    const QList<Producto> productos[2] = {productosImportacion(0), productosImportacion(1)};
+    double lecturaMs = 0, aplicacionMs = 0;
+    for (auto _ : st) {
+        const int vuelta = g_vuelta++;
+        const double lectura = leerConPython(libroImportacion(vuelta));
+        if (lectura < 0) {
             st.SkipWithError("python3-openpyxl no pudo leer el libro");
             return;
         }
+        lecturaMs += lectura;
+#ifndef TARVO_BENCH_SOLO_LECTURA
+        const double aplicacion = aplicarConSqlite(b, productos[vuelta % 2], largo);
+        aplicacionMs += aplicacion;
+#else
+        const double aplicacion = 0;
+#endif
+        st.SetIterationTime((lectura + aplicacion) / 1e3);
+    }
+    const double n = double(st.iterations());
+    st.counters["fase_lectura"] = lecturaMs / n;
+    st.counters["fase_aplicacion"] = aplicacionMs / n;
 }
 void exportarNuestro(benchmark::State& st) {
     const QList<Producto> t = todos();
@@ -482,7 +584,8 @@ void informePiso(benchmark::State& st) {
 
 // ---- opening the till and a first search ----------------------------------------------------------------------
 void abrirNuestro(benchmark::State& st) {
-    g_pos.reset();  // the shared one would hold the file open
+    g_pos.reset();  // the shared ones would hold the file open
+    g_bare.reset();
     for (auto _ : st) {
         auto p = Pos::abrir(g_copia);
         benchmark::DoNotOptimize(p->productos().buscar(120, QStringLiteral("arroz")));
@@ -491,6 +594,7 @@ void abrirNuestro(benchmark::State& st) {
 }
 void abrirPiso(benchmark::State& st) {
     g_pos.reset();
+    g_bare.reset();
     for (auto _ : st) {
         Bare b;
         St s(b.db, "SELECT * FROM productos WHERE activo = 1 AND busqueda LIKE ? ESCAPE '\\' "
@@ -525,11 +629,11 @@ void registrar() {
         benchmark::RegisterBenchmark((n + "/piso").c_str(), historialPiso)->Arg(r)->Unit(kMillisecond)->UseRealTime();
     }
     #ifdef TARVO_BENCH_SOLO_LECTURA
-    benchmark::RegisterBenchmark("importar_10000_solo_lectura/nuestro", importarNuestro)->Iterations(2)->Unit(kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("importar_10000_solo_lectura/piso", importarPiso)->Iterations(2)->Unit(kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("importar_10000_solo_lectura/nuestro", importarNuestro)->Iterations(2)->Unit(kMillisecond)->UseManualTime();
+    benchmark::RegisterBenchmark("importar_10000_solo_lectura/piso", importarPiso)->Iterations(2)->Unit(kMillisecond)->UseManualTime();
 #else
-    benchmark::RegisterBenchmark("importar_10000/nuestro", importarNuestro)->Iterations(2)->Unit(kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("importar_10000/piso", importarPiso)->Iterations(2)->Unit(kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("importar_10000/nuestro", importarNuestro)->Iterations(2)->Unit(kMillisecond)->UseManualTime();
+    benchmark::RegisterBenchmark("importar_10000/piso", importarPiso)->Iterations(2)->Unit(kMillisecond)->UseManualTime();
 #endif
     benchmark::RegisterBenchmark("exportar_productos/nuestro", exportarNuestro)->Iterations(2)->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("exportar_productos/piso", exportarPiso)->Iterations(2)->Unit(kMillisecond)->UseRealTime();
@@ -564,6 +668,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     banco::cerrarSync();
+    g_bare.reset();
     g_pos.reset();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "comun.h"
 #include "estado.h"
 #include "pantallas/inventario.h"
+#include "pantallas/marco.h"
 #include "pantallas/tarvo.h"
 #include "pantallas/ventas.h"
 #include "pos.h"
@@ -15,6 +16,7 @@
 #include "escala.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -285,6 +287,163 @@ void historialMes(benchmark::State& st) {
     }
 }
 
+// ---- the frame: what a person sees between a click and the quiet screen ----------------------------------------
+// Frames of a window: each repaint of it is one update request handled by the window.
+class Cuadros : public QObject {
+public:
+    explicit Cuadros(QWidget* ventana) : _ventana(ventana) { qApp->installEventFilter(this); }
+    ~Cuadros() override { qApp->removeEventFilter(this); }
+    int n = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == _ventana && e->type() == QEvent::UpdateRequest)
+            ++n;
+        return false;
+    }
+
+private:
+    QWidget* _ventana;
+};
+
+// One input followed to the quiet window: the wall time to the first frame painted after it (the row), the
+// processor time of that span, and the longest processor time between two frames until the window is quiet
+// (nothing animating, no update pending). Waiting for the animation clock's tick is not work and not counted.
+struct Seguimiento {
+    double primero = 0, primeroCpu = 0, peor = 0;
+};
+Seguimiento seguir(QWidget* ventana, const std::function<void()>& entrada, const std::function<bool()>& animando) {
+    Cuadros cuadros(ventana);
+    Seguimiento r;
+    const double c0 = cpu();
+    const auto t0 = std::chrono::steady_clock::now();
+    entrada();
+    asentar();
+    for (int i = 0; i < 50 && cuadros.n == 0; ++i)  // a change posted further than one turn away
+        asentar();
+    r.primero = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.primeroCpu = cpu() - c0;
+    double desde = cpu();
+    int vistos = cuadros.n;
+    while (animando()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);  // sleeps until the next tick
+        asentar();
+        if (cuadros.n == vistos)
+            continue;
+        vistos = cuadros.n;
+        const double ahora = cpu();
+        r.peor = std::max(r.peor, ahora - desde);
+        desde = ahora;
+    }
+    asentar();
+    if (cuadros.n != vistos)
+        r.peor = std::max(r.peor, cpu() - desde);
+    return r;
+}
+
+// The frame as shipped, fade included, on a full-HD window.
+struct ConMarco {
+    std::unique_ptr<Ventana> v;
+    Marco* m = nullptr;
+    ConMarco() {
+        Movimiento::forzarReducido(false);
+        estado().irA(Seccion::ventas);
+        v = std::make_unique<Ventana>([] { return new Marco(estado()); });
+        m = v->w->findChild<Marco*>();
+        esperarQuieto();
+    }
+    ~ConMarco() {
+        v.reset();
+        asentar();
+        Movimiento::forzarReducido(std::nullopt);
+    }
+    void esperarQuieto() {
+        while (m->transicion())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        asentar();
+    }
+    ItemMenu* entrada(Seccion s) const {
+        for (ItemMenu* i : m->menu()->entradas())
+            if (i->seccion() == s)
+                return i;
+        return nullptr;
+    }
+    Seguimiento ir(Seccion s) {
+        ItemMenu* i = entrada(s);
+        Marco* marco = m;
+        return seguir(v->w.get(), [i] { i->click(); }, [marco] { return marco->transicion() != nullptr; });
+    }
+};
+
+void anotar(benchmark::State& st, const Seguimiento& s, double& peor, double& cpuPrimero) {
+    st.SetIterationTime(s.primero);
+    g_cpuFila += s.primeroCpu;
+    peor = std::max(peor, s.peor);
+    cpuPrimero = std::max(cpuPrimero, s.primeroCpu);
+}
+
+// Menu → a section and back, alternately: the row is the chosen section's first frame; the longest frame of
+// its fade and the first visit (which builds the screen) are printed under it.
+void marcoIr(benchmark::State& st) {
+    ConMarco c;
+    const Seccion destino = st.range(0) ? Seccion::inventario : Seccion::tarvo;
+    const Seccion otra = st.range(0) ? Seccion::tarvo : Seccion::ventas;
+    double peor = 0, cpuPrimero = 0, primeraVisita = -1;
+    for (auto _ : st) {
+        const Seguimiento s = c.ir(destino);
+        if (c.m->pantallaSeccion() == nullptr || estado().seccion() != destino) {
+            st.SkipWithError("el menú no cambió la sección");
+            return;
+        }
+        if (primeraVisita < 0)
+            primeraVisita = s.primero;
+        anotar(st, s, peor, cpuPrimero);
+        c.ir(otra);
+    }
+    st.counters["fase_cuadro_mas_largo"] = peor * 1e3;
+    st.counters["fase_primer_cuadro_procesador_peor"] = cpuPrimero * 1e3;
+    st.counters["fase_primera_visita"] = primeraVisita * 1e3;
+}
+
+// The sales history of a month through its date dialog: "Hasta" opens the calendar (untimed), a day is
+// chosen, and the row is "Aceptar" to the first frame of the new month; the longest frame until quiet beside.
+void historialDialogo(benchmark::State& st) {
+    ConMarco c;
+    c.ir(Seccion::ventas);
+    c.esperarQuieto();
+    auto* h = c.m->findChild<PantallaVentas*>();
+    if (!h) {
+        st.SkipWithError("no hay historial");
+        return;
+    }
+    double peor = 0, cpuPrimero = 0;
+    int i = 0;
+    for (auto _ : st) {
+        const QDate desde(2026, i++ % 2 ? 9 : 10, 1);
+        h->ponerDesde(desde);
+        asentar();
+        h->botonHasta()->click();
+        asentar();
+        QPushButton* aceptar = nullptr;
+        QCalendarWidget* calendario = nullptr;
+        for (Dialogo* d : Dialogo::abiertos(h))
+            if (d->objectName() == QLatin1String("dialogoFecha")) {
+                aceptar = d->findChild<QPushButton*>(QStringLiteral("botonAccion"));
+                calendario = d->findChild<QCalendarWidget*>(QStringLiteral("calendario"));
+            }
+        if (!aceptar || !calendario) {
+            st.SkipWithError("no se abrió el calendario");
+            return;
+        }
+        calendario->setSelectedDate(desde.addMonths(1).addDays(-1));
+        asentar();
+        QWidget* ventana = c.v->w.get();
+        const Seguimiento s = seguir(ventana, [aceptar] { aceptar->click(); },
+                                     [h] { return !Dialogo::abiertos(h).isEmpty(); });
+        anotar(st, s, peor, cpuPrimero);
+    }
+    st.counters["fase_cuadro_mas_largo"] = peor * 1e3;
+    st.counters["fase_primer_cuadro_procesador_peor"] = cpuPrimero * 1e3;
+}
+
 void registrar() {
     using benchmark::kMillisecond;
     auto fila = [](const char* nombre, void (*f)(benchmark::State&)) {
@@ -307,6 +466,9 @@ void registrar() {
     fila("caja_tecla_palabra", cajaBuscar)->Iterations(20);
     fila("caja_escaneo", cajaEscaneo)->Iterations(20);
     fila("historial_mes", historialMes)->Iterations(20);
+    fila("marco_menu_a_tarvo", marcoIr)->Arg(0)->Iterations(10);
+    fila("marco_menu_a_inventario", marcoIr)->Arg(1)->Iterations(10);
+    fila("marco_historial_dialogo_mes", historialDialogo)->Iterations(10);
 }
 
 }  // namespace

@@ -44,15 +44,16 @@ for b in bancos:
         orden.append(ruta)
     escala = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
     filas[ruta][lado] = None if b.get("error_occurred") else b["real_time"] * escala
-    # Phases of one path, reported as counters in ms (e.g. the import's reading, analysis and application), and
-    # a screen row's processor time beside its wall time.
+    # Phases of one path, reported as counters in ms (e.g. the import's reading, analysis and application; a
+    # floor that has the same phase reports it too, so each phase gets its own ratio), and a screen row's
+    # processor time beside its wall time.
     for k, v in b.items():
-        if lado == "nuestro" and (k.startswith("fase_") or k == "cpu_hilo_ms"):
+        if k.startswith("fase_") or (lado == "nuestro" and k == "cpu_hilo_ms"):
             sub = f"  {ruta}: {k[5:] if k.startswith('fase_') else 'procesador del hilo'}"
             if sub not in filas:
                 filas[sub] = {}
                 orden.append(sub)
-            filas[sub]["nuestro"] = v
+            filas[sub][lado] = v
 def ms(v):
     return "-" if v == "-" else "falló" if v is None else f"{v:.3f}"
 # The rounds ran in random order: rows by name, each path's phases under it.

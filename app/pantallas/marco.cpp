@@ -17,16 +17,18 @@
 #include "widgets/icono_producto.h"
 #include "widgets/logo_3d.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QProgressBar>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace marco {
 QString iniciales(const QString& nombre) {
@@ -524,6 +526,63 @@ void BarraSuperior::refrescar() {
 
 void BarraSuperior::paintEvent(QPaintEvent*) { pintarFondoBlanco(this, false, true); }
 
+// -------------------------------------------------------------------------------------- TransicionSeccion
+TransicionSeccion::TransicionSeccion(QWidget* area, QPixmap vieja, QPixmap nueva, int msEntrada, int msSalida)
+    : QWidget(area), _vieja(std::move(vieja)), _nueva(std::move(nueva)), _msEntrada(std::max(1, msEntrada)),
+      _msSalida(std::max(1, msSalida)) {
+    setObjectName(QStringLiteral("transicionSeccion"));
+    // Everything under it is covered by what it paints, so Qt paints nothing beneath while it is up.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(area->rect());
+    _reloj.setStartValue(0);
+    _reloj.setEndValue(duracion());
+    _reloj.setDuration(duracion());
+    connect(&_reloj, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        _ms = v.toInt();
+        update();
+    });
+    connect(&_reloj, &QVariantAnimation::finished, this, [this] {
+        hide();
+        deleteLater();
+    });
+    raise();
+    show();
+    _reloj.start();
+}
+
+void TransicionSeccion::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // The area changed size under a switch: the images no longer fit, the live screen is shown at once.
+    if (e->size() != _nueva.deviceIndependentSize().toSize()) {
+        _reloj.stop();
+        hide();
+        deleteLater();
+    }
+}
+
+void TransicionSeccion::paintEvent(QPaintEvent* e) {
+    ++_cuadros;
+    QPainter p(this);
+    p.setClipRegion(e->region());
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    const double dpr = std::max(1.0, _nueva.devicePixelRatio());
+    const double salida = std::clamp(double(_ms) / _msSalida, 0.0, 1.0);
+    if (!_vieja.isNull() && salida < 1.0) {
+        QEasingCurve curva(QEasingCurve::InCubic);
+        p.setOpacity(1.0 - curva.valueForProgress(salida));
+        p.drawPixmap(0, 0, _vieja);
+    }
+    const double entrada = std::clamp(Movimiento::curvaEntrada().valueForProgress(std::clamp(double(_ms) / _msEntrada, 0.0, 1.0)), 0.0, 1.0);
+    if (entrada > 0.0) {
+        const double alto = _nueva.height() / dpr;
+        p.setOpacity(entrada);
+        p.drawPixmap(QPointF(0, std::round(alto * 0.012 * (1.0 - entrada))), _nueva);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------- Marco
 Marco::Marco(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
     setObjectName(QStringLiteral("marco"));
@@ -562,6 +621,7 @@ Marco::Marco(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado
 
 void Marco::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    delete _transicion.data();  // its images no longer fit the area
     if (_menu)
         _menu->ponerCompacto(AjustePantalla::anchoLogico(this) < 1200);
 }
@@ -631,41 +691,57 @@ void Marco::refrescar() {
         _avisos->setContentsMargins(px(16), px(12), px(16), 0);
 }
 
+bool Marco::seGuarda(Seccion s) { return s == Seccion::tarvo || s == Seccion::inventario; }
+
 void Marco::ponerSeccion(Seccion s) {
     _seccion = s;
-    auto& fabricas = marco::pantallas();
-    QWidget* nueva = errores::construirParte(
-        [this, s, &fabricas]() -> QWidget* {
-            auto it = fabricas.find(s);
-            return it != fabricas.end() && it->second ? it->second(_estado) : pantallaProvisoria(s);
-        },
-        _area);
-    nueva->setObjectName(QStringLiteral("seccion_%1").arg(static_cast<int>(s)));
-    QPointer<QWidget> vieja = _pantalla;
-    _pantalla = nueva;
-    if (vieja) {
-        _area->layout()->removeWidget(vieja);
-        vieja->hide();
-        vieja->deleteLater();
-    }
-    _area->layout()->addWidget(nueva);
     const int ms = Movimiento::duracion(this, 320);
-    if (ms > 0) {
-        auto* efecto = new QGraphicsOpacityEffect(nueva);
-        nueva->setGraphicsEffect(efecto);
-        auto* anim = new QPropertyAnimation(efecto, "opacity", nueva);
-        anim->setDuration(ms);
-        anim->setStartValue(0.0);
-        anim->setEndValue(1.0);
-        anim->setEasingCurve(Movimiento::curvaEntrada());
-        QPointer<QWidget> n(nueva);
-        connect(anim, &QPropertyAnimation::finished, nueva, [n] {
-            if (n)
-                n->setGraphicsEffect(nullptr);
-        });
-        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    const bool animar = ms > 0 && _area->isVisible() && !_area->size().isEmpty();
+    // The old screen as it looks now, painted once: the switch fades it out from this image.
+    QPixmap imagenVieja;
+    if (animar && _pantalla && _pantalla->isVisible())
+        imagenVieja = _pantalla->grab();
+    delete _transicion.data();
+    if (QPointer<QWidget> vieja = _pantalla) {
+        _pantalla = nullptr;
+        const bool guardada = std::any_of(_guardadas.begin(), _guardadas.end(),
+                                          [&vieja](const auto& g) { return g.second == vieja; });
+        if (guardada) {
+            AlcanceApp::apartar(vieja, true);
+            vieja->hide();
+        } else {
+            _area->layout()->removeWidget(vieja);
+            vieja->hide();
+            vieja->deleteLater();
+        }
     }
+    QWidget* nueva = nullptr;
+    if (auto g = _guardadas.find(s); g != _guardadas.end() && g->second) {
+        // Kept from an earlier visit: what changed meanwhile is read before it is shown.
+        nueva = g->second;
+        AlcanceApp::apartar(nueva, false);
+    } else {
+        auto& fabricas = marco::pantallas();
+        nueva = errores::construirParte(
+            [this, s, &fabricas]() -> QWidget* {
+                auto it = fabricas.find(s);
+                return it != fabricas.end() && it->second ? it->second(_estado) : pantallaProvisoria(s);
+            },
+            _area);
+        nueva->setObjectName(QStringLiteral("seccion_%1").arg(static_cast<int>(s)));
+        _area->layout()->addWidget(nueva);
+        if (seGuarda(s))
+            _guardadas[s] = nueva;
+    }
+    _pantalla = nueva;
     nueva->show();
+    if (!animar)
+        return;
+    // The new screen in place and painted once, under the switch that shows its image.
+    _area->layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // inner layouts too, before the image
+    const QPixmap imagenNueva = nueva->grab();
+    _transicion = new TransicionSeccion(_area, imagenVieja, imagenNueva, ms, Movimiento::duracion(this, 150));
 }
 
 namespace {

@@ -6,8 +6,11 @@
 
 #include <QAbstractButton>
 #include <QCoroTask>
+#include <QPixmap>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -144,6 +147,34 @@ private:
     QPushButton* _salir;
 };
 
+// The switch between two screens of one area, drawn from still images: the old screen fades out over 150 ms
+// (ease-in) while the new one fades in and slides up from 1.2 % of its height over 320 ms (the entry curve),
+// both clipped to the area. Each screen is painted once into its image instead of once per frame through an
+// opacity effect, so a frame of the switch costs two image copies whatever the screens hold. The live new
+// screen lies underneath, already in place: it has the focus and takes clicks and keys meanwhile.
+class TransicionSeccion : public QWidget {
+    Q_OBJECT
+public:
+    // Covers `area` (its parent) and deletes itself at the end. A null `vieja` fades in the new screen alone.
+    TransicionSeccion(QWidget* area, QPixmap vieja, QPixmap nueva, int msEntrada, int msSalida);
+    // Milliseconds of the switch shown so far.
+    int transcurrido() const { return _ms; }
+    int duracion() const { return std::max(_msEntrada, _msSalida); }
+    // Frames painted so far.
+    int cuadros() const { return _cuadros; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    QPixmap _vieja, _nueva;
+    int _msEntrada, _msSalida;
+    int _ms = 0;
+    int _cuadros = 0;
+    QVariantAnimation _reloj;
+};
+
 class Marco : public QWidget {
     Q_OBJECT
 public:
@@ -151,6 +182,11 @@ public:
     MenuLateral* menu() const { return _menu; }
     BarraSuperior* barra() const { return _barra; }
     QWidget* pantallaSeccion() const { return _pantalla; }
+    // The register and the inventory are built once and kept while another section is shown (set aside, see
+    // AlcanceApp::apartar); the other sections are built anew each time they are chosen.
+    static bool seGuarda(Seccion s);
+    // The section switch being drawn now, if any.
+    TransicionSeccion* transicion() const { return _transicion; }
     Aviso* avisoActualizacion() const { return _avisoActualizacion; }
     Aviso* avisoRespaldo() const { return _avisoRespaldo; }
 
@@ -169,6 +205,8 @@ private:
     QVBoxLayout* _avisos = nullptr;
     QWidget* _area = nullptr;
     QPointer<QWidget> _pantalla;
+    std::map<Seccion, QPointer<QWidget>> _guardadas;
+    QPointer<TransicionSeccion> _transicion;
     std::optional<Seccion> _seccion;
     QPointer<Aviso> _avisoActualizacion;
     QPointer<Aviso> _avisoRespaldo;

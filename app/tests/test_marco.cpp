@@ -1,11 +1,16 @@
 // Main frame: menu entries by role, compact forms by logical width, zoom keys, initials and badge texts, and
 // the focus ring that only the keyboard lights.
 #include "apoyo_shell.h"
+#include "apoyo_tarvo.h"
+#include "carrito.h"
+#include "pantallas/inventario.h"
+#include "widgets/lista_larga.h"
 #include "pantallas/ajuste_pantalla.h"
 #include "pantallas/marco.h"
 #include "plataforma/actualizar_nativo.h"
 #include "pos.h"
 
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QApplication>
 #include <QImage>
@@ -216,4 +221,107 @@ TEST(Marco, SoloElTecladoEnciendeElAnilloDeFoco) {
     EXPECT_FALSE(pareceSinFoco(conTab));
 }
 
+// The register and the inventory are built once: going back to them finds the same screen, with what was typed
+// in it, brought up to date with what changed meanwhile; a hidden register takes no scan.
+TEST(Marco, RegistroEInventarioSeGuardanYVuelvenAlDia) {
+    prueba_tarvo::ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    Marco* m = s.v.esperar<Marco>();
+    ASSERT_NE(m, nullptr);
+    QPointer<PantallaTarvo> caja(s.t);
+    s.escribir("mart");
+    const auto irA = [&](Seccion sec) {
+        s.estado().irA(sec);
+        EXPECT_TRUE(esperarQue([&] { return m->pantallaSeccion() && m->pantallaSeccion()->isVisible() &&
+                                            s.estado().seccion() == sec; }));
+        s.asentar();
+    };
+    irA(Seccion::inventario);
+    auto* inventario = qobject_cast<PantallaInventario*>(m->pantallaSeccion());
+    ASSERT_NE(inventario, nullptr);
+    QPointer<PantallaInventario> inv(inventario);
+    ASSERT_TRUE(caja);
+    EXPECT_TRUE(caja->isHidden());
+    ASSERT_TRUE(esperarQue([&] { return inv->tabla() && inv->tabla()->lista()->cantidad() > 0; }));
+    const int antes = inv->tabla()->lista()->cantidad();
+    // A scanner's burst while the inventory is shown does not reach the register kept behind it.
+    s.escanear(QStringLiteral("780990201") + QStringLiteral("0000"));  // the sample hammer's barcode
+    EXPECT_TRUE(s.carrito().lineas.isEmpty());
+
+    irA(Seccion::tarvo);
+    EXPECT_EQ(m->pantallaSeccion(), caja.data());
+    EXPECT_EQ(caja->buscar()->text(), "mart");
+    EXPECT_TRUE(esperarQue([&] { return caja->buscar()->hasFocus(); }));
+    // A product stored while the inventory is away shows when it comes back.
+    Producto p;
+    p.id = carrito::nuevoId();
+    p.sku = s.pos().productos().codigoNuevo();
+    p.nombre = "Producto guardado aparte";
+    p.categoria = s.producto(QStringLiteral("EJ0201")).categoria;
+    p.precio = 1000;
+    s.pos().productos().guardar(p, *s.estado().usuario());
+    s.estado().huboCambios();
+    s.asentar();
+    EXPECT_TRUE(AlcanceApp::apartada(inv));
+    irA(Seccion::inventario);
+    EXPECT_EQ(m->pantallaSeccion(), inv.data());
+    EXPECT_FALSE(AlcanceApp::apartada(inv));
+    EXPECT_TRUE(esperarQue([&] { return inv->tabla() && inv->tabla()->lista()->cantidad() == antes + 1; }));
+
+    // Other sections are built anew each time.
+    irA(Seccion::ventas);
+    QPointer<QWidget> ventas = m->pantallaSeccion();
+    irA(Seccion::tarvo);
+    irA(Seccion::ventas);
+    EXPECT_TRUE(esperarQue([&] { return ventas.isNull(); }));
+}
+
+// With motion on, the switch shows still images of the two screens over the new one, which is already in place
+// with the focus; no screen is painted through an opacity effect, and the cover goes away at the end. What the
+// cover saw is noted as it paints, so a slow machine that lets the whole switch pass between two checks still
+// shows it.
+class VistaDelCambio : public QObject {
+public:
+    explicit VistaDelCambio(Marco* m) : _m(m) { qApp->installEventFilter(this); }
+    ~VistaDelCambio() override { qApp->removeEventFilter(this); }
+    int cuadros = 0;
+    bool conEfectos = false, geometriaDistinta = false, nuevaOculta = false;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("transicionSeccion")) {
+            ++cuadros;
+            auto* cubierta = static_cast<QWidget*>(o);
+            QWidget* nueva = _m->pantallaSeccion();
+            conEfectos = conEfectos || !_m->findChildren<QGraphicsEffect*>().isEmpty();
+            nuevaOculta = nuevaOculta || !nueva || !nueva->isVisible();
+            geometriaDistinta = geometriaDistinta || !nueva || cubierta->geometry() != nueva->geometry();
+        }
+        return false;
+    }
+
+private:
+    Marco* _m;
+};
+
+TEST(Marco, ElCambioDeSeccionSeDibujaConImagenes) {
+    prueba_tarvo::ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    Marco* m = s.v.esperar<Marco>();
+    ASSERT_NE(m, nullptr);
+    struct ConMovimiento {
+        ConMovimiento() { Movimiento::forzarReducido(false); }
+        ~ConMovimiento() { Movimiento::forzarReducido(true); }
+    } movimiento;
+    for (const Seccion sec : {Seccion::ventas, Seccion::tarvo}) {
+        VistaDelCambio vista(m);
+        s.estado().irA(sec);
+        ASSERT_TRUE(esperarQue([&] { return vista.cuadros > 0 && m->findChild<QWidget*>("transicionSeccion") == nullptr; }))
+            << static_cast<int>(sec);
+        EXPECT_FALSE(vista.conEfectos);
+        EXPECT_FALSE(vista.nuevaOculta);
+        EXPECT_FALSE(vista.geometriaDistinta);
+        EXPECT_EQ(m->pantallaSeccion()->objectName(), QString("seccion_%1").arg(static_cast<int>(sec)));
+    }
+    EXPECT_EQ(m->pantallaSeccion(), s.t);
+    EXPECT_TRUE(esperarQue([&] { return s.t->buscar()->hasFocus(); }));
+}
 }  // namespace test_marco
