@@ -50,7 +50,8 @@ std::unique_ptr<NubePrueba> NubePrueba::iniciar(QString* porque) {
     }
     const QString linea = esperarLinea(*n->_cluster, {QStringLiteral("LISTO "), QStringLiteral("NO_DISPONIBLE"),
                                                       QStringLiteral("ERROR")},
-                                       2 * pruebas::limiteEsperaMs);  // creating the cluster is the slowest step
+                                       // initdb and the start each get the ceiling in the stand-in
+                                       3 * pruebas::limiteEsperaMs);
     if (linea.startsWith(QLatin1String("NO_DISPONIBLE"))) {
         *porque = linea;
         return nullptr;
