@@ -64,6 +64,9 @@ def decir(linea):
 # The waits of the stand-in are the tests' one ceiling (pruebas/esperar.h, 120 s): on a busy machine a slow
 # PostgreSQL is no fault of the till, and a stand-in that gives up early fails or skips a test for nothing.
 LIMITE_S = 120
+# Creating and starting the cluster is the heaviest step: on a machine at load 75 (8 cores) initdb alone took
+# over two minutes. A hang guard only.
+LIMITE_CLUSTER_S = 900
 
 
 def conectar(socket_dir):
@@ -104,15 +107,15 @@ def cmd_cluster(a):
         r = subprocess.run(como_postgres([os.path.join(PG_BIN, "initdb"), "-D", datos, "-U", "postgres",
                                           "--auth-local=trust", "--auth-host=reject", "-E", "UTF8",
                                           "--locale=C", "--no-sync"]),
-                           capture_output=True, text=True, timeout=LIMITE_S)
+                           capture_output=True, text=True, timeout=LIMITE_CLUSTER_S)
         if r.returncode != 0:
             print("NO_DISPONIBLE initdb falló: " + (r.stderr or r.stdout).strip().replace("\n", " "), flush=True)
             return 3
         opciones = "-c listen_addresses='' -c unix_socket_directories='%s' -c fsync=off " \
                    "-c synchronous_commit=off -c full_page_writes=off -c max_connections=60" % sock
-        r = subprocess.run(como_postgres([os.path.join(PG_BIN, "pg_ctl"), "-D", datos, "-w", "-t", str(LIMITE_S),
+        r = subprocess.run(como_postgres([os.path.join(PG_BIN, "pg_ctl"), "-D", datos, "-w", "-t", str(LIMITE_CLUSTER_S),
                                           "-l", os.path.join(raiz, "registro.txt"), "-o", opciones, "start"]),
-                           capture_output=True, text=True, timeout=LIMITE_S + 30)
+                           capture_output=True, text=True, timeout=LIMITE_CLUSTER_S + 30)
         if r.returncode != 0:
             registro = ""
             try:
