@@ -520,16 +520,16 @@ namespace {
 // Ends a session on the auth server, which serves the sign-out only with a valid access token: an expired one is
 // renewed first (so the refresh token does not stay usable). Failures are logged: the till forgets the session
 // anyway.
-QCoro::Task<void> cerrarSesionRemota(std::shared_ptr<supabase::Cliente> cliente, supabase::Sesion sesion) {
+QCoro::Task<void> cerrarSesionRemota(std::shared_ptr<supabase::Cliente> cliente, supabase::Sesion sesion, int limiteMs) {
     bool renovada = false;
     try {
         for (int intento = 0;; ++intento) {
             if (!renovada && (intento > 0 || sesion.vencida(HoraChile::ahoraMs()))) {
-                sesion = co_await cliente->refrescar(sesion.refreshToken, DestinoSupabase::kLimiteAuthMs);
+                sesion = co_await cliente->refrescar(sesion.refreshToken, limiteMs);
                 renovada = true;
             }
             try {
-                co_await cliente->cerrarSesion(sesion.accessToken, DestinoSupabase::kLimiteAuthMs);
+                co_await cliente->cerrarSesion(sesion.accessToken, limiteMs);
                 co_return;
             } catch (const supabase::ErrorAuth& e) {
                 // Our clock may be behind the server's: the token it refuses is renewed once.
@@ -643,7 +643,7 @@ QCoro::Task<QString> DestinoSupabase::conectar(QString url, QString clave, QStri
         if (!clienteAntes && urlAntes && claveAntes)
             clienteAntes = std::make_shared<supabase::Cliente>(*urlAntes, *claveAntes);
         if (clienteAntes)
-            co_await cerrarSesionRemota(clienteAntes, *sesionAntes);
+            co_await cerrarSesionRemota(clienteAntes, *sesionAntes, limiteAuth);
     }
     if (claveAnterior) {
         // The previous account's session is of no use any more.
@@ -659,6 +659,7 @@ QCoro::Task<QString> DestinoSupabase::conectar(QString url, QString clave, QStri
 QCoro::Task<void> DestinoSupabase::desconectar() {
     auto vivo = _vivo;
     auto secretos = _secretos;
+    const int limiteAuth = limiteAuthMs;  // read before this may be gone
     const auto u = url(), k = claveAnon(), c = correoSesion();
     ++_generacion;
     auto cliente = _cliente;
@@ -676,7 +677,7 @@ QCoro::Task<void> DestinoSupabase::desconectar() {
     if (sesion && (cliente || (u && k))) {
         if (!cliente)
             cliente = std::make_shared<supabase::Cliente>(*u, *k);
-        co_await cerrarSesionRemota(cliente, *sesion);
+        co_await cerrarSesionRemota(cliente, *sesion, limiteAuth);
     }
     if (clave) {
         try {

@@ -85,9 +85,9 @@ public:
     static constexpr int kLimiteAuthMs = 20000;
     static constexpr int kLimitePaginaMs = 30000;
     static constexpr int kPagina = 1000;
-    // The waits for an answer (operations, sign-in and refresh, catalogue pages). Tests shorten the first to
-    // provoke time-outs without waiting 20 s, and lengthen them all where a slow answer of a busy machine must not
-    // count as a fault.
+    // The waits for an answer (operations, sign-in, refresh and sign-out, catalogue pages). Tests shorten the
+    // first to provoke time-outs without waiting 20 s, and lengthen them all where a slow answer of a busy machine
+    // must not count as a fault.
     int limiteRpcMs = kLimiteRpcMs;
     int limiteAuthMs = kLimiteAuthMs;
     int limitePaginaMs = kLimitePaginaMs;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (their own build folder) and runs each one for a while over the
-# committed seeds. Usage: scripts/fuzz.sh [seconds per target, default 3] [build folder, default build/fuzz]
+# Builds the libFuzzer targets with clang (their own build folder) and runs each one for a while from the
+# committed seeds (copied into the build folder's corpus: nothing in the checkout is written).
+# Usage: scripts/fuzz.sh [seconds per target, default 3] [build folder, default build/fuzz]
 # The test command runs it briefly; scripts/fuzz-largo.sh runs it for longer. A crash or a hang (an input that
 # takes over 10 s) fails the run; libFuzzer leaves the input as <build folder>/fallo-* to add as a regression.
 set -euo pipefail
@@ -24,10 +25,13 @@ cifras="$dir/cifras.txt"
 : >"$cifras"
 fallo=0
 for o in "${objetivos[@]}"; do
-  # New inputs go to the build folder; the committed seeds stay as they are.
-  mkdir -p "$dir/corpus/$o"
+  # The run's corpus is in the build folder, the committed seeds copied into it: libFuzzer, which writes new
+  # and reduced inputs into the corpus it is given, gets no folder of the checkout, so the seeds stay read only.
+  corpus="$dir/corpus/$o"
+  mkdir -p "$corpus"
+  cp -f "$raiz/fuzz/semillas/$o"/* "$corpus"/
   if "$dir/fuzz/$o" -max_total_time="$segundos" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$dir/fallo-$o-" "$dir/corpus/$o" "$raiz/fuzz/semillas/$o" >"$dir/$o.log" 2>&1; then
+      -artifact_prefix="$dir/fallo-$o-" "$corpus" >"$dir/$o.log" 2>&1; then
     n="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/$o.log" | grep -o '[0-9]*$' || echo 0)"
     # Edges of the program reached by the end of the run (libFuzzer's coverage counter).
     cov="$(grep -o 'cov: [0-9]*' "$dir/$o.log" | tail -1 | grep -o '[0-9]*$' || echo 0)"

@@ -30,9 +30,6 @@ inline const Modo kModos[] = {
     {"lenta", kRed},          {"perdida", kRed},        {"cortada", kRed},     {"502_tras", kRed},
     {"200_vacio_tras", kRed}, {"504_pgrst_tras", kError}, {"tarde", kRed},
 };
-// Each fault hits this many pos_sync calls in a row. Qt may resend a request whose connection broke (up to
-// three sends each); with five, the first batch of two always ends with a failure the till sees.
-constexpr int kVeces = 5;
 
 inline qint64 gAhora = 0;
 

@@ -6,6 +6,9 @@
 
 namespace {
 const QString kPython = QStringLiteral("/usr/bin/python3");
+// Creating and starting the cluster is the heaviest step (initdb alone took over two minutes at load 75 on eight
+// cores): the stand-in gives initdb and the start 15 minutes each, as a hang guard only; this covers both.
+constexpr int kLimiteClusterMs = 2 * 16 * 60 * 1000;
 QString guion() { return QStringLiteral(TARVO_FUENTES "/app/tests/nube/servidor_nube.py"); }
 
 // Reads the process's output until a line starts with one of the prefixes; returns that line.
@@ -50,7 +53,7 @@ std::unique_ptr<NubePrueba> NubePrueba::iniciar(QString* porque) {
     }
     const QString linea = esperarLinea(*n->_cluster, {QStringLiteral("LISTO "), QStringLiteral("NO_DISPONIBLE"),
                                                       QStringLiteral("ERROR")},
-                                       2 * pruebas::limiteEsperaMs);  // creating the cluster is the slowest step
+                                       kLimiteClusterMs);
     if (linea.startsWith(QLatin1String("NO_DISPONIBLE"))) {
         *porque = linea;
         return nullptr;

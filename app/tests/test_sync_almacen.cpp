@@ -88,6 +88,7 @@ TEST(AlmacenCredenciales, SinAlmacenEnElSistemaConectarLoDiceClaroYNoGuardaNada)
     nube->iniciarHttp();
     auto base = BaseLocal::abrir(QStringLiteral(":memory:"));
     DestinoSupabase destino(*base, std::make_shared<AlmacenKeychain>(QStringLiteral("Tarvo POS prueba")));
+    sinApuro(destino);
     EXPECT_EQ(mensajeDe([&] {
                   pruebas::esperar(destino.conectar(nube->url(), NubePrueba::kClaveAnon, QStringLiteral("caja@tienda.cl"),
                                                     QStringLiteral("una-clave")));

@@ -61,7 +61,8 @@ TEST_F(FallasRed, UnCatalogoLeidoEntreFallasLlegaEnteroONoLlega) {
                 ++fallidas;
                 EXPECT_FALSE(e.rechazado()) << e.mensaje().toStdString();
             }
-            EXPECT_EQ(nube->lineas(QStringLiteral("FALLA "), 1).size(), 1);
+            // The fault was served (a read Qt sent again meets none: the plan has one).
+            EXPECT_EQ(nube->lineas(QStringLiteral("FALLA "), 1), QStringList{QStringLiteral("FALLA ") + falla});
         }
     }
     EXPECT_GT(fallidas, 0);

@@ -26,9 +26,6 @@ TEST_F(FallasRed, CadaOperacionLlegaUnaVezYLaCajaSigueVendiendo) {
 
     auto almacen = std::make_shared<AlmacenMemoria>();
     DestinoSupabase destino(*base, almacen);
-    // The till's time-out is short only while late answers are served ("tarde", "lenta": their cost is this
-    // wait); otherwise it is the ceiling of the tests' waits, so that a busy machine's slow answer is never
-    // taken for a fault it is not.
     sinApuro(destino);
     ColaSync cola(*base);
     MotorSync motor(cola, destino);
@@ -63,49 +60,59 @@ TEST_F(FallasRed, CadaOperacionLlegaUnaVezYLaCajaSigueVendiendo) {
         k.agregar(p[2], 1000);
         ventas.confirmar(k, MedioPago::efectivo, 5000, true, ana);
 
+        // The fault lasts until the test lifts it: every call meets it, however Qt resends or the calls of a
+        // batch interleave. The till's time-out is short only while late answers are served ("tarde", "lenta":
+        // their cost is this wait); otherwise it is the ceiling of the tests' waits, so that a busy machine's slow
+        // answer is never taken for a fault it is not.
         const QString falla = QString::fromLatin1(m.falla);
-        destino.limiteRpcMs =
-            falla == QLatin1String("tarde") || falla == QLatin1String("lenta") ? 3000 : pruebas::limiteEsperaMs;
-        QStringList plan;
-        for (int i = 0; i < kVeces; ++i)
-            plan << falla;
-        nube->iniciarHttp(nube->puerto(), servidor + QStringList{QStringLiteral("--fallas"), plan.join(',')});
+        if (falla == QLatin1String("tarde") || falla == QLatin1String("lenta"))
+            destino.limiteRpcMs = 3000;
+        nube->iniciarHttp(nube->puerto(), servidor + QStringList{QStringLiteral("--falla-siempre"), falla});
 
-        bool fallo = false;
+        // The first pass meets the fault: nothing is taken as delivered and nothing is set aside.
+        const int pendientes = cola.pendientes();
+        ++pasadas;
+        EXPECT_EQ(pruebas::esperar(motor.sincronizar()), 0);
+        ASSERT_EQ(cola.apartadas(), 0) << motor.ultimoError().value_or(QString()).toStdString();
+        EXPECT_EQ(cola.pendientes(), pendientes);
+        EXPECT_EQ(motor.info().estado, m.estado) << motor.ultimoError().value_or(QString()).toStdString();
+        ASSERT_FALSE(nube->lineas(QStringLiteral("FALLA ") + falla, 1).isEmpty()) << "the fault was never served";
+
+        // The till sells on while the cloud fails: the sale is stored with the next folio and queued.
+        const qint64 folio = ventas.ultimoFolio();
+        Carrito otro;
+        otro.agregar(p[3], 2000);
+        otro.agregar(p[0], 250);
+        const Venta v = ventas.confirmar(otro, MedioPago::tarjeta, std::nullopt, true, ana);
+        ++ventasSinConexion;
+        EXPECT_EQ(v.folio, folio + 1);
+        ASSERT_TRUE(ventas.detalle(v.id));
+        EXPECT_EQ(ventas.detalle(v.id)->lineas.size(), 2);
+        EXPECT_EQ(cola.pendientes(), pendientes + 1);
+        // Back-off: before the wait is over a pass sends nothing and changes no outbox row.
+        const QString antes = outbox();
+        EXPECT_EQ(pruebas::esperar(motor.sincronizar()), 0);
+        EXPECT_EQ(outbox(), antes);
+        // After it the till tries again and meets the fault again: still nothing delivered, nothing set aside.
+        esperarReintento();
+        ++pasadas;
+        EXPECT_EQ(pruebas::esperar(motor.sincronizar()), 0);
+        ASSERT_EQ(cola.apartadas(), 0) << motor.ultimoError().value_or(QString()).toStdString();
+        EXPECT_EQ(cola.pendientes(), pendientes + 1);
+        EXPECT_EQ(motor.info().estado, m.estado) << motor.ultimoError().value_or(QString()).toStdString();
+        fallasServidas += static_cast<int>(nube->lineas(QStringLiteral("FALLA ")).size());
+
+        // The fault stops: the queue drains.
+        sinApuro(destino);
+        nube->iniciarHttp(nube->puerto(), servidor);
         for (int i = 0; i < 30 && cola.pendientes() > 0; ++i) {
             ++pasadas;
-            const int pendientes = cola.pendientes();
-            const int enviadas = pruebas::esperar(motor.sincronizar());
-            ASSERT_EQ(cola.apartadas(), 0) << motor.ultimoError().value_or(QString()).toStdString();
-            if (cola.pendientes() == 0)
-                break;
-            if (!fallo && enviadas < pendientes) {
-                fallo = true;
-                EXPECT_EQ(motor.info().estado, m.estado) << motor.ultimoError().value_or(QString()).toStdString();
-                // The till sells on while the cloud fails: the sale is stored with the next folio and queued.
-                const qint64 folio = ventas.ultimoFolio();
-                Carrito otro;
-                otro.agregar(p[3], 2000);
-                otro.agregar(p[0], 250);
-                const Venta v = ventas.confirmar(otro, MedioPago::tarjeta, std::nullopt, true, ana);
-                ++ventasSinConexion;
-                EXPECT_EQ(v.folio, folio + 1);
-                ASSERT_TRUE(ventas.detalle(v.id));
-                EXPECT_EQ(ventas.detalle(v.id)->lineas.size(), 2);
-                EXPECT_EQ(cola.pendientes(), pendientes - enviadas + 1);
-                // Back-off: before the wait is over a pass sends nothing.
-                const QString antes = outbox();
-                EXPECT_EQ(pruebas::esperar(motor.sincronizar()), 0);
-                EXPECT_EQ(outbox(), antes);
-            }
             esperarReintento();
+            pruebas::esperar(motor.sincronizar());
+            ASSERT_EQ(cola.apartadas(), 0) << motor.ultimoError().value_or(QString()).toStdString();
         }
-        ASSERT_EQ(cola.pendientes(), 0) << motor.ultimoError().value_or(QString()).toStdString() << nube->lineas(QString()).join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(cola.pendientes(), 0) << motor.ultimoError().value_or(QString()).toStdString();
         EXPECT_EQ(motor.info().estado, EstadoSync::sincronizado);
-        EXPECT_TRUE(fallo);
-        const int servidas = nube->lineas(QStringLiteral("FALLA "), kVeces).size();
-        EXPECT_EQ(servidas, kVeces);
-        fallasServidas += servidas;
     }
 
     // A real refusal (a negative price the server's check refuses) among good operations: only it is set
@@ -167,11 +174,10 @@ TEST_F(FallasRed, CadaOperacionLlegaUnaVezYLaCajaSigueVendiendo) {
 
     fiabilidad::anotarCifra(
         QStringLiteral("red"),
-        QStringLiteral("red: %1 modos de falla × %2 llamadas = %3 fallas servidas en %4 pasadas; %5 operaciones, cada "
-                       "una aplicada una vez en la nube (por op_id); %6 ventas hechas sin conexión; 1 rechazo real "
-                       "apartado, ninguna operación apartada de más")
+        QStringLiteral("red: %1 modos de falla, cada uno en dos pasadas: %2 fallas servidas en %3 pasadas; %4 "
+                       "operaciones, cada una aplicada una vez en la nube (por op_id); %5 ventas hechas sin conexión; "
+                       "1 rechazo real apartado, ninguna operación apartada de más")
             .arg(std::size(kModos))
-            .arg(kVeces)
             .arg(fallasServidas)
             .arg(pasadas)
             .arg(total - 1)
@@ -215,19 +221,28 @@ TEST_F(FallasRed, UnaRenovacionDeSesionPerdidaNoDejaLaCajaSinSesion) {
         DestinoSupabase destino(*base, almacen);
         sinApuro(destino);
         MotorSync motor(cola, destino);
-        // Three in a row: Qt resends a request whose connection broke, up to three sends.
+        // Every refresh meets the fault until the test lifts it, however often Qt sends it again.
         const QString f = QString::fromLatin1(m.falla);
-        nube->iniciarHttp(nube->puerto(), servidor + QStringList{QStringLiteral("--fallas"), QStringList{f, f, f}.join(',')});
+        nube->iniciarHttp(nube->puerto(), servidor + QStringList{QStringLiteral("--falla-siempre"), f});
 
         EXPECT_EQ(pruebas::esperar(motor.sincronizar()), 0);
         EXPECT_EQ(motor.info().estado, m.estado) << motor.ultimoError().value_or(QString()).toStdString();
+        ASSERT_EQ(cola.apartadas(), 0);
+        ASSERT_FALSE(nube->lineas(QStringLiteral("FALLA ") + f, 1).isEmpty()) << "the fault was never served";
+        // Once more after the back-off, the fault still there.
+        esperarReintento();
+        EXPECT_EQ(pruebas::esperar(motor.sincronizar()), 0);
+        EXPECT_EQ(motor.info().estado, m.estado) << motor.ultimoError().value_or(QString()).toStdString();
+        ASSERT_EQ(cola.apartadas(), 0);
+
+        // The fault stops: the next passes refresh with the token the till still holds and send the queue.
+        nube->iniciarHttp(nube->puerto(), servidor);
         for (int i = 0; i < 10 && cola.pendientes() > 0; ++i) {
-            ASSERT_EQ(cola.apartadas(), 0);
             esperarReintento();
             pruebas::esperar(motor.sincronizar());
+            ASSERT_EQ(cola.apartadas(), 0) << motor.ultimoError().value_or(QString()).toStdString();
         }
         EXPECT_EQ(cola.pendientes(), 0) << motor.ultimoError().value_or(QString()).toStdString();
-        EXPECT_EQ(nube->lineas(QStringLiteral("FALLA "), 3).size(), 3);
         // One live refresh token on the server, and it is the one the till keeps.
         const auto guardada = *supabase::Sesion::desdeJson(almacen->datos.begin().value().toUtf8());
         EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from auth.refresh_tokens where not revocado")), 1);

@@ -144,12 +144,14 @@ TEST(RespuestasNube, UnaRespuestaCortadaEnElCaminoEsFaltaDeConexionNoUnResultado
     for (const bool rpc : {true, false}) {
         try {
             if (rpc)
-                pruebas::esperar(cliente.rpc(QStringLiteral("contar"), "{}", QStringLiteral("t"), 10000));
+                pruebas::esperar(cliente.rpc(QStringLiteral("contar"), "{}", QStringLiteral("t"), pruebas::limiteEsperaMs));
             else
                 pruebas::esperar(cliente.leer(QStringLiteral("productos"), QStringLiteral("*"), QStringLiteral("id"),
-                                              0, 10, QStringLiteral("t"), 10000));
+                                              0, 10, QStringLiteral("t"), pruebas::limiteEsperaMs));
             ADD_FAILURE() << "aceptada: " << rpc;
-        } catch (const ErrorTransporte&) {
+        } catch (const ErrorTransporte& e) {
+            // The cut itself, not a wait that ran out on a busy machine.
+            EXPECT_NE(e.mensaje(), QStringLiteral("Tiempo de espera agotado"));
         }
         // The engine sees it as a lost connection, which is retried and never set aside.
         EXPECT_THROW(std::rethrow_exception(DestinoSupabase::_traducir(

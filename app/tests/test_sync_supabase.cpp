@@ -560,7 +560,8 @@ TEST_F(SupabaseTest, SoloElReciboDeLaOperacionCuentaComoEntrega) {
     const Json s = sobre(QStringLiteral("producto"), producto("b", 1000), QStringLiteral("1b4e28ba-2fa1-41d2-883f-0016d3cca427"));
     const QByteArray cuerpo = QByteArray::fromStdString(Json{{"op", s}}.dump());
     for (const bool antes : {false, true}) {
-        const Json r = pruebas::esperar(cliente.rpc(QStringLiteral("pos_sync"), cuerpo, sesion.accessToken, 20000));
+        const Json r = pruebas::esperar(
+            cliente.rpc(QStringLiteral("pos_sync"), cuerpo, sesion.accessToken, pruebas::limiteEsperaMs));
         EXPECT_EQ(r, (Json{{"op_id", "1b4e28ba-2fa1-41d2-883f-0016d3cca427"}, {"ya_aplicada", antes}}));
     }
 }
@@ -648,7 +649,7 @@ TEST_F(SupabaseTest, DesconectarConLaSesionVencidaLaCierraEnElServidor) {
               1);
     // Its refresh token opens nothing any more.
     const supabase::Cliente cliente(gNube->url(), NubePrueba::kClaveAnon);
-    EXPECT_THROW(pruebas::esperar(cliente.refrescar(s.refreshToken, 20000)), supabase::ErrorAuth);
+    EXPECT_THROW(pruebas::esperar(cliente.refrescar(s.refreshToken, pruebas::limiteEsperaMs)), supabase::ErrorAuth);
 }
 
 TEST_F(SupabaseTest, LosIngresosRechazadosYLasFallasDelServidorTienenSuTexto) {

@@ -7,15 +7,17 @@ speaks Supabase's auth and PostgREST wire format by running the real SQL of nube
       wait for stdin to close (the test ended or died) and remove the cluster.
       Prints "NO_DISPONIBLE <why>" and exits 3 when PostgreSQL cannot run here at all.
   servidor_nube.py http --socket DIR --clave-anon K [--puerto P] [--expira-s S] [--morir-tras N]
-                       [--retraso-ms M] [--fallas F1,F2,...] [--espera-falla-ms M] [--registro]
+                       [--retraso-ms M] [--fallas F1,F2,...] [--falla-siempre F] [--espera-falla-ms M] [--registro]
       serve on 127.0.0.1, print "PUERTO <p>". --morir-tras N kills the process right after the N-th
       pos_sync call was committed, before it answers (a server lost in the middle of a batch);
       --retraso-ms makes every RPC wait first; --registro prints one line per answer.
       --fallas gives the successive pos_sync calls one network fault each, in arrival order (see FALLAS;
-      "ninguna" serves one call normally); the calls after the list are served normally. A late answer waits
-      until the till hangs up (at most --espera-falla-ms). Every fault served
-      prints "FALLA <name>". --fallas-en lecturas gives them to the table reads instead, --fallas-en refresco
-      to the session refreshes. --limitar-ingresos answers every password sign-in as over the rate limit.
+      "ninguna" serves one call normally); the calls after the list are served normally, or each with the fault
+      of --falla-siempre for as long as this process runs (a test that wants a fault met drives the till until it
+      was, however Qt resends or the calls of a batch interleave, then restarts the stand-in without it). A late
+      answer waits until the till hangs up (at most --espera-falla-ms). Every fault served prints "FALLA <name>".
+      --fallas-en lecturas gives them to the table reads instead, --fallas-en refresco to the session
+      refreshes. --limitar-ingresos answers every password sign-in as over the rate limit.
   servidor_nube.py usuario --socket DIR --correo C --clave K [--rol admin|cajero] [--sin-confirmar]
   servidor_nube.py sql --socket DIR "SQL"        one statement as the owner; prints the rows as JSON
 
@@ -59,8 +61,16 @@ def decir(linea):
         sys.stdout.flush()
 
 
+# The waits of the stand-in are the tests' one ceiling (pruebas/esperar.h, 120 s): on a busy machine a slow
+# PostgreSQL is no fault of the till, and a stand-in that gives up early fails or skips a test for nothing.
+LIMITE_S = 120
+# Creating and starting the cluster is the heaviest step: on a machine at load 75 (8 cores) initdb alone took
+# over two minutes. A hang guard only.
+LIMITE_CLUSTER_S = 900
+
+
 def conectar(socket_dir):
-    return psycopg2.connect(host=socket_dir, dbname="postgres", user="postgres", connect_timeout=10)
+    return psycopg2.connect(host=socket_dir, dbname="postgres", user="postgres", connect_timeout=LIMITE_S)
 
 
 # ----------------------------------------------------------------------------------------------- cluster
@@ -97,15 +107,15 @@ def cmd_cluster(a):
         r = subprocess.run(como_postgres([os.path.join(PG_BIN, "initdb"), "-D", datos, "-U", "postgres",
                                           "--auth-local=trust", "--auth-host=reject", "-E", "UTF8",
                                           "--locale=C", "--no-sync"]),
-                           capture_output=True, text=True, timeout=120)
+                           capture_output=True, text=True, timeout=LIMITE_CLUSTER_S)
         if r.returncode != 0:
             print("NO_DISPONIBLE initdb falló: " + (r.stderr or r.stdout).strip().replace("\n", " "), flush=True)
             return 3
         opciones = "-c listen_addresses='' -c unix_socket_directories='%s' -c fsync=off " \
                    "-c synchronous_commit=off -c full_page_writes=off -c max_connections=60" % sock
-        r = subprocess.run(como_postgres([os.path.join(PG_BIN, "pg_ctl"), "-D", datos, "-w", "-t", "60",
+        r = subprocess.run(como_postgres([os.path.join(PG_BIN, "pg_ctl"), "-D", datos, "-w", "-t", str(LIMITE_CLUSTER_S),
                                           "-l", os.path.join(raiz, "registro.txt"), "-o", opciones, "start"]),
-                           capture_output=True, text=True, timeout=90)
+                           capture_output=True, text=True, timeout=LIMITE_CLUSTER_S + 30)
         if r.returncode != 0:
             registro = ""
             try:
@@ -135,7 +145,7 @@ def cmd_cluster(a):
     finally:
         if iniciado:
             subprocess.run(como_postgres([os.path.join(PG_BIN, "pg_ctl"), "-D", datos, "-m", "immediate",
-                                          "-w", "stop"]), capture_output=True, timeout=60)
+                                          "-w", "stop"]), capture_output=True, timeout=LIMITE_S)
         shutil.rmtree(raiz, ignore_errors=True)
 
 
@@ -614,7 +624,8 @@ class Config:
         self.limitar_ingresos = a.limitar_ingresos
         self.fallas_en = a.fallas_en
         self._fallas = [f for f in (a.fallas or "").split(",") if f]
-        for f in self._fallas:
+        self._siempre = a.falla_siempre
+        for f in self._fallas + ([self._siempre] if self._siempre else []):
             if f not in FALLAS and f != "ninguna":
                 raise SystemExit("falla desconocida: " + f)
         self._n = 0
@@ -644,7 +655,7 @@ class Config:
 
     def siguiente_falla(self):
         with self._lock:
-            f = self._fallas.pop(0) if self._fallas else None
+            f = self._fallas.pop(0) if self._fallas else self._siempre
         return None if f == "ninguna" else f
 
     def contar_aplicada(self):
@@ -682,6 +693,7 @@ def main():
     h.add_argument("--morir-tras", type=int, default=0)
     h.add_argument("--retraso-ms", type=int, default=0)
     h.add_argument("--fallas", default="")
+    h.add_argument("--falla-siempre", default=None, help="the fault of every call after the --fallas list")
     h.add_argument("--fallas-en", choices=["rpc", "lecturas", "refresco"], default="rpc")
     h.add_argument("--espera-falla-ms", type=int, default=3000)
     h.add_argument("--registro", action="store_true", help='print "PEDIDO <method> <path> <status>" per answer')
