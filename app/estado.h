@@ -49,7 +49,6 @@ public:
     int revision() const { return _revision; }
     // How many times `cambio` has been emitted: a screen that redrew after the last one has nothing left to show.
     quint64 avisos() const { return _avisos; }
-    int versionTema() const { return _versionTema; }
     double zoom() const { return _zoom; }
     bool desechado() const { return _desechado; }
 
@@ -106,7 +105,6 @@ private:
     Carrito _carrito;
     int _revision = 0;
     quint64 _avisos = 0;
-    int _versionTema = 0;
     double _zoom = 1.0;
     std::shared_ptr<bool> _vivo = std::make_shared<bool>(true);
 };

@@ -81,7 +81,6 @@ public:
     QString paletaId() const { return _id; }
     void ponerActual(bool actual);
     bool actual() const { return _actual; }
-    double escalaCheck() const { return _check; }
     QSize sizeHint() const override;
 
 protected:
@@ -91,7 +90,6 @@ private:
     QString _id;
     QColor _color;
     bool _actual = false;
-    double _check = 0;
     QVariantAnimation _anim;
 };
 

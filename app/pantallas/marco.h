@@ -107,7 +107,6 @@ public:
     Persona(QWidget* padre = nullptr);
     void poner(const Usuario& u, bool compacto);
     QString iniciales() const { return _iniciales; }
-    bool muestraRol() const;
 
 private:
     QWidget* _circulo;
@@ -151,7 +150,6 @@ public:
     MenuLateral* menu() const { return _menu; }
     BarraSuperior* barra() const { return _barra; }
     QWidget* pantallaSeccion() const { return _pantalla; }
-    Aviso* avisoActualizacion() const { return _avisoActualizacion; }
     Aviso* avisoRespaldo() const { return _avisoRespaldo; }
 
     QCoro::Task<void> _actualizarAhora();
