@@ -105,6 +105,7 @@ private:
     Carrito _carrito;
     int _revision = 0;
     quint64 _avisos = 0;
+    int _versionTema = 0;
     double _zoom = 1.0;
     std::shared_ptr<bool> _vivo = std::make_shared<bool>(true);
 };

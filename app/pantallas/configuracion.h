@@ -90,6 +90,7 @@ private:
     QString _id;
     QColor _color;
     bool _actual = false;
+    double _check = 0;
     QVariantAnimation _anim;
 };
 
