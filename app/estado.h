@@ -49,7 +49,6 @@ public:
     int revision() const { return _revision; }
     // How many times `cambio` has been emitted: a screen that redrew after the last one has nothing left to show.
     quint64 avisos() const { return _avisos; }
-    int versionTema() const { return _versionTema; }
     double zoom() const { return _zoom; }
     bool desechado() const { return _desechado; }
 

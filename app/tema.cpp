@@ -98,8 +98,6 @@ void aplicar(QApplication& app) {
 }
 }  // namespace
 
-QString familiaTexto() { return QStringLiteral("Inter"); }
-
 QString familiaIconos() {
     static const QString familia = [] {
         const QString nombre = QStringLiteral("Material Icons");

@@ -71,7 +71,6 @@ QString construirTema();
 // Loads the fonts, sets the style, palette and style sheet on app, and regenerates them whenever the
 // palette or the scale changes.
 void instalar(QApplication& app);
-// Family names actually available for the text and the icon font.
-QString familiaTexto();
+// Family name actually available for the icon font.
 QString familiaIconos();
 }  // namespace tema

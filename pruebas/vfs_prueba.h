@@ -56,8 +56,6 @@ public:
         _sistema = sistema;
         _fallo = false;
     }
-    // Writes and syncs seen since the last fallarEn.
-    int contados() const { return _contados; }
     bool fallo() const { return _fallo; }
     // The shared-memory file cannot grow (a full disk at start-up).
     void shmLleno(bool si) { _shmLleno = si; }

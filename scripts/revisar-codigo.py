@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
 """Checks the rules of the project's C++ code that the compiler does not:
 
-  - no identifier begins with an underscore and a capital letter (reserved to the implementation in every scope),
-    and no name declared at namespace scope begins with an underscore;
-  - a shared widget (app/widgets) includes nothing from the screens (app/pantallas);
+  - no identifier begins with an underscore and a capital letter or holds a double underscore anywhere (both
+    reserved to the implementation in every scope), and no name declared at namespace scope begins with an
+    underscore;
+  - no header says `using namespace`: it would reach every source that includes the header;
+  - the layers of the program point one way, host -> app -> pos_core: the core (pos_core) includes nothing of the
+    app (app/), and within the app only the screens (app/pantallas), the entry (app/main.cpp) and the tests include
+    a screen's header: the state, the platform seams and the shared widgets serve the screens, not the reverse;
+  - SQL is written in the core only: no string literal of the app or the host outside their tests holds an SQL
+    statement (the files of SQL_PENDIENTE excepted until their statements move behind core functions);
   - the host (host/) knows the app only through its C entry and the plug-in interfaces: no core header
     (pos_core/) and no core include directory;
   - no C++ source file is longer than LIMITE_LINEAS lines;
@@ -31,7 +37,24 @@ EXTENSIONES = (".h", ".hpp", ".cpp", ".cc", ".cxx")
 LIMITE_LINEAS = 1000
 # Reserved names that belong to the system's headers (Windows annotations, compiler macros).
 PROPIOS_DEL_SISTEMA = {"_In_", "_In_opt_", "_Out_", "_Out_opt_", "_Inout_", "_Inout_opt_", "_WIN32", "_WIN64",
-                       "_MSC_VER", "_Pragma", "_GNU_SOURCE", "_POSIX_C_SOURCE", "_FILE_OFFSET_BITS"}
+                       "_MSC_VER", "_Pragma", "_GNU_SOURCE", "_POSIX_C_SOURCE", "_FILE_OFFSET_BITS",
+                       "__attribute__", "__has_include", "__has_cpp_attribute", "__cxa_demangle", "__cplusplus",
+                       "__GNUC__", "__clang__", "__linux__", "__APPLE__", "__FILE__", "__LINE__", "__func__",
+                       "__declspec", "__stdcall", "__cdecl", "__PRETTY_FUNCTION__", "__has_feature",
+                       "__SANITIZE_ADDRESS__", "__SANITIZE_THREAD__", "__COUNTER__"}
+# The compiler's built-in functions (__builtin_add_overflow, __builtin_trap, ...).
+PREFIJOS_DEL_SISTEMA = ("__builtin_",)
+# Sources outside the core that still hold SQL statements of their own: the sync's settings purge, and the backup's
+# checks and copy of the file. They are to move behind core functions; then their line here goes.
+SQL_PENDIENTE = {"app/sync_supabase.cpp", "app/plataforma/respaldo.cpp", "app/plataforma/respaldo_nativo.cpp"}
+# A string literal that opens an SQL statement: upper-case keywords as the code writes them, or the shape of a
+# statement in any case ("delete" alone is an icon's name, "delete from ventas" is SQL).
+_RE_SQL = re.compile(
+    r"\s*(?:(?:SELECT|INSERT|UPDATE|DELETE|REPLACE|PRAGMA|CREATE|DROP|ALTER|VACUUM|ATTACH|DETACH|BEGIN|COMMIT|"
+    r"ROLLBACK|SAVEPOINT|WITH)\b"
+    r"|(?i:select\s.*\sfrom\s|insert\s+(?:or\s+\w+\s+)?into\s|update\s+\w+\s+set\s|delete\s+from\s|"
+    r"replace\s+into\s|(?:create|drop)\s+(?:temp\s+|temporary\s+)?(?:table|index|view|trigger)\s|"
+    r"alter\s+table\s|pragma\s+\w+\s*(?:[=(;]|$)|vacuum\b))", re.S)
 
 _RE_ID = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 _RE_NUM = re.compile(r"\.?[0-9](?:[eEpP][+-]|[A-Za-z0-9_.']|)*")
@@ -267,6 +290,33 @@ def anotar(decl, pila, r):
         r.append(nombre)
 
 
+def contenido(literal):
+    """The characters a string literal's token holds, without its prefix, quotes or raw delimiters."""
+    m = _RE_TEXTO.match(literal)
+    cuerpo = literal[m.end():] if m else literal
+    if m and m.group(0).endswith('R"'):
+        p = cuerpo.find("(")
+        return cuerpo[p + 1:cuerpo.rfind(")")]
+    return cuerpo[:-1] if cuerpo.endswith('"') else cuerpo
+
+
+def reservado(t):
+    """Whether an identifier is one the implementation keeps for itself and not one of the system's own."""
+    if t in PROPIOS_DEL_SISTEMA or t.startswith(PREFIJOS_DEL_SISTEMA):
+        return False
+    return bool(re.match(r"_[A-Z]", t)) or "__" in t
+
+
+def incluye_del_nucleo_la_app(raiz, ruta, incluido):
+    """Whether a core source's quoted include names a header of the app and none of the core or the tests'."""
+    if incluido.startswith("app/"):
+        return True
+    propios = [os.path.dirname(ruta)] + [os.path.join(raiz, d) for d in ("pos_core/src", "pos_core", "pruebas")]
+    if any(os.path.exists(os.path.join(d, incluido)) for d in propios):
+        return False
+    return os.path.exists(os.path.join(raiz, "app", incluido))
+
+
 def archivos(raiz):
     for c in CARPETAS:
         for d, subdirs, fs in os.walk(os.path.join(raiz, c)):
@@ -275,11 +325,12 @@ def archivos(raiz):
                 yield os.path.join(d, f)
 
 
-def revisar(raiz):
+def revisar(raiz, solo=None):
+    """The findings in the sources under raiz; with solo (paths relative to raiz), in those files only."""
     hallazgos = []
     privados = {}  # (batched library, file-private name) -> (source, line) of its first definition
     nucleo = os.path.join(raiz, "pos_core")
-    for ruta in archivos(raiz):
+    for ruta in archivos(raiz) if solo is None else (os.path.join(raiz, r) for r in solo):
         rel = os.path.relpath(ruta, raiz).replace(os.sep, "/")
         if rel.startswith("host/") and os.path.basename(ruta) == "CMakeLists.txt":
             with open(ruta, encoding="utf-8") as f:
@@ -296,9 +347,17 @@ def revisar(raiz):
         toks = lexico(texto)
         vistos = set()
         for tipo, t, linea, _ in toks:
-            if tipo == "id" and re.match(r"_[A-Z]", t) and t not in PROPIOS_DEL_SISTEMA and t not in vistos:
+            if tipo == "id" and reservado(t) and t not in vistos:
                 vistos.add(t)
                 hallazgos.append(f"{rel}:{linea}: reserved identifier {t}")
+        if ruta.endswith((".h", ".hpp")):
+            for k in range(len(toks) - 1):
+                if toks[k][1] == "using" and toks[k + 1][1] == "namespace" and toks[k][0] == "id":
+                    hallazgos.append(f"{rel}:{toks[k][2]}: a header says using namespace")
+        if rel.startswith(("app/", "host/")) and "/tests/" not in rel and rel not in SQL_PENDIENTE:
+            for tipo, t, linea, directiva in toks:
+                if tipo == "str" and not directiva and _RE_SQL.match(contenido(t)):
+                    hallazgos.append(f"{rel}:{linea}: SQL outside the core ({contenido(t)[:40].strip()})")
         for t, linea in nombres_de_espacio(toks):
             if t not in vistos:
                 vistos.add(t)
@@ -315,8 +374,13 @@ def revisar(raiz):
             if tipo != "pp" or t not in ("include", "include_next") or k + 1 >= len(toks):
                 continue
             incluido = toks[k + 1][1].strip('"<>')
-            if rel.startswith("app/widgets/") and (incluido.startswith("pantallas/") or "/pantallas/" in incluido):
-                hallazgos.append(f"{rel}:{linea}: a shared widget includes the screen header {incluido}")
+            pantalla = incluido.startswith("pantallas/") or "/pantallas/" in incluido
+            if (pantalla and rel.startswith("app/") and not rel.startswith(("app/pantallas/", "app/tests/"))
+                    and rel != "app/main.cpp"):
+                hallazgos.append(f"{rel}:{linea}: a layer under the screens includes the screen header {incluido}")
+            if (rel.startswith("pos_core/") and toks[k + 1][1].startswith('"')
+                    and incluye_del_nucleo_la_app(raiz, ruta, incluido)):
+                hallazgos.append(f"{rel}:{linea}: the core includes the app's header {incluido}")
             if rel.startswith("host/") and toks[k + 1][1].startswith('"'):
                 propio = [os.path.join(os.path.dirname(ruta), incluido)] + [
                     os.path.join(raiz, "host", d, incluido) for d in ("comun", "linux", "win32")] + [
@@ -354,7 +418,7 @@ def main():
         for h in hallazgos:
             print("  " + h)
         sys.exit(1)
-    print("The code keeps the naming, layering and file-size rules.")
+    print("The code keeps the naming, layering, SQL and file-size rules.")
 
 
 if __name__ == "__main__":

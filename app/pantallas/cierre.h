@@ -31,7 +31,6 @@ public:
     Encabezado* encabezado() const { return _encabezado; }
     CampoPesos* fondo() const { return _fondo; }
     CampoPesos* contadoCampo() const { return _contadoCampo; }
-    BotonPrincipal* botonAbrir() const { return _botonAbrir; }
     BotonPrincipal* botonCerrar() const { return _botonCerrar; }
     std::optional<qint64> contado() const { return _contado; }
     // The result box's word ("Cuadra", "Falta", "Sobra") and amount, empty while nothing is counted.

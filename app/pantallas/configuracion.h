@@ -81,7 +81,6 @@ public:
     QString paletaId() const { return _id; }
     void ponerActual(bool actual);
     bool actual() const { return _actual; }
-    double escalaCheck() const { return _check; }
     QSize sizeHint() const override;
 
 protected:

@@ -119,7 +119,6 @@ private:
     std::optional<QString> _seleccionado;
     std::function<void(const QString&)> _accion;
     bool _compacto = false;
-    bool _medido = false;
     QWidget* _cabecera = nullptr;
     ListaLarga* _lista = nullptr;
 };
@@ -182,7 +181,6 @@ public:
     QPushButton* botonCargar() const { return _botonCargar; }
     QPushButton* botonDescargar() const { return _botonDescargar; }
     QMenu* menuOrden() const { return _menuOrden; }
-    QMenu* menuDescargas() const { return _menuDescargas; }
     QLabel* conteo() const { return _conteo; }
     TablaProductos* tabla() const { return _tabla; }
     AvisoEjemplos* avisoEjemplos() const { return _avisoEjemplos; }

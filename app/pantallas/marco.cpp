@@ -425,8 +425,6 @@ void Persona::poner(const Usuario& u, bool compacto) {
     _textos->setVisible(!compacto);
 }
 
-bool Persona::muestraRol() const { return _textos->isVisibleTo(this) && _rol->isVisibleTo(this); }
-
 // -------------------------------------------------------------------------------------------- BarraSuperior
 BarraSuperior::BarraSuperior(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
     setObjectName(QStringLiteral("barraSuperior"));

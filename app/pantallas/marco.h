@@ -110,7 +110,6 @@ public:
     Persona(QWidget* padre = nullptr);
     void poner(const Usuario& u, bool compacto);
     QString iniciales() const { return _iniciales; }
-    bool muestraRol() const;
 
 private:
     QWidget* _circulo;
@@ -187,7 +186,6 @@ public:
     static bool seGuarda(Seccion s);
     // The section switch being drawn now, if any.
     TransicionSeccion* transicion() const { return _transicion; }
-    Aviso* avisoActualizacion() const { return _avisoActualizacion; }
     Aviso* avisoRespaldo() const { return _avisoRespaldo; }
 
     QCoro::Task<void> _actualizarAhora();

@@ -36,7 +36,6 @@ public:
     CampoPin* campoPin() const { return _pin; }
     CampoPin* campoRepetir() const { return _repetir; }
     QComboBox* quienEres() const { return _quien; }
-    BotonPrincipal* botonPrincipal() const { return _principal; }
 
     QCoro::Task<void> _seguir();
     void _guardar();

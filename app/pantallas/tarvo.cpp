@@ -97,15 +97,6 @@ LectorCodigos::Momento momentoDe(const QKeyEvent* e) {
 }
 }  // namespace
 
-QString textoModo(Modo m) {
-    switch (m) {
-    case Modo::venta: return QStringLiteral("_Modo.venta");
-    case Modo::cobro: return QStringLiteral("_Modo.cobro");
-    case Modo::lista: return QStringLiteral("_Modo.lista");
-    }
-    return {};
-}
-
 // ------------------------------------------------------------------------------------------- PantallaTarvo
 PantallaTarvo::PantallaTarvo(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
     setObjectName(QStringLiteral("pantallaTarvo"));

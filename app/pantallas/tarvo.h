@@ -35,7 +35,6 @@ class PantallaTarvo;
 class FilaDeslizable;
 
 enum class Modo { venta, cobro, lista };
-QString textoModo(Modo m);  // "_Modo.venta"
 
 namespace tarvo_iconos {
 inline constexpr Icono lupa{0xe8b6, "search"};
@@ -78,8 +77,6 @@ public:
     const Producto& producto() const { return _producto; }
     std::optional<qint64> cantidad() const { return _cantidad; }
     void ponerCantidad(std::optional<qint64> cantidad);
-    bool encima() const { return _encima; }
-    bool presionada() const { return _presionada; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

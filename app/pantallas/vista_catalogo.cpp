@@ -449,8 +449,6 @@ void VistaCatalogo::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
-std::optional<QString> VistaCatalogo::categoriaElegida() const { return _filtroCategoria; }
-
 void VistaCatalogo::refrescar() {
     CatalogoTienda cat = _catalogo();
     const QString textoBusqueda = _busqueda->text();

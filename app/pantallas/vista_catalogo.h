@@ -122,8 +122,6 @@ public:
     QWidget* vacioElegidos() const { return _vacioElegidos; }
     const std::vector<std::unique_ptr<Eleccion>>& elecciones() const { return _elecciones; }
     FilaElegida* filaElegida(const QString& codigo) const;
-    const QSet<QString>& yaTiene() const { return _yaTiene; }
-    bool agregando() const { return _agregando; }
     void refrescarAhora() { refrescar(); }
 
 protected:
@@ -134,7 +132,6 @@ private:
     void refrescar();
     void refrescarElegidos();
     bool marcado(const QString& codigo) const;
-    std::optional<QString> categoriaElegida() const;
 
     EstadoApp& _estado;
     std::function<void()> _alVolver;

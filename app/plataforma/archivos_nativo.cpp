@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
@@ -87,12 +86,6 @@ QCoro::Task<QString> guardarFoto(QString nombreElegido, QByteArray bytes, QStrin
     const QString ruta = QDir(carpeta).filePath(QString::number(HoraChile::ahoraMs()) + QLatin1Char('.') + ext);
     escribir(ruta, bytes);
     co_return ruta;
-}
-
-QImage proveedorFoto(const QString& ruta) {
-    QImageReader r(ruta);
-    r.setAutoTransform(true);
-    return r.read();
 }
 
 bool fotoDisponible(const QString& ruta) { return !ruta.isEmpty() && QFileInfo::exists(ruta); }

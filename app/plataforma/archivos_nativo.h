@@ -21,8 +21,6 @@ QCoro::Task<std::optional<QString>> guardarYAbrirPdf(QByteArray bytes, QString n
 QCoro::Task<std::optional<QString>> guardarExcel(QByteArray bytes, QString nombreSugerido);
 // Copies a picked image into the photo folder of the data folder; returns the new path.
 QCoro::Task<QString> guardarFoto(QString nombreElegido, QByteArray bytes, QString carpetaDatos);
-// The image of a stored photo (null image when it cannot be read).
-QImage proveedorFoto(const QString& ruta);
 bool fotoDisponible(const QString& ruta);
 
 // Opens a saved file with its associated program (replaceable; by default the desktop's opener).

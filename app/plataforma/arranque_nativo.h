@@ -3,7 +3,7 @@
 #include <exception>
 
 namespace arranque_nativo {
-// The per-user data folder (created when missing). Tests point it elsewhere with carpetaDatosFija.
+// The per-user data folder (created when missing). Tests point it elsewhere with fijarCarpetaDatos.
 QString carpetaDatos();
 // Replaces the data folder (tests, and the app entry when the host names it).
 void fijarCarpetaDatos(const QString& carpeta);

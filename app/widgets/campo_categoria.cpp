@@ -128,11 +128,6 @@ void CampoCategoria::_poner(const QString& valor) {
         emit cambio(_valor);
 }
 
-void CampoCategoria::ponerCategorias(QStringList categorias) {
-    _categorias = std::move(categorias);
-    _reconstruir();
-}
-
 void CampoCategoria::ponerError(std::optional<QString> error) {
     _error->setText(error.value_or(QString()));
     _error->setVisible(error.has_value());

@@ -25,13 +25,12 @@ public:
     // The value of the creation entry: NUL followed by "crear", which no category name can be.
     static const QString kCrear;
 
-    // categorias: the names the caller offers (it reloads them when it likes, through ponerCategorias).
+    // categorias: the names the caller offers.
     CampoCategoria(EstadoApp& estado, QStringList categorias, QWidget* padre = nullptr);
 
     // The chosen category's name, as the caller reads it when it saves.
     QString valor() const { return _valor; }
     void ponerValor(const QString& valor);
-    void ponerCategorias(QStringList categorias);
     void ponerError(std::optional<QString> error);
     QString error() const;
     QString ayuda() const;

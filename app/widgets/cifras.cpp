@@ -91,13 +91,6 @@ void TextoCifras::ponerAlineacion(Qt::Alignment a) {
     update();
 }
 
-void TextoCifras::ponerTamano(double tamano, QFont::Weight peso) {
-    _tamano = tamano;
-    _peso = peso;
-    updateGeometry();
-    update();
-}
-
 QSize TextoCifras::sizeHint() const {
     const QFont f = fuenteActual();
     QFontMetricsF m(f);

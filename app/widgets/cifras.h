@@ -22,7 +22,6 @@ public:
     void ponerTexto(const QString& texto);
     void ponerColor(QColor color);
     void ponerAlineacion(Qt::Alignment a);
-    void ponerTamano(double tamano, QFont::Weight peso);
     QString texto() const { return _texto; }
     QColor color() const { return _color; }
     QFont fuenteActual() const;

@@ -22,8 +22,6 @@ public:
     QList<QWidget*> hijos() const { return _hijos; }
 
     bool desborda() const { return _desborda; }
-    bool puedeAtras() const { return _puedeAtras; }
-    bool puedeAdelante() const { return _puedeAdelante; }
     int desplazamiento() const;
     int desplazamientoMaximo() const;
     QScrollArea* area() const { return _area; }

@@ -178,10 +178,6 @@ Sentencia& Sentencia::bind(int i, std::nullptr_t) {
     comprobar(sqlite3_bind_null(_st, i));
     return *this;
 }
-Sentencia& Sentencia::bindBlob(int i, const QByteArray& v) {
-    comprobar(sqlite3_bind_blob(_st, i, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
-    return *this;
-}
 
 bool Sentencia::paso() {
     _con->raw();

@@ -81,7 +81,6 @@ public:
     Sentencia& bind(int i, std::nullptr_t);
     Sentencia& bind(int i, const std::optional<QString>& v) { return v ? bind(i, *v) : bind(i, nullptr); }
     Sentencia& bind(int i, const std::optional<qint64>& v) { return v ? bind(i, *v) : bind(i, nullptr); }
-    Sentencia& bindBlob(int i, const QByteArray& v);
 
     // Binds every argument in order from position 1.
     template <typename... T> Sentencia& args(const T&... v) {
