@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 #include <QtMath>
+#include <algorithm>
 
 namespace cifras {
 namespace {
@@ -22,6 +23,13 @@ double celda(const QFontMetricsF& m) {
 // as replacement marks.
 QStringList trozosCifras(const QString& texto) {
     QStringList r;
+    // Amounts are plain Latin text, one character per UTF-16 unit (no emoji, no combining accent, no CR LF):
+    // no need to ask for the boundaries.
+    if (std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x300; })) {
+        for (QChar c : texto)
+            r << QString(c);
+        return r;
+    }
     QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, texto);
     qsizetype desde = 0;
     for (qsizetype hasta = f.toNextBoundary(); hasta > 0; hasta = f.toNextBoundary()) {
