@@ -40,7 +40,7 @@ DialogoCategorias::DialogoCategorias(QWidget* contexto, Pos& pos, Usuario usuari
     fila->setContentsMargins(0, 0, 0, 0);
     _texto = new CampoTexto(QStringLiteral("Nueva categoría"));
     _texto->setObjectName(QStringLiteral("campoNuevaCategoria"));
-    _texto->ponerMaximo(40);
+    _texto->ponerMaximoLetras(40);
     _texto->ponerSugerencia(AyudasDelRubro::ejemploCategorias(RubroDeLaTienda::rubro(_pos)));
     _texto->entrada()->setInputMethodHints(Qt::ImhPreferUppercase);
     _texto->alEnviar = [this] { errores::proteger([this] { _agregar(); }); };

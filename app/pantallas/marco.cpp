@@ -4,6 +4,7 @@
 #include "error_pos.h"
 #include "errores.h"
 #include "escala.h"
+#include "letras.h"
 #include "pantallas/ajuste_pantalla.h"
 #include "plataforma/actualizar_nativo.h"
 #include "plataforma/arranque_nativo.h"
@@ -18,6 +19,7 @@
 #include "widgets/logo_3d.h"
 
 #include <QCoreApplication>
+#include <QTextBoundaryFinder>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -35,8 +37,12 @@ QString iniciales(const QString& nombre) {
     const QStringList palabras = nombre.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (palabras.isEmpty())
         return QStringLiteral("?");
-    // A whole character, so a letter outside the basic plane is not cut in half.
-    auto primera = [](const QString& p) { return p.at(0).isHighSurrogate() && p.size() > 1 ? p.left(2) : p.left(1); };
+    // A whole character as a person sees it, so an emoji or a flag is never cut in half.
+    auto primera = [](const QString& p) {
+        QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, p);
+        const qsizetype fin = f.toNextBoundary();
+        return p.left(fin > 0 ? fin : 1);
+    };
     if (palabras.size() == 1)
         return primera(palabras.first()).toUpper();
     return (primera(palabras.first()) + primera(palabras.last())).toUpper();
@@ -280,7 +286,7 @@ void MenuLateral::refrescar() {
         while (!corto.isEmpty() &&
                m.boundingRect(QRect(0, 0, ancho, 10000), Qt::TextWordWrap, corto + QStringLiteral("…")).height() >
                    m.lineSpacing() * 2)
-            corto.chop(1);
+            corto = letras::sinUltima(corto);
         corto += QStringLiteral("…");
     }
     _nombre->setText(corto);

@@ -1,10 +1,12 @@
 // The category chooser and its two dialogs: what is offered, creation and correction on the spot, the texts
 // that depend on the number of products, and the core's refusals shown inside the dialogs.
 #include "apoyo_inventario.h"
+#include "apoyo_teclado.h"
 #include "widgets/campo_categoria.h"
 #include "widgets/campo_texto.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -77,7 +79,6 @@ TEST(CampoCategoria, CrearYCancelarDejaLaAnteriorYCrearLaElige) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->titulo(), "Crear categoría nueva");
     EXPECT_EQ(d->campo()->entrada()->placeholderText(), "Ej.: Bebidas, Aseo, Regalos");
-    EXPECT_EQ(d->campo()->entrada()->maxLength(), 40);
     QTest::keyClick(d, Qt::Key_Escape);
     pruebas::esperar(std::move(t));
     EXPECT_EQ(c->valor(), "Bebidas");
@@ -117,6 +118,71 @@ TEST(CampoCategoria, DosCorreccionesSeguidasDejanSoloElUltimoNombre) {
     EXPECT_EQ(entradas(c->desplegable()), (QStringList{"Aseo", "Bebidas frías", "Crear categoría nueva…"}));
     EXPECT_EQ(b.pos().productos().buscar(10, "Jugo").at(0).categoria, "Bebidas frías");
     EXPECT_EQ(c->version(), 2);
+}
+
+namespace {
+QString manzanas(int n) {
+    QString r;
+    for (int i = 0; i < n; ++i)
+        r += QString::fromUtf8("\U0001F34E");  // one letter, two UTF-16 units
+    return r;
+}
+
+QStringList textosDe(QWidget* w) {
+    QStringList r;
+    for (auto* l : w->findChildren<QLabel*>())
+        r << l->text();
+    return r;
+}
+}  // namespace
+
+// The name counts letters as a person sees them and is never cut: a pasted name of emoji is stored exactly
+// as typed (a cut by UTF-16 units left half an emoji, stored as "?"), and a paste past 40 letters is refused
+// whole.
+TEST(CampoCategoria, UnNombreConEmojiSeGuardaEnteroYNuncaSeCorta) {
+    using prueba_teclado::pegar;
+    using prueba_teclado::tecla;
+    Banco b;
+    const QString frutas = QStringLiteral("Frutas ") + manzanas(20);  // 27 letters, 47 UTF-16 units
+    auto t = DialogoNuevaCategoria::abrir(b.ventana.get(), b.pos(), b.admin());
+    auto* d = b.dialogo<DialogoNuevaCategoria>();
+    ASSERT_NE(d, nullptr);
+    QLineEdit* entrada = d->campo()->entrada();
+    pegar(entrada, frutas);
+    EXPECT_EQ(d->campo()->texto(), frutas);
+    EXPECT_TRUE(textosDe(d->campo()).contains("27/40")) << textosDe(d->campo()).join(" | ").toStdString();
+    pegar(entrada, manzanas(13));
+    EXPECT_EQ(d->campo()->texto(), frutas + manzanas(13)) << "40 letters fit";
+    pegar(entrada, manzanas(1));
+    EXPECT_EQ(d->campo()->texto(), frutas + manzanas(13)) << "the 41st letter is refused, not cut";
+    tecla(entrada, Qt::Key_Return);
+    EXPECT_EQ(pruebas::esperar(std::move(t)), std::optional<QString>(frutas + manzanas(13)));
+    EXPECT_EQ(b.pos().productos().categorias(), QStringList{frutas + manzanas(13)});
+}
+
+// A long category (an import takes any length) is shown whole for correction, shortened a whole letter at a
+// time, refused by the core while still too long, and saved once it fits.
+TEST(CampoCategoria, UnaCategoriaLargaSeCorrigeEnteraLetraPorLetra) {
+    using prueba_teclado::tecla;
+    Banco b;
+    const QString larga = manzanas(42);
+    b.producto("Manzana", larga);
+    auto t = DialogoRenombrarCategoria::abrir(b.ventana.get(), b.pos(), b.admin(), larga);
+    auto* d = b.dialogo<DialogoRenombrarCategoria>();
+    ASSERT_NE(d, nullptr);
+    QLineEdit* entrada = d->campo()->entrada();
+    EXPECT_EQ(d->campo()->texto(), larga);
+    tecla(entrada, Qt::Key_End);
+    tecla(entrada, Qt::Key_Backspace);
+    EXPECT_EQ(d->campo()->texto(), manzanas(41));
+    tecla(entrada, Qt::Key_A);
+    EXPECT_EQ(d->campo()->texto(), manzanas(41)) << "no longer while over the limit";
+    tecla(entrada, Qt::Key_Return);
+    EXPECT_EQ(d->campo()->error(), "El nombre es muy largo (máximo 40 letras).");
+    tecla(entrada, Qt::Key_Backspace);
+    tecla(entrada, Qt::Key_Return);
+    EXPECT_EQ(pruebas::esperar(std::move(t)), std::optional<QString>(manzanas(40)));
+    EXPECT_EQ(b.pos().productos().categorias(), QStringList{manzanas(40)});
 }
 
 TEST(CampoCategoria, CorreccionDevuelveElNombreSinBlancosSobrantes) {

@@ -1,6 +1,7 @@
 // The unit chooser, the unit dialog and the units dialog: hidden and unknown units, creation and correction,
 // the sold-in-parts switch proposed from the name, the texts that depend on the use, and the refusals.
 #include "apoyo_inventario.h"
+#include "apoyo_teclado.h"
 #include "db/sqlite.h"
 #include "widgets/campo_texto.h"
 #include "widgets/campo_unidad.h"
@@ -132,6 +133,26 @@ TEST(CampoUnidad, ElNombreCuentaLasLetrasComoSeVen) {
     EXPECT_TRUE(contadores.contains("30/30")) << contadores.join(" | ").toStdString();
     d._guardar();
     EXPECT_TRUE(b.pos().productos().buscarUnidad(cajas));
+}
+
+// Thirty flags are thirty letters, but a product could not store their code: the dialog says so under the
+// name and creates nothing (a unit that no product could use was created before, and the save failed later).
+TEST(CampoUnidad, UnNombreQueNoSePuedeGuardarSeExplicaEnElDialogo) {
+    Banco b;
+    QString banderas;
+    for (int i = 0; i < 30; ++i)
+        banderas += QString::fromUtf8("\U0001F1E8\U0001F1F1");
+    auto t = DialogoUnidad::abrir(b.ventana.get(), b.pos(), b.admin(), std::nullopt);
+    auto* d = b.dialogo<DialogoUnidad>();
+    ASSERT_NE(d, nullptr);
+    prueba_teclado::pegar(d->campo()->entrada(), banderas);
+    EXPECT_EQ(d->campo()->texto(), banderas);
+    prueba_teclado::tecla(d->campo()->entrada(), Qt::Key_Return);
+    EXPECT_EQ(d->campo()->error(), "Ese nombre no se puede guardar: las banderas y los emoji con tono de piel ocupan "
+                                   "más que una letra. Acórtalo o usa menos emoji.");
+    EXPECT_FALSE(b.pos().productos().buscarUnidad(banderas));
+    d->cerrar(0);
+    EXPECT_EQ(pruebas::esperar(std::move(t)), std::nullopt);
 }
 
 TEST(CampoUnidad, CorregirNoProponeDesdeElNombreYCambiaLosProductos) {

@@ -1,3 +1,4 @@
+#include "apoyo_texto_dibujado.h"
 #include "apoyo_widgets.h"
 #include "error_pos.h"
 #include "errores.h"
@@ -638,6 +639,27 @@ TEST(Cifras, DigitosDeIgualAncho) {
         return -1;
     };
     EXPECT_NEAR(primeraColumna(a), primeraColumna(b), 1);
+}
+
+// Figures of equal width next to a unit made of emoji: each emoji is measured and drawn whole, and a text too
+// long for its box is cut a whole character at a time, so no half of one is ever drawn as a replacement mark.
+TEST(Cifras, UnTextoConEmojiSeMideYSeAcortaPorLetras) {
+    prepararTema();
+    const QFont f = fuente(16);
+    const QString manzana = QString::fromUtf8("\U0001F34E");
+    QString texto = QStringLiteral("0 ");
+    for (int i = 0; i < 30; ++i)
+        texto += manzana;
+    EXPECT_DOUBLE_EQ(cifras::ancho(f, manzana), QFontMetricsF(f).horizontalAdvance(manzana));
+    for (const double ancho : {50.0, 61.0, 90.0, 5000.0}) {
+        const QStringList dibujados = prueba_texto::textosDe(QSize(6000, 40), [&](QPainter& p) {
+            cifras::dibujar(p, QRectF(0, 0, ancho, 40), Qt::AlignRight | Qt::AlignVCenter, texto, f);
+        });
+        EXPECT_TRUE(prueba_texto::enteros(dibujados)) << ancho << ": " << dibujados.join("|").toStdString();
+        const QString junto = dibujados.join(QString());
+        EXPECT_TRUE(junto.startsWith(QStringLiteral("0 "))) << ancho;
+        EXPECT_EQ(junto == texto, ancho == 5000.0) << ancho << ": " << junto.toStdString();
+    }
 }
 
 // The rows where a field's icons leave ink, top and bottom, within the columns [desde, hasta).

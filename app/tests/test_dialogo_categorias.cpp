@@ -57,7 +57,13 @@ TEST(DialogoCategorias, AgregarRecortaAvisaYRechazaRepetidas) {
     EXPECT_EQ(t.d->nombres(), QStringList{});
     ASSERT_NE(t.d->findChild<QLabel*>("sinCategorias"), nullptr);
     EXPECT_EQ(t.d->findChild<QLabel*>("sinCategorias")->text(), "Todavía no hay categorías.");
-    EXPECT_EQ(t.d->campo()->entrada()->maxLength(), 40);
+    QString cajas;  // forty letters, eighty UTF-16 units: they fit whole
+    for (int i = 0; i < 40; ++i)
+        cajas += QString::fromUtf8("\U0001F4E6");
+    t.d->campo()->ponerTexto(cajas);
+    QTest::keyClicks(t.d->campo()->entrada(), "x");
+    EXPECT_EQ(t.d->campo()->texto(), cajas);
+    t.d->campo()->ponerTexto(QString());
     EXPECT_EQ(t.d->campo()->entrada()->placeholderText(), "Ej.: Bebidas, Aseo, Regalos");
 
     t.agregar("  Frutas   y   verduras ");

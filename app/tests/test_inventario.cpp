@@ -1,6 +1,7 @@
 // Inventory screen: query, filters, order, empty states, table layout, side-panel guard, samples notice,
 // spreadsheet downloads and the import from a real workbook, driven through the real widgets.
 #include "apoyo_pantalla_inventario.h"
+#include "apoyo_texto_dibujado.h"
 #include "errores.h"
 #include "pantallas/dialogo_categorias.h"
 #include "pantallas/editor_producto.h"
@@ -268,6 +269,23 @@ TEST(Inventario, CeldaDeStock) {
         EXPECT_EQ(c.estado(), estado) << stock;
         EXPECT_EQ(c.toolTip(), ayuda) << stock;
     }
+}
+
+// A stock whose unit is thirty emoji (its abbreviation is the name) is cut whole letters at a time, never
+// into halves drawn as replacement marks ("0 ��…").
+TEST(Inventario, CeldaDeStockConUnidadDeEmojiNoDibujaMitades) {
+    QString manzanas;
+    for (int i = 0; i < 30; ++i)
+        manzanas += QString::fromUtf8("\U0001F34E");
+    Producto p = producto("M", "Manzana", 1, 0);
+    p.unidad = Unidad::otra(manzanas, false);
+    CeldaStock c;
+    c.resize(150, 40);
+    c.poner(p);
+    const QStringList dibujados = prueba_texto::textosDe(&c);
+    ASSERT_FALSE(dibujados.isEmpty());
+    EXPECT_TRUE(prueba_texto::enteros(dibujados)) << dibujados.join("|").toStdString();
+    EXPECT_TRUE(dibujados.contains(QStringLiteral("…"))) << dibujados.join("|").toStdString();
 }
 
 TEST(Inventario, CambiosSinGuardarSePreguntanAlCambiarDeProducto) {

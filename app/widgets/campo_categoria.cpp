@@ -187,7 +187,7 @@ DialogoRenombrarCategoria::DialogoRenombrarCategoria(QWidget* contexto, Pos& pos
     setObjectName(QStringLiteral("dialogoRenombrarCategoria"));
     _campo = new CampoTexto(QStringLiteral("Nombre correcto"));
     _campo->setObjectName(QStringLiteral("campoNombreCategoria"));
-    _campo->ponerMaximo(40);
+    _campo->ponerMaximoLetras(40);
     _campo->ponerTexto(_nombre);
     _campo->entrada()->setInputMethodHints(Qt::ImhPreferUppercase);
     _campo->alEnviar = [this] { errores::proteger([this] { _guardar(); }); };
@@ -252,7 +252,7 @@ DialogoNuevaCategoria::DialogoNuevaCategoria(QWidget* contexto, Pos& pos, Usuari
     setObjectName(QStringLiteral("dialogoNuevaCategoria"));
     _campo = new CampoTexto(QStringLiteral("Nombre de la categoría"));
     _campo->setObjectName(QStringLiteral("campoNuevaCategoria"));
-    _campo->ponerMaximo(40);
+    _campo->ponerMaximoLetras(40);
     _campo->ponerSugerencia(AyudasDelRubro::ejemploCategorias(RubroDeLaTienda::rubro(_pos)));
     _campo->entrada()->setInputMethodHints(Qt::ImhPreferUppercase);
     _campo->alEnviar = [this] { errores::proteger([this] { _crear(); }); };

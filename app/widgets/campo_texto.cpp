@@ -12,6 +12,7 @@
 #include <QStylePainter>
 #include "widgets/iconos.h"
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollArea>
 
 #include <QFontMetricsF>
@@ -25,16 +26,26 @@
 #include <QtMath>
 
 namespace {
-// Refuses an edit that would leave more than the given number of characters as a person sees them.
+// Refuses an edit that would leave more than the given number of characters as a person sees them, so a
+// typed or pasted text is never cut (a cut by UTF-16 units would split an emoji and store "?"). A longer text
+// put in by the program (a long imported name to correct) is shown whole, and every edit that does not make
+// it longer is let through, so it can be shortened letter by letter.
 class ValidadorLetras : public QValidator {
 public:
-    ValidadorLetras(int maximo, QObject* padre) : QValidator(padre), _maximo(maximo) {}
+    ValidadorLetras(int maximo, QLineEdit* entrada) : QValidator(entrada), _maximo(maximo) {
+        _actual = letras::contar(entrada->text());
+        connect(entrada, &QLineEdit::textChanged, this, [this](const QString& t) { _actual = letras::contar(t); });
+    }
     State validate(QString& texto, int&) const override {
-        return letras::contar(texto) <= _maximo ? Acceptable : Invalid;
+        const int n = letras::contar(texto);
+        if (n <= _maximo)
+            return Acceptable;
+        return n <= _actual ? Intermediate : Invalid;
     }
 
 private:
     int _maximo;
+    int _actual = 0;  // letters of the text the field holds now
 };
 }  // namespace
 
@@ -83,17 +94,23 @@ CampoTexto::CampoTexto(const QString& etiqueta, QWidget* padre) : QWidget(padre)
         if (alEnviar)
             alEnviar();
     });
+    // A line edit stays silent on Enter while its text is over the limit; the form still answers, with the
+    // refusal that says how long the text may be.
+    _entrada->installEventFilter(this);
+}
+
+bool CampoTexto::eventFilter(QObject* objeto, QEvent* e) {
+    if (objeto == _entrada && e->type() == QEvent::KeyPress && _maximoLetras > 0 && !_entrada->hasAcceptableInput()) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !k->isAutoRepeat() && alEnviar)
+            alEnviar();
+    }
+    return QWidget::eventFilter(objeto, e);
 }
 
 QString CampoTexto::texto() const { return _entrada->text(); }
 void CampoTexto::ponerTexto(const QString& texto) { _entrada->setText(texto); }
 void CampoTexto::ponerSugerencia(const QString& sugerencia) { _entrada->setPlaceholderText(sugerencia); }
-
-void CampoTexto::ponerMaximo(int n) {
-    _entrada->setMaxLength(n);
-    _contador->show();
-    contar();
-}
 
 void CampoTexto::ponerMaximoLetras(int n) {
     _maximoLetras = n;
@@ -103,15 +120,9 @@ void CampoTexto::ponerMaximoLetras(int n) {
 }
 
 void CampoTexto::contar() {
-    if (_maximoLetras > 0) {
+    if (_maximoLetras > 0)
         _contador->setText(QString::number(letras::contar(_entrada->text())) + QLatin1Char('/') +
                            QString::number(_maximoLetras));
-        return;
-    }
-    if (_contador->isHidden() && _entrada->maxLength() >= 32767)
-        return;
-    _contador->setText(QString::number(_entrada->text().size()) + QLatin1Char('/') +
-                       QString::number(_entrada->maxLength()));
 }
 
 void CampoTexto::ponerAyuda(std::optional<QString> ayuda) {

@@ -17,9 +17,8 @@ public:
     QString texto() const;
     void ponerTexto(const QString& texto);
     void ponerSugerencia(const QString& sugerencia);
-    // At most n characters, with the counter "k/n" under the field.
-    void ponerMaximo(int n);
-    // The same, counting characters as a person sees them (an emoji or an accented letter is one).
+    // At most n characters as a person sees them (an emoji or an accented letter is one), with the counter
+    // "k/n" under the field. Never cuts: an edit past the limit is refused whole.
     void ponerMaximoLetras(int n);
     void ponerAyuda(std::optional<QString> ayuda);
     void ponerError(std::optional<QString> error);
@@ -31,6 +30,9 @@ public:
 
 signals:
     void cambio(const QString& texto);
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* e) override;
 
 private:
     void contar();

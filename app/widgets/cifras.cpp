@@ -4,7 +4,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QtMath>
+#include <algorithm>
 
 namespace cifras {
 namespace {
@@ -14,29 +17,56 @@ double celda(const QFontMetricsF& m) {
         c = std::max(c, m.horizontalAdvance(QChar(d)));
     return c;
 }
+
+// The text in characters as a person sees them: a digit gets its cell, and an emoji (two UTF-16 units, or
+// several joined) or a letter with its accent is measured and drawn whole, never as halves that would show
+// as replacement marks.
+QStringList trozosCifras(const QString& texto) {
+    QStringList r;
+    // Amounts are plain Latin text, one character per UTF-16 unit (no emoji, no combining accent, no CR LF):
+    // no need to ask for the boundaries.
+    if (std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x300; })) {
+        for (QChar c : texto)
+            r << QString(c);
+        return r;
+    }
+    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, texto);
+    qsizetype desde = 0;
+    for (qsizetype hasta = f.toNextBoundary(); hasta > 0; hasta = f.toNextBoundary()) {
+        r << texto.mid(desde, hasta - desde);
+        desde = hasta;
+    }
+    return r;
+}
+
+bool esCifraSola(const QString& parte) { return parte.size() == 1 && parte[0].isDigit(); }
+
+double anchoTrozos(const QFontMetricsF& m, double c, const QStringList& ps) {
+    double w = 0;
+    for (const QString& x : ps)
+        w += esCifraSola(x) ? c : m.horizontalAdvance(x);
+    return w;
+}
 }  // namespace
 
 double ancho(const QFont& f, const QString& texto) {
     QFontMetricsF m(f);
-    const double c = celda(m);
-    double w = 0;
-    for (QChar ch : texto)
-        w += ch.isDigit() ? c : m.horizontalAdvance(ch);
-    return w;
+    return anchoTrozos(m, celda(m), trozosCifras(texto));
 }
 
 void dibujar(QPainter& p, const QRectF& r, Qt::Alignment alineacion, const QString& texto, const QFont& f) {
     QFontMetricsF m(f);
     const double c = celda(m);
-    QString t = texto;
-    if (ancho(f, t) > r.width() + 0.5) {
-        // Cut with an ellipsis, keeping the start of the text.
+    QStringList t = trozosCifras(texto);
+    if (anchoTrozos(m, c, t) > r.width() + 0.5) {
+        // Cut with an ellipsis, keeping the start of the text, a whole character at a time.
         const QString puntos = QStringLiteral("…");
-        while (!t.isEmpty() && ancho(f, t + puntos) > r.width())
-            t.chop(1);
-        t += puntos;
+        const double anchoPuntos = m.horizontalAdvance(puntos);
+        while (!t.isEmpty() && anchoTrozos(m, c, t) + anchoPuntos > r.width())
+            t.removeLast();
+        t << puntos;
     }
-    const double w = ancho(f, t);
+    const double w = anchoTrozos(m, c, t);
     double x = r.left();
     if (alineacion & Qt::AlignRight)
         x = r.right() - w;
@@ -51,14 +81,14 @@ void dibujar(QPainter& p, const QRectF& r, Qt::Alignment alineacion, const QStri
         y = r.top() + (r.height() - (m.ascent() + m.descent())) / 2 + m.ascent();
     p.save();
     p.setFont(f);
-    for (QChar ch : t) {
-        if (ch.isDigit()) {
-            const double a = m.horizontalAdvance(ch);
-            p.drawText(QPointF(x + (c - a) / 2, y), QString(ch));
+    for (const QString& parte : t) {
+        if (esCifraSola(parte)) {
+            const double a = m.horizontalAdvance(parte);
+            p.drawText(QPointF(x + (c - a) / 2, y), parte);
             x += c;
         } else {
-            p.drawText(QPointF(x, y), QString(ch));
-            x += m.horizontalAdvance(ch);
+            p.drawText(QPointF(x, y), parte);
+            x += m.horizontalAdvance(parte);
         }
     }
     p.restore();

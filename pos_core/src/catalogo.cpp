@@ -2,6 +2,7 @@
 
 #include "carrito.h"
 #include "dinero.h"
+#include "letras.h"
 #include "pos.h"
 
 #include <QRegularExpression>
@@ -189,7 +190,7 @@ int CatalogoTienda::renombrarCategoria(const QString& antes, const QString& nuev
     const QString nueva = nuevaEscrita.trimmed().replace(espacios, QStringLiteral(" "));
     if (nueva.isEmpty())
         throw ErrorPos(QStringLiteral("Escribe el nombre de la categoría."));
-    if (nueva.size() > 40)
+    if (letras::contar(nueva) > 40)
         throw ErrorPos(QStringLiteral("El nombre es muy largo (máximo 40 letras)."));
     if (nueva == antes)
         return 0;

@@ -64,12 +64,19 @@ const Unidad& Unidad::kilo() {
     return integradas()[3];
 }
 
+bool Unidad::cabeCodigo(const QString& nombre) {
+    // "otra:" + the flag digit + ":" + the name as the code stores it.
+    return 7 + letras::puntosDeCodigo(nombre.simplified()) <= kLargoCodigo;
+}
+
 Unidad Unidad::otra(const QString& nombre, bool decimales) {
     QString n = nombre.simplified();
     if (n.isEmpty())
         throw ErrorArgumento(QStringLiteral("La unidad necesita un nombre."));
     if (letras::contar(n) > 30)
         throw ErrorArgumento(QStringLiteral("El nombre de la unidad es muy largo (máximo 30 letras)."));
+    if (!cabeCodigo(n))
+        throw ErrorArgumento(QStringLiteral("El código de la unidad no cabe: ") + n);
     // Only the first UTF-16 unit is raised; a name starting outside the BMP keeps its first character.
     if (!n[0].isSurrogate())
         n[0] = n[0].toUpper();

@@ -36,8 +36,14 @@ struct Unidad {
 
     // Throws ErrorArgumento "Unidad desconocida: <code>" for a code that is neither built in nor custom.
     static Unidad desdeCodigo(const QString& codigo);
-    // A custom unit; throws ErrorArgumento for an empty name or one longer than 30 characters.
+    // A custom unit; throws ErrorArgumento for an empty name, one longer than 30 characters, or one whose code
+    // does not fit where codes are stored (`cabeCodigo`).
     static Unidad otra(const QString& nombre, bool decimales);
+    // Stored codes hold at most 60 code points (the product tables of the till and of the cloud check it).
+    // Thirty letters always fit as plain letters, but a flag or an emoji with a skin tone is one letter made of
+    // two or more code points, so a name of thirty of them would make a code that no product could store.
+    static constexpr int kLargoCodigo = 60;
+    static bool cabeCodigo(const QString& nombre);
     // The built-in unit a typed or imported word names, or none.
     static std::optional<Unidad> desdeTexto(const QString& texto);
     // Whether a new unit of this name is proposed as sold in parts (litres, grams, ...).

@@ -7,6 +7,7 @@
 import datetime
 import json
 import sys
+import os
 import zipfile
 
 TIPOS = """<?xml version="1.0" encoding="UTF-8"?>
@@ -217,6 +218,35 @@ def hacer(tipo, out):
                                    '<row r="2"><c r="A2" t="inlineStr"><is><t>Pan</t></is></c><c r="B2"><v>5</v></c></row>'
                                    '<row r="200001"><c r="A200001" t="inlineStr"><is><t>Leche</t></is></c>'
                                    '<c r="B200001"><v>9</v></c></row>'))
+    elif tipo == "fin_lejano":
+        # A two-product list with a stray word at the sheet's last row.
+        libro_minimo(out, hoja_con('<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="s"><v>4</v></c></row>'
+                                   '<row r="2"><c r="A2" t="inlineStr"><is><t>Pan</t></is></c><c r="B2"><v>5</v></c></row>'
+                                   '<row r="3"><c r="A3" t="inlineStr"><is><t>Leche</t></is></c><c r="B3"><v>9</v></c></row>'
+                                   '<row r="1048576"><c r="A1048576" t="inlineStr"><is><t>fin</t></is></c></row>'))
+    elif tipo == "lista_larga":
+        # A list that really runs past the last row read: 200 001 products below the titles.
+        filas = ['<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="s"><v>4</v></c></row>']
+        for n in range(2, 200003):
+            filas.append('<row r="%d"><c r="A%d" t="inlineStr"><is><t>P%d</t></is></c><c r="B%d"><v>5</v></c></row>'
+                         % (n, n, n, n))
+        libro_minimo(out, hoja_con("".join(filas)))
+    elif tipo == "foto_grande":
+        # A one-product list carrying a 33 MB picture (stored as it is, as pictures barely compress).
+        libro = LIBRO_LO.replace('<sheet name="Notas" sheetId="1" state="visible" r:id="rId3"/>', "")
+        hoja = hoja_con('<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="s"><v>4</v></c></row>'
+                        '<row r="2"><c r="A2" t="inlineStr"><is><t>Pan</t></is></c><c r="B2"><v>5</v></c></row>')
+        escribir_zip(out, [("[Content_Types].xml", TIPOS), ("_rels/.rels", RELS), ("xl/workbook.xml", libro),
+                           ("xl/_rels/workbook.xml.rels", LIBRO_LO_RELS), ("xl/styles.xml", ESTILOS_LO),
+                           ("xl/sharedStrings.xml", TEXTOS_LO), ("xl/worksheets/sheet2.xml", hoja)])
+        with zipfile.ZipFile(out, "a", zipfile.ZIP_STORED) as z:
+            z.writestr("xl/media/image1.png", os.urandom(33 << 20))
+    elif tipo == "precio_en_iw":
+        # The price title just past the last column read (IV).
+        libro_minimo(out, hoja_con('<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>'
+                                   '<c r="IW1" t="inlineStr"><is><t>Precio</t></is></c></row>'
+                                   '<row r="2"><c r="A2" t="inlineStr"><is><t>A1</t></is></c>'
+                                   '<c r="B2" t="inlineStr"><is><t>Pan</t></is></c><c r="IW2"><v>5</v></c></row>'))
     elif tipo == "formula_tras_columna_ajena":
         # The price column comes after a column that no title maps; its cached value has decimals.
         libro_minimo(out, hoja_con('<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="inlineStr"><is><t>Notas'

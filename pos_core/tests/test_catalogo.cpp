@@ -175,6 +175,17 @@ TEST_F(ConPos, CatalogoRenombrarCategoria) {
     EXPECT_EQ(pos->productos().porSku("B1")->categoria, "bebidas frías");
     EXPECT_EQ(cat.renombrarCategoria("Snacks", "Picoteo", admin), 0) << "sólo en el catálogo";
     EXPECT_TRUE(cat.categorias().contains("Picoteo"));
+
+    // Forty letters as a person sees them, each an emoji of two UTF-16 units: stored whole everywhere.
+    QString manzanas;
+    for (int i = 0; i < 33; ++i)
+        manzanas += QString::fromUtf8("\U0001F34E");
+    const QString frutas = QStringLiteral("Frutas ") + manzanas;
+    EXPECT_EQ(cat.renombrarCategoria("bebidas frías", frutas, admin), 1);
+    EXPECT_EQ(cat.items()[0].categoria, frutas);
+    EXPECT_EQ(pos->productos().porSku("B1")->categoria, frutas);
+    esperaError([&] { cat.renombrarCategoria(frutas, frutas + "a", admin); },
+                "El nombre es muy largo (máximo 40 letras).");
 }
 
 TEST_F(ConPos, CatalogoCorregirUnidad) {

@@ -176,6 +176,28 @@ TEST(Texto, ContarLetrasComoSeVen) {
         EXPECT_EQ(letras::contar(QString::fromUtf8(texto)), n) << texto;
 }
 
+// Shortening a text takes whole characters (never half an emoji), and the stored length counts code points.
+TEST(Texto, QuitarLaUltimaLetraYContarPuntosDeCodigo) {
+    struct Caso {
+        const char* texto;
+        const char* sinUltima;
+        qsizetype puntos;
+    };
+    const Caso casos[] = {
+        {"", "", 0},
+        {"Caja", "Caj", 4},
+        {"0 \U0001F34E\U0001F34E", "0 \U0001F34E", 4},
+        {"Chile \U0001F1E8\U0001F1F1", "Chile ", 8},
+        {"ok \U0001F44D\U0001F3FD", "ok ", 5},
+        {"cafe\u0301", "caf", 5},
+    };
+    for (const auto& c : casos) {
+        const QString t = QString::fromUtf8(c.texto);
+        EXPECT_EQ(letras::sinUltima(t), QString::fromUtf8(c.sinUltima)) << c.texto;
+        EXPECT_EQ(letras::puntosDeCodigo(t), c.puntos) << c.texto;
+    }
+}
+
 TEST(Unidades, DesdeTextoConoceLasVeintePalabras) {
     const std::pair<const char*, const char*> palabras[] = {
         {"unidad", "unidad"}, {"unidades", "unidad"}, {"un", "unidad"},      {"u", "unidad"},

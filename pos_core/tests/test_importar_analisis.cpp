@@ -410,11 +410,43 @@ TEST_F(Analisis, ListasConValoresLejanosOColumnasAjenasSeImportan) {
 }
 
 TEST_F(Analisis, ArchivoDemasiadoGrandeLoDice) {
+    // The reading's size message stands alone in the preview (the messages themselves: ImportarLectura).
     for (const char* tipo : {"producto_fuera_de_limite", "bomba"}) {
-        auto r = importar::analizarFilas(importar::leerFilasExcel(pruebas::libroDePrueba(QString::fromUtf8(tipo))), *repo);
-        EXPECT_EQ(r.errores, QStringList{importar::kErrorTamano}) << tipo;
+        const auto lectura = importar::leerFilasExcel(pruebas::libroDePrueba(QString::fromUtf8(tipo)));
+        ASSERT_TRUE(lectura.error) << tipo;
+        auto r = importar::analizarFilas(lectura, *repo);
+        EXPECT_EQ(r.errores, QStringList{*lectura.error}) << tipo;
         EXPECT_TRUE(r.filas.empty());
     }
+}
+
+// A title right of the last column read (IV) is named with its column instead of being taken as missing or
+// left out without a word; a note there that is no title changes nothing.
+TEST_F(Analisis, UnTituloMasAllaDeLaColumnaIVLoDice) {
+    const auto mensaje = [](const char* titulo, const char* columna) {
+        return QStringList{QStringLiteral("El título «") + QString::fromUtf8(titulo) +
+                           QStringLiteral("» está en la columna ") + QString::fromUtf8(columna) +
+                           QStringLiteral(", más allá de la IV, la última que se lee. Mueve esa columna más a la "
+                                          "izquierda, junto a las demás, y vuelve a cargar el archivo.")};
+    };
+    auto precio = importar::analizarFilas(importar::leerFilasExcel(pruebas::libroDePrueba(QStringLiteral("precio_en_iw"))), *repo);
+    EXPECT_EQ(precio.errores, mensaje("Precio", "IW"));
+    EXPECT_TRUE(precio.filas.empty());
+
+    // A complete title row whose stock column lies past IV: its stock would be kept without a word.
+    xlsx::Fila titulos = {T("Producto"), T("Precio")};
+    xlsx::Fila fila = {T("Pan"), I(990)};
+    titulos.resize(300);
+    fila.resize(300);
+    titulos[299] = T(" Stock ");
+    fila[299] = I(4);
+    auto stock = analizar({titulos, fila});
+    EXPECT_EQ(stock.errores, mensaje("Stock", "KN"));
+
+    titulos[299] = T("revisado");
+    auto nota = analizar({titulos, fila});
+    EXPECT_TRUE(nota.errores.isEmpty()) << nota.errores.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(nota.filas.size(), 1u);
 }
 
 // The cell that held a formula is found in the sheet's own columns, whatever columns the reading left out.

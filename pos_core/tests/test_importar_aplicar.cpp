@@ -124,6 +124,38 @@ TEST_F(Aplicar, CrearActualizarYReactivar) {
     EXPECT_EQ(contar("SELECT COUNT(*) FROM sync_outbox") - colaAntes, 2);
 }
 
+// What the preview accepts can be stored: a new unit whose code would not fit where products keep it (thirty
+// flags are thirty letters but sixty code points) is refused on its own row with its sentence, and the other
+// rows, a unit of 26 flags included, are stored with exactly what the file says.
+TEST_F(Aplicar, UnaUnidadQueNoCabeSeRechazaEnSuFilaYLasDemasSeGuardan) {
+    const auto banderas = [](int n) {
+        QString r;
+        for (int i = 0; i < n; ++i)
+            r += QString::fromUtf8("\U0001F1E8\U0001F1F1");
+        return r;
+    };
+    const QString treinta = banderas(30), veintiseis = banderas(26);
+    const xlsx::Fila titulos = {T(QStringLiteral("Código")), T(QStringLiteral("Producto")),
+                                T(QStringLiteral("Unidad")), T(QStringLiteral("Precio"))};
+    auto r = analizar({titulos,
+                       {T(QStringLiteral("B1")), T(QStringLiteral("Banderín")), T(treinta), I(990)},
+                       {T(QStringLiteral("B2")), T(QStringLiteral("Guirnalda")), T(veintiseis), I(1990)},
+                       {T(QStringLiteral("P1")), T(QStringLiteral("Pan")), T(QStringLiteral("Bolsa")), I(500)}});
+    ASSERT_EQ(r.filas.size(), 3u);
+    EXPECT_EQ(r.filas[0].errores,
+              QStringList{QStringLiteral("Unidad «") + treinta +
+                          QStringLiteral("» no se puede guardar: sus banderas o emoji con tono de piel ocupan más "
+                                         "que una letra. Acórtala o usa menos emoji.")});
+    EXPECT_TRUE(r.filas[1].errores.isEmpty());
+    EXPECT_TRUE(r.filas[2].errores.isEmpty());
+    ASSERT_TRUE(r.puedeAplicarBuenas());
+    const auto hecho = aplicar(r.soloBuenas(), admin);
+    EXPECT_EQ(hecho.nuevos, 2);
+    EXPECT_EQ(repo->porSku(QStringLiteral("B2"))->unidad.nombre, veintiseis);
+    EXPECT_EQ(repo->porSku(QStringLiteral("P1"))->unidad.codigo, QStringLiteral("otra:0:Bolsa"));
+    EXPECT_FALSE(repo->porSku(QStringLiteral("B1")));
+}
+
 TEST_F(Aplicar, SinColumnaStockSeConservaYLosNuevosQuedanEnCero) {
     guardar(QStringLiteral("S1"), QStringLiteral("Sal"), 3000);
     auto r = analizar({{T(QStringLiteral("Producto")), T(QStringLiteral("Precio"))},

@@ -111,19 +111,39 @@ TEST(ImportarLectura, TitulosPorSinonimos) {
         << "a title matches whole, never in part";
 }
 
+// Each limit of the reader says what to do about it: the advice to split the list only when the list itself
+// runs past the last row read; a stray value far below it is named by its row; pictures are named as the cause.
 TEST(ImportarLectura, ErroresDeArchivo) {
     const QString noLeido = QStringLiteral("No se pudo leer el archivo. Verifica que sea un Excel .xlsx (no .xls ni .csv).");
-    const QString grande = QStringLiteral(
+    const QString filas = QStringLiteral(
         "El archivo es demasiado grande para importarlo. Divide la lista en archivos de hasta 200.000 filas.");
+    const QString peso = QStringLiteral(
+        "El archivo es demasiado pesado para importarlo. Copia solo la lista de productos (sin imágenes ni otras "
+        "hojas) a un libro nuevo, guárdalo y carga ese archivo.");
+    const QString imagenes = QStringLiteral(
+        "El archivo pesa demasiado por sus imágenes o fotos (más de 32 MB). La lista no las necesita: bórralas del "
+        "Excel, guárdalo y vuelve a cargarlo.");
+    const auto lejano = [](const char* fila) {
+        return QStringLiteral("Hay datos en la fila ") + QString::fromUtf8(fila) +
+               QStringLiteral(", muy por debajo de la lista, y solo se leen las primeras 200.000 filas. Borra lo que "
+                              "haya en esa fila (o súbelo junto a la lista), guarda el archivo y vuelve a cargarlo.");
+    };
     const std::pair<const char*, QString> casos[] = {
-        {"cifrado", noLeido}, {"dtd", noLeido}, {"bomba", grande}, {"producto_fuera_de_limite", grande}};
+        {"cifrado", noLeido},
+        {"dtd", noLeido},
+        {"bomba", peso},
+        {"foto_grande", imagenes},
+        {"lista_larga", filas},
+        {"producto_fuera_de_limite", lejano("200.001")},
+        {"fin_lejano", lejano("1.048.576")},
+    };
     for (const auto& [tipo, error] : casos) {
         auto r = importar::leerFilasExcel(pruebas::libroDePrueba(QString::fromUtf8(tipo)));
         EXPECT_EQ(r.error, error) << tipo;
         EXPECT_TRUE(r.filas.empty());
         EXPECT_TRUE(r.formulas.isEmpty());
     }
-    EXPECT_EQ(importar::leerFilasExcel(QByteArray(33 << 20, 'x')).error, grande);
+    EXPECT_EQ(importar::leerFilasExcel(QByteArray(33 << 20, 'x')).error, peso);
     EXPECT_EQ(importar::leerFilasExcel(QByteArray("Código;Producto\n1;Pan\n")).error, noLeido);
     EXPECT_EQ(importar::leerFilasExcel(pruebas::libroDePrueba(QStringLiteral("sin_celdas"))).error,
               QStringLiteral("El archivo no tiene datos."));

@@ -149,11 +149,11 @@ TEST(LibroXlsx, LimitesDejanFueraLoLejanoYRechazanLoGrande) {
     auto xfd = primeraConDatos(pruebas::libroDePrueba(QStringLiteral("columna_xfd")));
     ASSERT_EQ(xfd.filas.size(), 1u);
     EXPECT_EQ(xfd.filas[0].size(), 1u);
-    EXPECT_FALSE(xfd.filasDeMas);
+    EXPECT_EQ(xfd.filaDeMas, 0);
     auto lejana = primeraConDatos(pruebas::libroDePrueba(QStringLiteral("fila_maxima")));
     ASSERT_EQ(lejana.filas.size(), 1u);
     EXPECT_EQ(lejana.filas[0].size(), 1u);
-    EXPECT_TRUE(lejana.filasDeMas);
+    EXPECT_EQ(lejana.filaDeMas, 1048576) << "the first row with a value below the last one read";
 
     xlsx::HojaSalida h{QStringLiteral("Datos"), {}, {}};
     for (int i = 0; i < 5; ++i)
@@ -166,7 +166,7 @@ TEST(LibroXlsx, LimitesDejanFueraLoLejanoYRechazanLoGrande) {
     ASSERT_EQ(recortada.filas.size(), 3u);
     EXPECT_EQ(recortada.filas[0].size(), 1u) << "the third column is beyond the last one read";
     EXPECT_EQ(recortada.filas[2][0].entero, 2);
-    EXPECT_TRUE(recortada.filasDeMas);
+    EXPECT_EQ(recortada.filaDeMas, 4);
     xlsx::Limites pocasCeldas;
     pocasCeldas.celdas = 14;  // 10 values, but a grid of 5 x 3
     EXPECT_THROW(xlsx::LectorXlsx(bytes, pocasCeldas).leerHoja(0), xlsx::ErrorXlsxGrande);

@@ -619,6 +619,60 @@ TEST_F(Productos, CrearYBuscarUnidades) {
                 "El nombre es muy largo (máximo 30 letras).");
 }
 
+namespace {
+QString veces(const char* letra, int n) {
+    QString r;
+    for (int i = 0; i < n; ++i)
+        r += QString::fromUtf8(letra);
+    return r;
+}
+constexpr const char* kBandera = "\U0001F1E8\U0001F1F1";     // one letter, two code points
+constexpr const char* kPulgarTono = "\U0001F44D\U0001F3FD";  // one letter, two code points
+constexpr const char* kManzana = "\U0001F34E";                // one letter, one code point (two UTF-16 units)
+}  // namespace
+
+// A unit is created only when a product can store its code (60 code points: "otra:0:" and the name), so
+// thirty flags or toned emoji, thirty letters but sixty code points, are refused with their own sentence
+// instead of failing every later save.
+TEST_F(Productos, UnaUnidadSeCreaSoloSiSuCodigoSePuedeGuardar) {
+    const QString noCabe = QStringLiteral("Ese nombre no se puede guardar: las banderas y los emoji con tono de piel "
+                                          "ocupan más que una letra. Acórtalo o usa menos emoji.");
+    const Unidad litro = repo.crearUnidad("Litro", true, kAdmin);
+    for (const char* letra : {kBandera, kPulgarTono}) {
+        esperaError([&] { repo.crearUnidad(veces(letra, 30), false, kAdmin); }, noCabe);
+        esperaError([&] { repo.crearUnidad(veces(letra, 27), false, kAdmin); }, noCabe);
+        esperaError([&] { repo.corregirUnidad(litro, veces(letra, 30), true, kAdmin); }, noCabe);
+    }
+    EXPECT_EQ(base->leerConfig("unidades"), R"(["otra:1:Litro"])") << "nothing was created";
+    EXPECT_THROW(Unidad::otra(veces(kBandera, 30), false), ErrorArgumento);
+
+    // The longest that fits: 26 flags make a code of 7 + 52 code points, and a product stores it.
+    const Unidad banderas = repo.crearUnidad(veces(kBandera, 26), false, kAdmin);
+    repo.guardar(nuevo("F1", "Banderín").copyWith({.unidad = banderas}), kAdmin);
+    EXPECT_EQ(repo.porId("id-F1")->unidad, banderas);
+    const Unidad manzanas = repo.corregirUnidad(banderas, veces(kManzana, 30), false, kAdmin);
+    EXPECT_EQ(repo.porId("id-F1")->unidad.nombre, veces(kManzana, 30));
+    EXPECT_EQ(manzanas.codigo, "otra:0:" + veces(kManzana, 30));
+}
+
+// Categories count letters as a person sees them, and a name is stored exactly as typed: no emoji is cut in
+// half (which SQLite would store as "?").
+TEST_F(Productos, CategoriasCuentanLetrasYSeGuardanEnteras) {
+    const QString frutas = QStringLiteral("Frutas ") + veces(kManzana, 20);  // 27 letters, 47 UTF-16 units
+    EXPECT_EQ(repo.crearCategoria(frutas, kAdmin), frutas);
+    const QString banderas = veces(kBandera, 40);  // 40 letters, 160 UTF-16 units
+    EXPECT_EQ(repo.crearCategoria(banderas, kAdmin), banderas);
+    esperaError([&] { repo.crearCategoria(veces(kManzana, 40) + "a", kAdmin); },
+                "El nombre es muy largo (máximo 40 letras).");
+    repo.guardar(nuevo("M1", "Manzana").copyWith({.categoria = frutas}), kAdmin);
+    EXPECT_EQ(repo.contarEnCategoria(frutas), 1);
+    const QString otra = QStringLiteral("Fruta ") + veces(kPulgarTono, 34);
+    EXPECT_EQ(repo.renombrarCategoria(frutas, otra, kAdmin), 1);
+    EXPECT_EQ(repo.porId("id-M1")->categoria, otra);
+    esperaError([&] { repo.renombrarCategoria(otra, veces(kPulgarTono, 41), kAdmin); },
+                "El nombre es muy largo (máximo 40 letras).");
+}
+
 TEST_F(Productos, RenombrarUnidadLlevaProductosYVentasEstacionadas) {
     const Unidad litro = repo.crearUnidad("Litro", true, kAdmin);
     Producto p = nuevo("L1", "Leche", 1000, 2500);

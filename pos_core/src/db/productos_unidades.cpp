@@ -20,7 +20,7 @@ QString limpiarCategoria(const QString& nombre) {
     const QString n = nombre.simplified();
     if (n.isEmpty())
         throw ErrorPos(QStringLiteral("Escribe el nombre de la categoría."));
-    if (n.size() > 40)
+    if (letras::contar(n) > 40)
         throw ErrorPos(QStringLiteral("El nombre es muy largo (máximo 40 letras)."));
     return n;
 }
@@ -31,6 +31,9 @@ QString limpiarUnidad(const QString& nombre) {
         throw ErrorPos(QStringLiteral("Escribe el nombre de la unidad."));
     if (letras::contar(n) > 30)
         throw ErrorPos(QStringLiteral("El nombre es muy largo (máximo 30 letras)."));
+    if (!Unidad::cabeCodigo(n))
+        throw ErrorPos(QStringLiteral("Ese nombre no se puede guardar: las banderas y los emoji con tono de piel "
+                                      "ocupan más que una letra. Acórtalo o usa menos emoji."));
     return n;
 }
 } // namespace

@@ -15,9 +15,24 @@ namespace {
 // Values beyond this many thousandths are refused, so that rounding and sums never overflow.
 constexpr qint64 kMaxMilesimas = 9'000'000'000'000'000'000LL;
 
+// A value below the last row read that follows more empty rows than this is not part of the list.
+constexpr qint64 kFilasVaciasDeHueco = 1000;
+
 }  // namespace
 
 // ---- Reading ----
+
+QString errorDatoLejano(qint64 fila) {
+    return QStringLiteral("Hay datos en la fila ") + dinero::formatearCantidad(fila * 1000) +
+           QStringLiteral(", muy por debajo de la lista, y solo se leen las primeras 200.000 filas. Borra lo que "
+                          "haya en esa fila (o súbelo junto a la lista), guarda el archivo y vuelve a cargarlo.");
+}
+
+QString errorTituloLejano(const QString& titulo, const QString& columna) {
+    return QStringLiteral("El título «") + titulo + QStringLiteral("» está en la columna ") + columna +
+           QStringLiteral(", más allá de la IV, la última que se lee. Mueve esa columna más a la izquierda, "
+                          "junto a las demás, y vuelve a cargar el archivo.");
+}
 
 LecturaExcel leerFilasExcel(const QByteArray& bytes) {
     LecturaExcel r;
@@ -46,18 +61,26 @@ LecturaExcel leerFilasExcel(const QByteArray& bytes) {
             xlsx::Hoja h = libro.leerHoja(i, recorte);
             if (!h.conValores)
                 continue;
-            // Products below the last row read would be lost without a word.
-            if (h.filasDeMas)
-                throw xlsx::ErrorXlsxGrande(QStringLiteral("filas de más"));
+            // Products below the last row read would be lost without a word. The list itself runs past it
+            // when its rows reach that far; a value after a long run of empty rows is a stray one, whose row
+            // the person can go and clear.
+            if (h.filaDeMas > 0) {
+                const qint64 ultimaConDatos = static_cast<qint64>(h.filas.size());
+                r = {};
+                r.error = h.filaDeMas - ultimaConDatos > kFilasVaciasDeHueco ? errorDatoLejano(h.filaDeMas)
+                                                                             : kErrorTamano;
+                return r;
+            }
             r.filas = std::move(h.filas);
             r.formulas = std::move(h.formulas);
             r.columnas = std::move(h.columnas);
+            r.lejanas = std::move(h.lejanas);
             return r;
         }
         r.error = QStringLiteral("El archivo no tiene datos.");
-    } catch (const xlsx::ErrorXlsxGrande&) {
+    } catch (const xlsx::ErrorXlsxGrande& e) {
         r = {};
-        r.error = kErrorTamano;
+        r.error = e.exceso() == xlsx::ErrorXlsxGrande::Exceso::imagenes ? kErrorImagenes : kErrorPeso;
     } catch (const std::exception&) {
         // Damaged, foreign, encrypted or oversized: all the same to the person who picked the file.
         r = {};

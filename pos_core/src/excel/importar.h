@@ -78,6 +78,7 @@ struct LecturaExcel {
     std::vector<xlsx::Fila> filas;
     QSet<QString> formulas;
     std::vector<int> columnas;  // the sheet column of each column of `filas`; empty: the same column
+    std::vector<xlsx::Hoja::Lejana> lejanas;  // texts of the first rows right of the last column read
 };
 
 // Reading of a number cell: empty, a value in thousandths, or the text that is not an acceptable number.
@@ -90,8 +91,21 @@ struct LecturaCantidad {
 
 inline const QString kErrorLectura =
     QStringLiteral("No se pudo leer el archivo. Verifica que sea un Excel .xlsx (no .xls ni .csv).");
+// Each limit of the reader says what to do about it. The list runs past the last row read:
 inline const QString kErrorTamano = QStringLiteral(
     "El archivo es demasiado grande para importarlo. Divide la lista en archivos de hasta 200.000 filas.");
+// The file is over its size only because of its pictures:
+inline const QString kErrorImagenes = QStringLiteral(
+    "El archivo pesa demasiado por sus imágenes o fotos (más de 32 MB). La lista no las necesita: bórralas del "
+    "Excel, guárdalo y vuelve a cargarlo.");
+// The file is over its size, or its sheet, texts or cells are more than a product list can hold:
+inline const QString kErrorPeso = QStringLiteral(
+    "El archivo es demasiado pesado para importarlo. Copia solo la lista de productos (sin imágenes ni otras "
+    "hojas) a un libro nuevo, guárdalo y carga ese archivo.");
+// A value far below the list, past the last row read; the row number in the sheet, with "." every three digits.
+QString errorDatoLejano(qint64 fila);
+// A title right of the last column read; its text and its column letters.
+QString errorTituloLejano(const QString& titulo, const QString& columna);
 
 // The title row is looked for among this many first rows of the sheet.
 inline constexpr int kFilasParaTitulos = 10;

@@ -52,11 +52,29 @@ ResultadoImportacion analizarLeyendo(const LecturaExcel& lectura, RepoProductos&
         return res;
     }
 
+    // A title right of the last column read: that column is not read at all, so the file cannot be taken as
+    // it is (a missing price column, or a stock column dropped without a word). In the title row (1-based) when
+    // given, else in any of the first rows; titles of keys that a column to its left already has do not count.
+    const auto tituloLejano = [&](std::optional<qint64> enFila,
+                                  const std::map<QString, int>& mapeadas) -> std::optional<QString> {
+        for (const auto& l : lectura.lejanas) {
+            if (enFila && l.fila != *enFila)
+                continue;
+            const auto m = mapearEncabezado(xlsx::Fila{xlsx::Celda::deTexto(l.texto)});
+            if (!m.empty() && !mapeadas.count(m.begin()->first))
+                return errorTituloLejano(l.texto.trimmed(), xlsx::letrasColumna(l.columna));
+        }
+        return std::nullopt;
+    };
+
     int filaTitulos = -1;
     std::map<QString, int> cols;
     if (auto t = buscarTitulos(lectura.filas)) {
         filaTitulos = t->fila;
         cols = std::move(t->columnas);
+    } else if (auto lejano = tituloLejano(std::nullopt, {})) {
+        res.errores << *lejano;
+        return res;
     } else {
         res.errores << QStringLiteral(
             "No se encontró la fila de títulos. Basta con dos columnas: «Producto» y «Precio». También se leen "
@@ -68,6 +86,13 @@ ResultadoImportacion analizarLeyendo(const LecturaExcel& lectura, RepoProductos&
         faltan << QStringLiteral("Producto");
     if (!cols.count(QStringLiteral("precio")))
         faltan << QStringLiteral("Precio");
+    std::optional<QString> lejano = tituloLejano(filaTitulos + 1, cols);
+    if (!lejano && !faltan.isEmpty())
+        lejano = tituloLejano(std::nullopt, cols);
+    if (lejano) {
+        res.errores << *lejano;
+        return res;
+    }
     if (!faltan.isEmpty()) {
         res.errores << QStringLiteral("Faltan columnas en el archivo: ") + faltan.join(QStringLiteral(", ")) +
                            QLatin1Char('.');
@@ -210,15 +235,21 @@ ResultadoImportacion analizarLeyendo(const LecturaExcel& lectura, RepoProductos&
             } else if (creadas.contains(norm)) {
                 f.unidad = creadas.value(norm);
                 f.unidadNueva = true;
-            } else if (letras::contar(*unidad) <= 30) {
+            } else if (letras::contar(*unidad) > 30) {
+                f.errores << QStringLiteral("Unidad «") + *unidad + QStringLiteral("» muy larga (máximo ") +
+                                 QString::number(30) + QStringLiteral(" letras).");
+            } else if (!Unidad::cabeCodigo(*unidad)) {
+                // Thirty letters, but flags or toned emoji make its code too long for a product to store it:
+                // refused here, row by row, instead of failing the whole file when it is applied.
+                f.errores << QStringLiteral("Unidad «") + *unidad +
+                                 QStringLiteral("» no se puede guardar: sus banderas o emoji con tono de piel ocupan "
+                                                "más que una letra. Acórtala o usa menos emoji.");
+            } else {
                 Unidad u = Unidad::otra(*unidad, Unidad::seVendeEnPartes(*unidad));
                 creadas.insert(norm, u);
                 ordenCreadas.push_back(norm);
                 f.unidad = u;
                 f.unidadNueva = true;
-            } else {
-                f.errores << QStringLiteral("Unidad «") + *unidad + QStringLiteral("» muy larga (máximo ") +
-                                 QString::number(30) + QStringLiteral(" letras).");
             }
         } else {
             f.unidad = f.existente ? f.existente->unidad : Unidad::desdeCodigo(QStringLiteral("unidad"));

@@ -18,7 +18,38 @@ namespace xlsx {
 namespace {
 
 [[noreturn]] void fallar(const char* porque) { throw ErrorXlsx(QString::fromUtf8(porque)); }
-[[noreturn]] void fallarGrande(const char* porque) { throw ErrorXlsxGrande(QString::fromUtf8(porque)); }
+[[noreturn]] void fallarGrande(ErrorXlsxGrande::Exceso exceso, const char* porque) {
+    throw ErrorXlsxGrande(exceso, QString::fromUtf8(porque));
+}
+
+// Bytes of a (too large) file that are pictures or other embedded files rather than the workbook's own XML
+// parts; reads only the archive's directory. 0 when the file is not a readable ZIP.
+qint64 bytesIncrustados(const QByteArray& bytes) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &err);
+    zip_t* zip = src ? zip_open_from_source(src, ZIP_RDONLY, &err) : nullptr;
+    zip_error_fini(&err);
+    if (!zip) {
+        if (src)
+            zip_source_free(src);
+        return 0;
+    }
+    qint64 total = 0;
+    const zip_int64_t n = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+            !(st.valid & ZIP_STAT_COMP_SIZE))
+            continue;
+        const QString nombre = QString::fromUtf8(st.name).toLower();
+        if (!nombre.endsWith(QLatin1String(".xml")) && !nombre.endsWith(QLatin1String(".rels")))
+            total += static_cast<qint64>(st.comp_size);
+    }
+    zip_discard(zip);
+    return total;
+}
 
 // The code of the _xHHHH_ form that starts at i, or -1 when none starts there.
 int formaEscapada(const QString& s, qsizetype i) {
@@ -319,7 +350,7 @@ struct LectorXlsx::Datos {
             leidos += n;
             if (r.size() + n > lim.bytesParte || leidos > lim.bytesTotales) {
                 zip_fclose(f);
-                fallarGrande("entrada demasiado grande");
+                fallarGrande(ErrorXlsxGrande::Exceso::parte, "entrada demasiado grande");
             }
             r.append(buf, static_cast<qsizetype>(n));
         }
@@ -354,7 +385,7 @@ struct LectorXlsx::Datos {
         while (!x.atEnd()) {
             if (siguiente(x) == QXmlStreamReader::StartElement && es(x, "si")) {
                 if (compartidos.size() >= lim.textosCompartidos)
-                    fallarGrande("demasiados textos");
+                    fallarGrande(ErrorXlsxGrande::Exceso::textos, "demasiados textos");
                 compartidos << textoRico(x);
             }
         }
@@ -392,8 +423,11 @@ LectorXlsx::LectorXlsx(const QByteArray& bytes, Limites limites) : _d(std::make_
     _d->lim = limites;
     if (bytes.isEmpty())
         fallar("archivo vacío");
-    if (bytes.size() > _d->lim.bytesArchivo)
-        fallarGrande("archivo demasiado grande");
+    if (bytes.size() > _d->lim.bytesArchivo) {
+        const bool porImagenes = bytes.size() - bytesIncrustados(bytes) <= _d->lim.bytesArchivo;
+        fallarGrande(porImagenes ? ErrorXlsxGrande::Exceso::imagenes : ErrorXlsxGrande::Exceso::archivo,
+                     "archivo demasiado grande");
+    }
     _d->bytes = bytes;
     zip_error_t err;
     zip_error_init(&err);
@@ -486,7 +520,7 @@ Hoja LectorXlsx::leerHoja(int indice, const Recorte& recorte) {
             fila.resize(static_cast<size_t>(columna) + 1);
         Celda& destino = fila[static_cast<size_t>(columna)];
         if (destino.vacia() && ++guardadas > lim.celdas)
-            fallarGrande("demasiadas celdas");
+            fallarGrande(ErrorXlsxGrande::Exceso::celdas, "demasiadas celdas");
         destino = std::move(c);  // a cell written twice keeps its last value
     };
 
@@ -634,10 +668,14 @@ Hoja LectorXlsx::leerHoja(int indice, const Recorte& recorte) {
         if (!elegido && fila > cabecera)
             elegir();
         // Values right of the last column, in a column left out, or in rows left out are not kept.
+        if (columna >= lim.columnas && fila <= cabecera && c && c->tipo == Celda::Tipo::Texto &&
+            hoja.lejanas.size() < static_cast<size_t>(Hoja::kLejanasMaximo))
+            hoja.lejanas.push_back({fila, columna, c->texto});
         if (columna >= lim.columnas || columnaEnGrilla(columna) < 0 || (!masFilas && fila > cabecera))
             continue;
         if (fila > lim.filas) {
-            hoja.filasDeMas = hoja.filasDeMas || c.has_value();
+            if (c && hoja.filaDeMas == 0)
+                hoja.filaDeMas = fila;
             continue;
         }
         if (formula)
@@ -659,7 +697,7 @@ Hoja LectorXlsx::leerHoja(int indice, const Recorte& recorte) {
     for (const Fila& f : filas)
         ancho = std::max(ancho, f.size());
     if (static_cast<qint64>(filas.size()) * static_cast<qint64>(ancho) > lim.celdas)
-        fallarGrande("la hoja es demasiado grande");
+        fallarGrande(ErrorXlsxGrande::Exceso::celdas, "la hoja es demasiado grande");
     for (Fila& f : filas)
         f.resize(ancho);
     return hoja;

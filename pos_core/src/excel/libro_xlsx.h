@@ -42,7 +42,14 @@ public:
 // The file is larger than the reader takes: its size, an unpacked part, its shared texts or the cells kept.
 class ErrorXlsxGrande : public ErrorXlsx {
 public:
-    using ErrorXlsx::ErrorXlsx;
+    // Which limit was passed; `imagenes`: the file is over its size limit only because of the pictures and
+    // other embedded files it carries (without them it would fit).
+    enum class Exceso { archivo, imagenes, parte, textos, celdas };
+    ErrorXlsxGrande(Exceso exceso, QString mensaje) : ErrorXlsx(std::move(mensaje)), _exceso(exceso) {}
+    Exceso exceso() const { return _exceso; }
+
+private:
+    Exceso _exceso;
 };
 
 // Limits against hostile or damaged files. A product list stays far below every one of them.
@@ -78,7 +85,17 @@ struct Hoja {
     QSet<QString> formulas;     // references (F12) of the cells in kept columns that held a formula
     std::vector<int> columnas;  // with a Recorte, the sheet column of each grid column; else empty (the same)
     bool conValores = false;    // some cell of the sheet holds a value, kept or not
-    bool filasDeMas = false;    // a column read holds a value below the last row read (Limites::filas)
+    qint64 filaDeMas = 0;       // the first sheet row below the last row read (Limites::filas) where a column read
+                                // holds a value; 0 when none
+    // Texts right of the last column read (Limites::columnas) in the first rows (Recorte::filasCabecera), in
+    // sheet order, at most kLejanasMaximo of them: a title there would otherwise be left out without a word.
+    struct Lejana {
+        qint64 fila;  // 1-based sheet row
+        int columna;  // 0-based sheet column
+        QString texto;
+    };
+    static constexpr int kLejanasMaximo = 64;
+    std::vector<Lejana> lejanas;
 };
 
 class LectorXlsx {
