@@ -455,7 +455,9 @@ TEST_F(SupabaseTest, UnaCuentaCajeroSoloAgregaVentasYAbreYCierraSusTurnos) {
     enviar(sobre(QStringLiteral("producto"), producto("a", 5000)));
     enviar(sobre(QStringLiteral("producto"), producto("b", 7000)));
     enviar(sobre(QStringLiteral("turno"), turno("t-cerrado", true)));
-    enviar(sobre(QStringLiteral("turno"), turno("t-ajeno", false)));
+    Json ajeno = sobre(QStringLiteral("turno"), turno("t-ajeno", false));
+    ajeno["tarvo_id"] = "0a4e28ba-2fa1-41d2-883f-0016d3cca999";  // another till
+    enviar(ajeno);
     enviar(sobre(QStringLiteral("venta"), venta("v-otra", "a", 1000, {movimiento("m-otra", "a", 5000, 4000)})));
     conectar(kCajero);
 
@@ -479,7 +481,7 @@ TEST_F(SupabaseTest, UnaCuentaCajeroSoloAgregaVentasYAbreYCierraSusTurnos) {
         {"un delta distinto de la línea", "venta", venta("v3", "a", 1000, {movimiento("m5", "a", 4000, 999999000)}), lineas},
         {"dos movimientos por una línea", "venta",
          venta("v4", "a", 1000, {movimiento("m6", "a", 4000, 3000), movimiento("m7", "a", 3000, 2000)}), lineas},
-        {"reescribir un turno cerrado", "turno", turno("t-cerrado", true, 0),
+        {"reabrir un turno cerrado", "turno", turno("t-cerrado", false),
          prohibido + "Con rol cajero no se puede cambiar un turno cerrado."},
         {"cerrar el turno de otra cuenta", "turno", turno("t-ajeno", true, 0),
          prohibido + "Con rol cajero solo se pueden abrir y cerrar los turnos propios."},
