@@ -7,11 +7,13 @@
 #include "db/turnos.h"
 #include "db/ventas.h"
 #include "esperar.h"
+#include "sync/motor.h"
 #include "sync_supabase.h"
 #include "tiempo.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace test_sync_nube_reglas {
 
@@ -103,7 +105,8 @@ protected:
         gNube = NubePrueba::iniciar(&gPorque);
         if (!gNube)
             return;
-        for (const auto& [correo, rol] : {std::pair{kAdmin, "admin"}, {kCajero, "cajero"}, {kOtroCajero, "cajero"}})
+        const std::pair<QString, const char*> cuentas[] = {{kAdmin, "admin"}, {kCajero, "cajero"}, {kOtroCajero, "cajero"}};
+        for (const auto& [correo, rol] : cuentas)
             gCuentas[correo] = gNube->crearUsuario(correo, kClave, QString::fromLatin1(rol));
     }
     static void TearDownTestSuite() { gNube.reset(); }
@@ -414,7 +417,7 @@ TEST(ReglasNubeActualizacion, CargarElEsquemaSobreLaVersionAnteriorConservaLosDa
     pos(admin, sobre("turno", turno("u", 30000), en(0)));
     pos(admin, sobre("turno", turno("u", 25000), en(0)));
     // Every table whole, except the columns the new version adds or repairs.
-    const auto foto = [&] {
+    const auto guardado = [&] {
         QStringList r;
         for (const char* t : {"productos_costos", "clientes", "ventas", "venta_items", "pagos", "movimientos_stock",
                               "operaciones", "perfiles"})
@@ -428,7 +431,7 @@ TEST(ReglasNubeActualizacion, CargarElEsquemaSobreLaVersionAnteriorConservaLosDa
             r << QString::fromStdString(nube->sql(QString::fromLatin1(t)).dump());
         return r.join(QLatin1Char('\n'));
     };
-    const QString antes = foto();
+    const QString antes = guardado();
 
     QFile archivo(QStringLiteral(TARVO_FUENTES "/nube/esquema.sql"));
     ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
@@ -437,7 +440,7 @@ TEST(ReglasNubeActualizacion, CargarElEsquemaSobreLaVersionAnteriorConservaLosDa
         SCOPED_TRACE(vez);
         nube->sql(esquema);
         // Every row kept; only the frozen stock instant moved back to the server's clock.
-        EXPECT_EQ(foto(), antes);
+        EXPECT_EQ(guardado(), antes);
         EXPECT_EQ(nube->numero(QStringLiteral("select count(*) from productos where stock_en <= now()")), 1);
         // The closes the cloud had received are in turnos_cierres, once, and the shift closed twice is marked.
         EXPECT_EQ(nube->sql(QStringLiteral("select turno_id, efectivo_contado, cuenta_id::text from turnos_cierres "

@@ -50,8 +50,8 @@ protected:
         if (!gNube)
             GTEST_SKIP() << "PostgreSQL no puede correr aquí: " << gPorque.toStdString();
         gNube->iniciarHttp();
-        gNube->sql(QStringLiteral("truncate productos, productos_costos, clientes, turnos, ventas, venta_items, pagos, "
-                                  "movimientos_stock, operaciones"));
+        gNube->sql(QStringLiteral("truncate productos, productos_costos, clientes, turnos, turnos_cierres, ventas, "
+                                  "venta_items, pagos, movimientos_stock, operaciones"));
     }
     void TearDown() override { HoraChile::relojDelSistema(); }
 
@@ -605,6 +605,7 @@ TEST_F(SupabaseTest, LaSeguridadPorFilaPreguntaElRolUnaVezPorConsulta) {
              "insert into clientes (id, nombre) select 'c'||g, 'Ana' from generate_series(1, 300) g",
              "insert into turnos (id, numero, estado, abierto_en, fondo_inicial) select 't'||g, g, 'cerrado', now(), 0 "
              "from generate_series(1, 300) g",
+             "insert into turnos_cierres (turno_id, efectivo_contado) select 't'||g, g from generate_series(1, 300) g",
              "insert into ventas (id, folio, confirmada_en, subtotal, total) select 'v'||g, g, now(), g, g "
              "from generate_series(1, 300) g",
              "insert into venta_items (id, venta_id, orden, producto_id, sku, nombre, unidad, precio_unitario, "
@@ -617,8 +618,8 @@ TEST_F(SupabaseTest, LaSeguridadPorFilaPreguntaElRolUnaVezPorConsulta) {
              "insert into operaciones (op_id, tipo, tarvo_id, creado_en, payload) select gen_random_uuid(), 'venta', "
              "gen_random_uuid(), now(), '{}' from generate_series(1, 300) g"})
         gNube->sql(QString::fromLatin1(sql));
-    for (const char* tabla : {"perfiles", "productos", "productos_costos", "clientes", "turnos", "ventas", "venta_items",
-                              "pagos", "movimientos_stock", "operaciones"}) {
+    for (const char* tabla : {"perfiles", "productos", "productos_costos", "clientes", "turnos", "turnos_cierres", "ventas",
+                              "venta_items", "pagos", "movimientos_stock", "operaciones"}) {
         SCOPED_TRACE(tabla);
         // As the owner's account: every row is visible, and the role was asked once for the whole query.
         const Json r = gNube->sql(
