@@ -4,7 +4,8 @@
 -- La caja escribe únicamente a través de la función pos_sync, que aplica cada operación de su cola una sola
 -- vez (por op_id) y responde con un recibo que nombra ese op_id. Las tablas solo se leen; nadie escribe en ellas
 -- directamente. Un cajero puede enviar ventas (con sus líneas, su pago y lo que descuentan del stock) y abrir y
--- cerrar sus turnos; no puede cambiar productos ni clientes, eliminar ventas ni tocar un turno cerrado.
+-- cerrar sus turnos; no puede cambiar productos ni clientes, eliminar ventas ni reabrir o rehacer un turno cerrado
+-- (un segundo cierre queda guardado aparte, en turnos_cierres).
 
 -- Rol de cada cuenta del proyecto: 'admin' o 'cajero'. Se llena a mano (ver LEEME.md).
 create table if not exists public.perfiles (
@@ -29,10 +30,14 @@ create table if not exists public.productos (
   actualizado_en timestamptz not null default now()
 );
 
--- El precio de compra va aparte: solo un administrador lo puede leer.
--- El instante del stock que la nube tiene de cada producto: un valor más antiguo que llega tarde (una venta
--- apartada y reenviada) no lo hace retroceder.
+-- El instante del último stock absoluto (una fila de producto o un movimiento enviado por una cuenta admin) que
+-- la nube tiene de cada producto: un valor absoluto más antiguo que llega tarde no lo hace retroceder. Nunca queda
+-- después de la hora del servidor al recibirlo: un reloj adelantado de la caja no congela el stock.
 alter table public.productos add column if not exists stock_en timestamptz;
+-- Una versión anterior guardaba el instante tal como llegaba, también uno futuro o 'infinity'.
+update public.productos set stock_en = now() where stock_en > now();
+
+-- El precio de compra va aparte: solo un administrador lo puede leer.
 
 create table if not exists public.productos_costos (
   producto_id text primary key references public.productos (id) on delete cascade,
@@ -71,8 +76,34 @@ create table if not exists public.turnos (
   actualizado_en timestamptz not null default now()
 );
 
--- La cuenta que abrió el turno: con rol cajero solo esa cuenta lo puede cerrar.
+-- La cuenta que abrió el turno: con rol cajero lo puede cerrar esa cuenta o la caja que lo abrió.
 alter table public.turnos add column if not exists cuenta_id uuid;
+-- Cuántos cierres de este turno recibió la nube, y si hay dos con cifras distintas (ver turnos_cierres).
+alter table public.turnos add column if not exists cierres integer not null default 0;
+alter table public.turnos add column if not exists cierres_distintos boolean not null default false;
+
+-- Cada cierre de turno que llega a la nube, con la cuenta que lo envió. Solo se agregan filas: un cierre
+-- inventado que llegó primero no borra ni tapa el cierre real de la caja.
+create table if not exists public.turnos_cierres (
+  id bigint generated always as identity primary key,
+  turno_id text not null,
+  op_id uuid unique,
+  cuenta_id uuid,
+  tarvo_id uuid,
+  recibido_en timestamptz not null default now(),
+  cerrado_en timestamptz,
+  cerrado_por text,
+  fondo_inicial bigint,
+  efectivo_contado bigint,
+  ventas_efectivo bigint,
+  ventas_tarjeta bigint,
+  ventas_transferencia bigint,
+  numero_ventas bigint,
+  efectivo_esperado bigint,
+  diferencia bigint,
+  ventas_pendientes bigint
+);
+create index if not exists turnos_cierres_turno on public.turnos_cierres (turno_id, id);
 
 create table if not exists public.ventas (
   id text primary key check (length(id) between 1 and 64),
@@ -138,6 +169,55 @@ create table if not exists public.operaciones (
   payload jsonb not null
 );
 
+-- Los cierres que la nube recibió antes de que existiera turnos_cierres están en operaciones.
+insert into public.turnos_cierres (turno_id, op_id, cuenta_id, tarvo_id, recibido_en, cerrado_en, cerrado_por,
+  fondo_inicial, efectivo_contado, ventas_efectivo, ventas_tarjeta, ventas_transferencia, numero_ventas,
+  efectivo_esperado, diferencia, ventas_pendientes)
+select t ->> 'id', o.op_id, o.usuario_id, o.tarvo_id, o.recibido_en, (t ->> 'cerrado_en')::timestamptz,
+  t ->> 'cerrado_por', (t ->> 'fondo_inicial')::numeric, (t ->> 'efectivo_contado')::numeric,
+  (t ->> 'ventas_efectivo')::numeric, (t ->> 'ventas_tarjeta')::numeric, (t ->> 'ventas_transferencia')::numeric,
+  (t ->> 'numero_ventas')::numeric, (t ->> 'efectivo_esperado')::numeric, (t ->> 'diferencia')::numeric,
+  (o.payload #>> '{datos,ventas_pendientes}')::numeric
+from public.operaciones o, lateral (select o.payload #> '{datos,turno}' as t) x
+where o.tipo = 'turno' and t ->> 'estado' = 'cerrado'
+  and not exists (select 1 from public.turnos_cierres c where c.op_id = o.op_id)
+order by o.recibido_en, o.op_id;
+
+-- Las cantidades de dinero nunca son negativas (el ajuste por redondeo y la diferencia de un cierre sí pueden
+-- serlo). En un proyecto que ya tenía datos, una fila antigua que no cumple no impide crear la regla: la regla
+-- vale desde ya para lo nuevo y se deja sin validar (`not valid`) mientras quede una fila así.
+do $$
+declare
+  r record;
+begin
+  for r in select * from (values
+      ('ventas', 'subtotal'), ('ventas', 'total'),
+      ('venta_items', 'precio_unitario'), ('venta_items', 'total_linea'),
+      ('pagos', 'monto'), ('pagos', 'recibido'), ('pagos', 'vuelto'),
+      ('turnos', 'efectivo_contado'), ('turnos', 'ventas_efectivo'), ('turnos', 'ventas_tarjeta'),
+      ('turnos', 'ventas_transferencia'), ('turnos', 'numero_ventas'), ('turnos', 'efectivo_esperado'),
+      ('turnos', 'ventas_pendientes'),
+      ('turnos_cierres', 'fondo_inicial'), ('turnos_cierres', 'efectivo_contado'),
+      ('turnos_cierres', 'ventas_efectivo'), ('turnos_cierres', 'ventas_tarjeta'),
+      ('turnos_cierres', 'ventas_transferencia'), ('turnos_cierres', 'numero_ventas'),
+      ('turnos_cierres', 'efectivo_esperado'), ('turnos_cierres', 'ventas_pendientes')) as c (tabla, columna) loop
+    if not exists (select 1 from pg_constraint
+                   where conrelid = format('public.%I', r.tabla)::regclass and conname = r.columna || '_no_negativo') then
+      execute format('alter table public.%I add constraint %I check (%I >= 0) not valid', r.tabla,
+                     r.columna || '_no_negativo', r.columna);
+    end if;
+    if exists (select 1 from pg_constraint where conrelid = format('public.%I', r.tabla)::regclass
+               and conname = r.columna || '_no_negativo' and not convalidated) then
+      begin
+        execute format('alter table public.%I validate constraint %I', r.tabla, r.columna || '_no_negativo');
+      exception when check_violation then
+        null;  -- queda sin validar: el dueño ve esas filas con «select … where columna < 0»
+      end;
+    end if;
+  end loop;
+end;
+$$;
+
 -- ---------------------------------------------------------------------------------------------------------
 -- Funciones.
 
@@ -192,9 +272,19 @@ create or replace function public._pos_booleano(j jsonb, k text, obligatorio boo
 language sql immutable set search_path = public, pg_temp
 as $$ select (public._pos_campo(j, k, 'boolean', obligatorio) #>> '{}')::boolean $$;
 
+-- Un instante de la caja. 'infinity' y '-infinity' no son un momento: se rechazan como dato malo (clase 22).
 create or replace function public._pos_instante(j jsonb, k text, obligatorio boolean default true) returns timestamptz
-language sql immutable set search_path = public, pg_temp
-as $$ select public._pos_texto(j, k, obligatorio)::timestamptz $$;
+language plpgsql stable set search_path = public, pg_temp
+as $$
+declare
+  v timestamptz := public._pos_texto(j, k, obligatorio)::timestamptz;
+begin
+  if v is not null and not isfinite(v) then
+    raise exception using errcode = '22007', message = format('El campo «%s» debe ser una fecha y hora.', k);
+  end if;
+  return v;
+end;
+$$;
 
 -- Límites de una operación: más que esto no lo manda una caja, y aplicarlo tomaría más que el tiempo que el
 -- proyecto da a cada llamada (la operación trabaría la cola para siempre). Se rechaza como dato malo (clase 22).
@@ -224,8 +314,10 @@ drop function if exists public._pos_movimiento(jsonb, uuid);
 drop function if exists public._pos_movimientos(jsonb, uuid);
 
 -- Un movimiento de stock: se guarda una vez (por su id). El stock del producto queda como quedó en la caja, salvo
--- que la nube ya tenga un valor más nuevo. Con `relativo` (rol cajero) el stock solo se mueve en el delta del
--- movimiento, nunca a un valor que la caja diga.
+-- que la nube ya tenga un valor absoluto más nuevo. Con `relativo` (rol cajero) el stock solo se mueve en el delta
+-- del movimiento, nunca a un valor que la caja diga; los deltas se suman siempre, lleguen en el orden que lleguen
+-- (dos ventas se restan igual en cualquier orden), y no cambian el instante del stock: ese instante ordena solo
+-- los valores absolutos.
 create or replace function public._pos_movimiento(m jsonb, tarvo uuid, relativo boolean) returns void
 language plpgsql set search_path = public, pg_temp
 as $$
@@ -234,6 +326,8 @@ declare
   v_delta bigint := public._pos_entero(m, 'delta_milesimas');
   v_nuevo bigint := public._pos_entero(m, 'stock_nuevo_milesimas');
   v_en timestamptz := public._pos_instante(m, 'creado_en');
+  -- el instante con que se ordena: a lo más la hora del servidor
+  v_orden timestamptz := least(v_en, now());
 begin
   insert into public.movimientos_stock (id, producto_id, tipo, delta_milesimas, stock_anterior_milesimas,
     stock_nuevo_milesimas, origen, referencia_id, creado_en, tarvo_id)
@@ -241,11 +335,15 @@ begin
     public._pos_entero(m, 'stock_anterior_milesimas'), v_nuevo, public._pos_texto(m, 'origen'),
     public._pos_texto(m, 'referencia_id', false), v_en, tarvo)
   on conflict (id) do nothing;
-  if found then
-    update public.productos
-    set stock_milesimas = case when relativo then stock_milesimas + v_delta else v_nuevo end,
-        stock_en = v_en, actualizado_en = now()
-    where id = v_producto and (stock_en is null or stock_en <= v_en);
+  if not found then
+    return;
+  end if;
+  if relativo then
+    update public.productos set stock_milesimas = stock_milesimas + v_delta, actualizado_en = now()
+    where id = v_producto;
+  else
+    update public.productos set stock_milesimas = v_nuevo, stock_en = v_orden, actualizado_en = now()
+    where id = v_producto and (stock_en is null or stock_en <= v_orden);
   end if;
 end;
 $$;
@@ -263,6 +361,19 @@ begin
     perform public._pos_movimiento(m, tarvo, relativo);
   end loop;
 end;
+$$;
+
+-- Anota en el turno cuántos cierres recibió la nube y si dos de ellos tienen cifras distintas (todos los
+-- turnos con nulo).
+create or replace function public._pos_marcar_cierres(turno text) returns void
+language sql volatile set search_path = public, pg_temp
+as $$
+  update public.turnos t set cierres = c.n, cierres_distintos = c.distintos
+  from (select turno_id, count(*)::integer as n,
+               count(distinct row(fondo_inicial, efectivo_contado, ventas_efectivo, ventas_tarjeta,
+                                  ventas_transferencia, numero_ventas, efectivo_esperado, diferencia)) > 1 as distintos
+        from public.turnos_cierres where turno is null or turno_id = turno group by turno_id) c
+  where t.id = c.turno_id and (t.cierres, t.cierres_distintos) is distinct from (c.n, c.distintos)
 $$;
 
 -- Lo que una cuenta con rol cajero no puede hacer. Clase 42 como un permiso, pero la caja aparta la operación
@@ -307,6 +418,38 @@ begin
 end;
 $$;
 
+-- Con rol cajero una venta cuadra: sus líneas suman el subtotal, el total es el subtotal más el ajuste por
+-- redondeo y el pago es el total. Lo que no cuadra es un dato malo (clase 23) y la caja lo aparta.
+create or replace function public._pos_revisar_cuentas_cajero(venta jsonb, items jsonb, pago jsonb) returns void
+language plpgsql stable set search_path = public, pg_temp
+as $$
+declare
+  v_lineas numeric := 0;
+  v_subtotal bigint := public._pos_entero(venta, 'subtotal');
+  v_ajuste bigint := public._pos_entero(venta, 'ajuste_redondeo');
+  v_total bigint := public._pos_entero(venta, 'total');
+  v_monto bigint := public._pos_entero(pago, 'monto');
+  l jsonb;
+begin
+  for l in select value from jsonb_array_elements(items) loop
+    v_lineas := v_lineas + public._pos_entero(l, 'total_linea');
+  end loop;
+  if v_lineas <> v_subtotal then
+    raise exception using errcode = '23514',
+      message = format('Las líneas de la venta suman %s y su subtotal es %s.', v_lineas, v_subtotal);
+  end if;
+  if v_total::numeric <> v_subtotal::numeric + v_ajuste then
+    raise exception using errcode = '23514',
+      message = format('El total de la venta (%s) no es el subtotal (%s) más el ajuste (%s).', v_total, v_subtotal,
+                       v_ajuste);
+  end if;
+  if v_monto <> v_total then
+    raise exception using errcode = '23514',
+      message = format('El pago de la venta (%s) no es su total (%s).', v_monto, v_total);
+  end if;
+end;
+$$;
+
 -- Antes pos_sync no respondía nada, y "create or replace" no cambia el tipo de resultado de una función.
 do $$
 begin
@@ -336,6 +479,8 @@ declare
   it jsonb;
   v_id text;
   v_turno record;
+  v_existe boolean;
+  v_cierre boolean;
 begin
   if v_rol is null then
     raise exception using errcode = '42501',
@@ -378,13 +523,14 @@ begin
       delete from public.productos where id = v_id;
       return v_recibo;
     end if;
-    -- El stock que trae la fila es el de la caja cuando la guardó (el instante de la operación).
+    -- El stock que trae la fila es el de la caja cuando la guardó (el instante de la operación, a lo más la hora
+    -- del servidor).
     insert into public.productos (id, sku, codigo_barras, nombre, categoria, unidad, precio, stock_milesimas,
       stock_minimo_milesimas, activo, tarvo_id, actualizado_en, stock_en)
     values (v_id, public._pos_texto(x, 'sku'), public._pos_texto(x, 'codigo_barras', false), public._pos_texto(x, 'nombre'),
       public._pos_texto(x, 'categoria'), public._pos_texto(x, 'unidad'), public._pos_entero(x, 'precio'),
       public._pos_entero(x, 'stock_milesimas'), public._pos_entero(x, 'stock_minimo_milesimas'),
-      public._pos_booleano(x, 'activo'), v_tarvo, now(), public._pos_instante(op, 'creado_en'))
+      public._pos_booleano(x, 'activo'), v_tarvo, now(), least(public._pos_instante(op, 'creado_en'), now()))
     on conflict (id) do update set sku = excluded.sku, codigo_barras = excluded.codigo_barras, nombre = excluded.nombre,
       categoria = excluded.categoria, unidad = excluded.unidad, precio = excluded.precio,
       stock_milesimas = case when productos.stock_en is null or productos.stock_en <= excluded.stock_en
@@ -417,6 +563,7 @@ begin
     it := public._pos_lista(d, 'items', true);
     if v_cajero then
       perform public._pos_revisar_movimientos_cajero(it, public._pos_lista(d, 'movimientos', false));
+      perform public._pos_revisar_cuentas_cajero(x, it, public._pos_campo(d, 'pago', 'object', true));
     end if;
     insert into public.ventas (id, folio, turno_id, usuario_nombre, confirmada_en, subtotal, ajuste_redondeo, total,
       cliente_id, cliente_nombre, tarvo_id)
@@ -445,15 +592,35 @@ begin
   elsif v_tipo = 'turno' then
     x := public._pos_campo(d, 'turno', 'object', true);
     v_id := public._pos_texto(x, 'id');
-    if v_cajero then
-      select estado, cuenta_id, tarvo_id into v_turno from public.turnos where id = v_id for update;
-      if found and v_turno.estado = 'cerrado' then
-        perform public._pos_prohibido('Con rol cajero no se puede cambiar un turno cerrado.');
-      end if;
-      if found and not (v_turno.cuenta_id is not distinct from auth.uid()
-                        or (v_turno.cuenta_id is null and v_turno.tarvo_id is not distinct from v_tarvo)) then
+    v_cierre := public._pos_texto(x, 'estado') = 'cerrado';
+    select estado, cuenta_id, tarvo_id into v_turno from public.turnos where id = v_id for update;
+    v_existe := found;
+    if v_cajero and v_existe then
+      -- Un turno lo cierra la cuenta que lo abrió o la caja que lo abrió (aunque ahora tenga otra cuenta).
+      if not (v_turno.cuenta_id is not distinct from auth.uid() or v_turno.tarvo_id is not distinct from v_tarvo) then
         perform public._pos_prohibido('Con rol cajero solo se pueden abrir y cerrar los turnos propios.');
       end if;
+      if v_turno.estado = 'cerrado' and not v_cierre then
+        perform public._pos_prohibido('Con rol cajero no se puede cambiar un turno cerrado.');
+      end if;
+    end if;
+    if v_cierre then
+      -- Todo cierre que llega queda guardado, aunque el turno ya estuviera cerrado.
+      insert into public.turnos_cierres (turno_id, op_id, cuenta_id, tarvo_id, cerrado_en, cerrado_por, fondo_inicial,
+        efectivo_contado, ventas_efectivo, ventas_tarjeta, ventas_transferencia, numero_ventas, efectivo_esperado,
+        diferencia, ventas_pendientes)
+      values (v_id, v_op, auth.uid(), v_tarvo, public._pos_instante(x, 'cerrado_en', false),
+        public._pos_texto(x, 'cerrado_por', false), public._pos_entero(x, 'fondo_inicial'),
+        public._pos_entero(x, 'efectivo_contado', false), public._pos_entero(x, 'ventas_efectivo', false),
+        public._pos_entero(x, 'ventas_tarjeta', false), public._pos_entero(x, 'ventas_transferencia', false),
+        public._pos_entero(x, 'numero_ventas', false), public._pos_entero(x, 'efectivo_esperado', false),
+        public._pos_entero(x, 'diferencia', false), public._pos_entero(d, 'ventas_pendientes', false));
+    end if;
+    if v_cajero and v_existe and v_turno.estado = 'cerrado' then
+      -- Un segundo cierre de una cuenta cajero no reemplaza al primero: queda en turnos_cierres y, si sus cifras
+      -- son otras, el turno queda marcado.
+      perform public._pos_marcar_cierres(v_id);
+      return v_recibo;
     end if;
     insert into public.turnos (id, numero, estado, abierto_en, abierto_por, fondo_inicial, cerrado_en, cerrado_por,
       efectivo_contado, ventas_efectivo, ventas_tarjeta, ventas_transferencia, numero_ventas, efectivo_esperado,
@@ -473,6 +640,9 @@ begin
       ventas_transferencia = excluded.ventas_transferencia, numero_ventas = excluded.numero_ventas,
       efectivo_esperado = excluded.efectivo_esperado, diferencia = excluded.diferencia,
       ventas_pendientes = excluded.ventas_pendientes, tarvo_id = excluded.tarvo_id, actualizado_en = excluded.actualizado_en;
+    if v_cierre then
+      perform public._pos_marcar_cierres(v_id);
+    end if;
 
   else  -- cliente
     x := public._pos_campo(d, 'cliente', 'object', true);
@@ -491,6 +661,9 @@ begin
 end;
 $$;
 
+-- Las marcas de los turnos con los cierres guardados hasta ahora.
+select public._pos_marcar_cierres(null);
+
 -- ---------------------------------------------------------------------------------------------------------
 -- Permisos: las tablas se leen con un rol asignado; se escribe solo mediante pos_sync.
 
@@ -507,6 +680,8 @@ revoke all on function public._pos_movimiento(jsonb, uuid, boolean) from public,
 revoke all on function public._pos_movimientos(jsonb, uuid, boolean) from public, anon, authenticated;
 revoke all on function public._pos_prohibido(text) from public, anon, authenticated;
 revoke all on function public._pos_revisar_movimientos_cajero(jsonb, jsonb) from public, anon, authenticated;
+revoke all on function public._pos_revisar_cuentas_cajero(jsonb, jsonb, jsonb) from public, anon, authenticated;
+revoke all on function public._pos_marcar_cierres(text) from public, anon, authenticated;
 grant execute on function public.mi_rol() to authenticated;
 grant execute on function public.pos_sync(jsonb) to authenticated;
 
@@ -515,7 +690,7 @@ declare
   t text;
 begin
   foreach t in array array['perfiles', 'productos', 'productos_costos', 'clientes', 'turnos', 'ventas',
-                           'venta_items', 'pagos', 'movimientos_stock', 'operaciones'] loop
+                           'venta_items', 'pagos', 'movimientos_stock', 'operaciones', 'turnos_cierres'] loop
     execute format('alter table public.%I enable row level security', t);
     execute format('revoke all on table public.%I from public, anon, authenticated', t);
     execute format('grant select on table public.%I to authenticated', t);
@@ -535,6 +710,8 @@ drop policy if exists lectura on public.clientes;
 create policy lectura on public.clientes for select to authenticated using ((select public.mi_rol()) is not null);
 drop policy if exists lectura on public.turnos;
 create policy lectura on public.turnos for select to authenticated using ((select public.mi_rol()) is not null);
+drop policy if exists lectura on public.turnos_cierres;
+create policy lectura on public.turnos_cierres for select to authenticated using ((select public.mi_rol()) is not null);
 drop policy if exists lectura on public.ventas;
 create policy lectura on public.ventas for select to authenticated using ((select public.mi_rol()) is not null);
 drop policy if exists lectura on public.venta_items;

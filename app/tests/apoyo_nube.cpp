@@ -40,13 +40,14 @@ QString esperarLinea(QProcess& p, const QStringList& prefijos, int limiteMs, QBy
 }
 }  // namespace
 
-std::unique_ptr<NubePrueba> NubePrueba::iniciar(QString* porque) {
+std::unique_ptr<NubePrueba> NubePrueba::iniciar(QString* porque, const QString& esquema) {
     std::unique_ptr<NubePrueba> n(new NubePrueba);
     n->_cluster = std::make_unique<QProcess>();
     n->_cluster->setProcessChannelMode(QProcess::SeparateChannels);
     n->_cluster->start(kPython, {guion(), QStringLiteral("cluster"), QStringLiteral("--auth"),
                                  QStringLiteral(TARVO_FUENTES "/app/tests/nube/auth_prueba.sql"),
-                                 QStringLiteral("--esquema"), QStringLiteral(TARVO_FUENTES "/nube/esquema.sql")});
+                                 QStringLiteral("--esquema"),
+                                 esquema.isEmpty() ? QStringLiteral(TARVO_FUENTES "/nube/esquema.sql") : esquema});
     if (!n->_cluster->waitForStarted(pruebas::limiteEsperaMs)) {
         *porque = QStringLiteral("no se pudo ejecutar ") + kPython;
         return nullptr;

@@ -14,9 +14,9 @@ class NubePrueba {
 public:
     static inline const QString kClaveAnon = QStringLiteral("clave-anon-de-prueba");
 
-    // Starts the cluster. Null when PostgreSQL cannot run on this computer (why says it); a schema that does
-    // not load is a failure and throws.
-    static std::unique_ptr<NubePrueba> iniciar(QString* porque);
+    // Starts the cluster with nube/esquema.sql (or the given schema file). Null when PostgreSQL cannot run on
+    // this computer (why says it); a schema that does not load is a failure and throws.
+    static std::unique_ptr<NubePrueba> iniciar(QString* porque, const QString& esquema = QString());
     ~NubePrueba();
 
     // Starts the HTTP stand-in (on the given port, or any free one) and waits until it listens.

@@ -50,8 +50,8 @@ protected:
         if (!gNube)
             GTEST_SKIP() << "PostgreSQL no puede correr aquí: " << gPorque.toStdString();
         gNube->iniciarHttp();
-        gNube->sql(QStringLiteral("truncate productos, productos_costos, clientes, turnos, ventas, venta_items, pagos, "
-                                  "movimientos_stock, operaciones"));
+        gNube->sql(QStringLiteral("truncate productos, productos_costos, clientes, turnos, turnos_cierres, ventas, "
+                                  "venta_items, pagos, movimientos_stock, operaciones"));
     }
     void TearDown() override { HoraChile::relojDelSistema(); }
 
@@ -455,7 +455,9 @@ TEST_F(SupabaseTest, UnaCuentaCajeroSoloAgregaVentasYAbreYCierraSusTurnos) {
     enviar(sobre(QStringLiteral("producto"), producto("a", 5000)));
     enviar(sobre(QStringLiteral("producto"), producto("b", 7000)));
     enviar(sobre(QStringLiteral("turno"), turno("t-cerrado", true)));
-    enviar(sobre(QStringLiteral("turno"), turno("t-ajeno", false)));
+    Json ajeno = sobre(QStringLiteral("turno"), turno("t-ajeno", false));
+    ajeno["tarvo_id"] = "0a4e28ba-2fa1-41d2-883f-0016d3cca999";  // another till
+    enviar(ajeno);
     enviar(sobre(QStringLiteral("venta"), venta("v-otra", "a", 1000, {movimiento("m-otra", "a", 5000, 4000)})));
     conectar(kCajero);
 
@@ -479,7 +481,7 @@ TEST_F(SupabaseTest, UnaCuentaCajeroSoloAgregaVentasYAbreYCierraSusTurnos) {
         {"un delta distinto de la línea", "venta", venta("v3", "a", 1000, {movimiento("m5", "a", 4000, 999999000)}), lineas},
         {"dos movimientos por una línea", "venta",
          venta("v4", "a", 1000, {movimiento("m6", "a", 4000, 3000), movimiento("m7", "a", 3000, 2000)}), lineas},
-        {"reescribir un turno cerrado", "turno", turno("t-cerrado", true, 0),
+        {"reabrir un turno cerrado", "turno", turno("t-cerrado", false),
          prohibido + "Con rol cajero no se puede cambiar un turno cerrado."},
         {"cerrar el turno de otra cuenta", "turno", turno("t-ajeno", true, 0),
          prohibido + "Con rol cajero solo se pueden abrir y cerrar los turnos propios."},
@@ -604,6 +606,7 @@ TEST_F(SupabaseTest, LaSeguridadPorFilaPreguntaElRolUnaVezPorConsulta) {
              "insert into clientes (id, nombre) select 'c'||g, 'Ana' from generate_series(1, 300) g",
              "insert into turnos (id, numero, estado, abierto_en, fondo_inicial) select 't'||g, g, 'cerrado', now(), 0 "
              "from generate_series(1, 300) g",
+             "insert into turnos_cierres (turno_id, efectivo_contado) select 't'||g, g from generate_series(1, 300) g",
              "insert into ventas (id, folio, confirmada_en, subtotal, total) select 'v'||g, g, now(), g, g "
              "from generate_series(1, 300) g",
              "insert into venta_items (id, venta_id, orden, producto_id, sku, nombre, unidad, precio_unitario, "
@@ -616,8 +619,8 @@ TEST_F(SupabaseTest, LaSeguridadPorFilaPreguntaElRolUnaVezPorConsulta) {
              "insert into operaciones (op_id, tipo, tarvo_id, creado_en, payload) select gen_random_uuid(), 'venta', "
              "gen_random_uuid(), now(), '{}' from generate_series(1, 300) g"})
         gNube->sql(QString::fromLatin1(sql));
-    for (const char* tabla : {"perfiles", "productos", "productos_costos", "clientes", "turnos", "ventas", "venta_items",
-                              "pagos", "movimientos_stock", "operaciones"}) {
+    for (const char* tabla : {"perfiles", "productos", "productos_costos", "clientes", "turnos", "turnos_cierres", "ventas",
+                              "venta_items", "pagos", "movimientos_stock", "operaciones"}) {
         SCOPED_TRACE(tabla);
         // As the owner's account: every row is visible, and the role was asked once for the whole query.
         const Json r = gNube->sql(
