@@ -866,7 +866,10 @@ TEST(Tarvo, BotonesDeTamanoSeReconstruyenDespuesDeSuClic) {
     QPointer<QToolButton> achicar = s.hijo<QToolButton>("achicarLetras");
     ASSERT_NE(achicar, nullptr);
     ASSERT_TRUE(achicar->isEnabled());
-    prueba_widgets::clicVentana(achicar);
+    // The click through the window, and nothing else run after it.
+    QWidget* ventana = achicar->window();
+    QTest::mouseClick(ventana->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      achicar->mapTo(ventana, achicar->rect().center()));
     EXPECT_FALSE(achicar.isNull());  // still there when its own click has been handled
     ASSERT_TRUE(esperarQue([&] { return s.pos().tamanoVenta() < 1.0; }));
     ASSERT_TRUE(esperarQue([&] { return achicar.isNull(); }));
