@@ -339,7 +339,7 @@ TEST_F(Pantalla, DialogoNoObedeceAlEnterRepetido) {
         }
         QCoreApplication::processEvents();
         EXPECT_EQ(enviado, 0) << enCampo;
-        EXPECT_FALSE(resultado.cumplida()) << enCampo;
+        ASSERT_FALSE(resultado.cumplida()) << enCampo;
     }
     prueba_widgets::teclaVentana(&ventana, Qt::Key_Return, "\r", ms += 500);
     QCoreApplication::processEvents();

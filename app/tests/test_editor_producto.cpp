@@ -269,7 +269,8 @@ TEST(EditorProducto, LaRuedaDesplazaElFormularioSinCambiarLosDesplegables) {
             prueba_widgets::ruedaVentana(d, 1);
             EXPECT_EQ(d->currentIndex(), antes);
             EXPECT_EQ(d->hasFocus(), enfocado);
-            EXPECT_GT(barra->value(), arriba);
+            if (arriba < barra->maximum())
+                EXPECT_GT(barra->value(), arriba);
             EXPECT_EQ(b.abiertos(), 0);
         }
     EXPECT_EQ(t.editor->campoCategoria()->valor(), "Abarrotes");
