@@ -269,8 +269,9 @@ TEST(EditorProducto, LaRuedaDesplazaElFormularioSinCambiarLosDesplegables) {
             prueba_widgets::ruedaVentana(d, 1);
             EXPECT_EQ(d->currentIndex(), antes);
             EXPECT_EQ(d->hasFocus(), enfocado);
-            if (arriba < barra->maximum())
+            if (arriba < barra->maximum()) {
                 EXPECT_GT(barra->value(), arriba);
+            }
             EXPECT_EQ(b.abiertos(), 0);
         }
     EXPECT_EQ(t.editor->campoCategoria()->valor(), "Abarrotes");

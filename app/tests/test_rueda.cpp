@@ -74,8 +74,9 @@ void barrer(QWidget* raiz, const char* pantalla, int esperados) {
             EXPECT_EQ(valorDe(c), antes);
             EXPECT_EQ(c->hasFocus(), enfocado);
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-            if (barra && desde < barra->maximum())
+            if (barra && desde < barra->maximum()) {
                 EXPECT_GT(barra->value(), desde);
+            }
         }
 }
 
