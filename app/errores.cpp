@@ -151,7 +151,9 @@ QWidget* construirParte(const std::function<QWidget*()>& construir, QWidget* pad
 
 bool AplicacionTarvo::notify(QObject* receptor, QEvent* evento) {
     try {
-        if (evento->type() == QEvent::KeyPress)
+        // A key from the window system reaches the window first, which forwards the same event to its focus
+        // widget: it is seen once, at the widget (seen twice, every typed digit would count double).
+        if (evento->type() == QEvent::KeyPress && !receptor->isWindowType())
             VigiaEntrada::instancia().verTecla(*evento);
         return QApplication::notify(receptor, evento);
     } catch (...) {

@@ -3,7 +3,7 @@
 set -euo pipefail
 paquetes=(
   cmake ninja-build g++ pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-pdf-dev qt6-translations-l10n libgl-dev
   qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev libsodium-dev libhpdf-dev libxlsxwriter-dev libzip-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -351,6 +352,8 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
                                  .arg(px(8)));
         });
         connect(_botonEliminar, &QPushButton::clicked, this, [this] { errores::lanzar(_eliminar()); });
+        _botonEliminar->setProperty("peligroso", true);
+        _botonEliminar->installEventFilter(this);
         flujo->addWidget(_botonEliminar);
     }
     auto* cerrar = botonCerrar(QStringLiteral("Cerrar (Esc)"));
@@ -547,11 +550,8 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
     // ---- keys, while the focus is inside the editor (repeats included)
     auto* guardar = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(guardar, &QShortcut::activated, this, [this] { errores::proteger([this] { _guardar(); }); });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (_op.alCerrar)
-            _op.alCerrar();
-    });
+    // Esc is a plain key (keyPressEvent), not a shortcut: a shortcut also fires from an open drop-down list, whose
+    // first Esc must close only the list.
 
     // ---- first drawing, signature and listeners
     _costo->ponerAyuda(QStringLiteral("A cuánto lo compraste ") + _porUnidad());
@@ -866,6 +866,40 @@ bool EditorProducto::focusNextPrevChild(bool siguiente) {
     const int j = i < 0 ? 0 : (i + (siguiente ? 1 : n - 1)) % n;
     enfocables[j]->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+void EditorProducto::keyPressEvent(QKeyEvent* e) {
+    // Reaches here only when the focused field did not use the key; an open list is a window of its own and
+    // takes its Esc before (that Esc closes only the list). Held keys repeat.
+    if (e->key() == Qt::Key_Escape && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        e->accept();
+        if (_op.alCerrar) {
+            auto cerrar = _op.alCerrar;
+            errores::proteger(cerrar);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool EditorProducto::eventFilter(QObject* o, QEvent* e) {
+    // The delete button takes the focus only from the person (a click, Tab): never handed on by a focused
+    // widget going away or by the editor opening, where a Space would then ask to delete.
+    if (o == _botonEliminar && e->type() == QEvent::FocusIn) {
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+        if (r != Qt::TabFocusReason && r != Qt::BacktabFocusReason && r != Qt::MouseFocusReason &&
+            r != Qt::ShortcutFocusReason) {
+            QPointer<EditorProducto> yo(this);
+            QMetaObject::invokeMethod(
+                this,
+                [yo] {
+                    if (yo && yo->_botonEliminar && yo->_botonEliminar->hasFocus())
+                        yo->setFocus(Qt::OtherFocusReason);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 // -------------------------------------------------------------------------------------------- FichaProducto

@@ -145,6 +145,8 @@ public:
 
 protected:
     bool focusNextPrevChild(bool siguiente) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void _redibujarGanancia();

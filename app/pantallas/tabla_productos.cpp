@@ -26,6 +26,7 @@
 #include "widgets/iconos.h"
 #include "widgets/lista_larga.h"
 
+#include <QApplication>
 #include <QCoroFuture>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -348,11 +349,18 @@ TablaProductos::TablaProductos(std::shared_ptr<ListaProductos> productos, std::o
 double TablaProductos::anchoMinimo() { return kIzq + kCodigo + kFoto + kNombreMinimo + kHueco + kPrecio + kStock + kDer; }
 
 void TablaProductos::construirLista() {
-    const double offset = _lista ? _lista->desplazamiento() : 0;
-    if (_lista) {
-        layout()->removeWidget(_lista);
-        _lista->hide();
-        _lista->deleteLater();
+    // The new rows have another height: the row under the pointer's last press stays under the pointer (a click
+    // that opened the side panel must find its product where it was), and the list keeps the keyboard focus.
+    double offset = 0, toque = 0, extension = 0, arriba = 0;
+    bool teniaFoco = false;
+    ListaLarga* anterior = _lista;
+    if (anterior) {
+        offset = anterior->desplazamiento();
+        toque = anterior->ultimoToque();
+        extension = anterior->extension();
+        arriba = anterior->y();
+        QWidget* foco = QApplication::focusWidget();
+        teniaFoco = foco && (foco == anterior || anterior->isAncestorOf(foco));
     }
     QPointer<TablaProductos> yo(this);
     const bool compacto = _compacto;
@@ -375,8 +383,22 @@ void TablaProductos::construirLista() {
     });
     _lista->setObjectName(QStringLiteral("listaProductos"));
     static_cast<QVBoxLayout*>(layout())->addWidget(_lista, 1);
-    if (offset > 0)
-        _lista->saltarA(offset);
+    if (anterior) {
+        layout()->removeWidget(anterior);
+        layout()->activate();  // the new list's top, which a header of another height moves
+        const double y = toque + arriba - _lista->y();
+        const double nueva = extension > 0 ? (offset + toque) / extension * _lista->extension() - y : offset;
+        _lista->ponerUltimoToque(y);
+        if (nueva > 0)
+            _lista->saltarA(nueva);
+        // Handed over before the old list hides, which would pass the focus on to whatever comes next.
+        if (teniaFoco && isVisible()) {
+            _lista->show();
+            _lista->setFocus(Qt::OtherFocusReason);
+        }
+        anterior->hide();
+        anterior->deleteLater();
+    }
 }
 
 void TablaProductos::ponerProductos(std::shared_ptr<ListaProductos> productos) {

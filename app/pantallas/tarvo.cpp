@@ -330,7 +330,10 @@ void PantallaTarvo::_cambiarTamano(int offset) {
 QWidget* PantallaTarvo::_botonTamano(int offset, Icono icono, const QString& ayuda) {
     auto* b = _botonIcono(icono, 24, colores::texto, ayuda, nullptr);
     b->setObjectName(offset < 0 ? QStringLiteral("achicarLetras") : QStringLiteral("agrandarLetras"));
-    connect(b, &QToolButton::clicked, this, [this, offset] { errores::proteger([this, offset] { _cambiarTamano(offset); }); });
+    // The change builds the panel again, this button included: it runs once the click has returned.
+    connect(b, &QToolButton::clicked, this, [this, offset] {
+        QTimer::singleShot(0, this, [this, offset] { errores::proteger([this, offset] { _cambiarTamano(offset); }); });
+    });
     return b;
 }
 
@@ -388,6 +391,12 @@ bool PantallaTarvo::eventFilter(QObject* o, QEvent* e) {
         // Qt offers a key to the filter once per widget it travels through: act for the first one only.
         QWidget* foco = QApplication::focusWidget();
         if (o == foco || (!foco && static_cast<QWidget*>(o)->isWindow())) {
+            // A held Enter acts once, with its first press: its repeats never confirm a payment nor leave the
+            // sale just registered (whose change is still to be read), wherever the focus went meanwhile.
+            auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->isAutoRepeat() && isVisible() &&
+                _modo != Modo::venta)
+                return true;
             bool tomado = false;
             errores::proteger([&] { tomado = _teclaDelLector(static_cast<QKeyEvent*>(e)); });
             if (tomado)
@@ -406,6 +415,10 @@ bool PantallaTarvo::_teclaDelLector(QKeyEvent* e) {
     }
     const std::optional<QString> codigo = _lector.terminar(momentoDe(e));
     if (!codigo)
+        return false;
+    // Away from the search field (another field, a question) the Enter is taken only when it ends the burst as a
+    // scanner sends it: an Enter after a pause a person can see is the person's, however fast the digits came.
+    if (QApplication::focusWidget() != _buscar && !VigiaEntrada::instancia().enterDeLector(*e))
         return false;
     const QList<Dialogo*> abiertos = Dialogo::abiertos(this);
     if (!abiertos.isEmpty()) {

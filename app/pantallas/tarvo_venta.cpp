@@ -2,6 +2,7 @@
 // actions; the empty sale with the best sellers; parked sales; the panel that opens a shift.
 #include "db/ventas.h"
 #include "dinero.h"
+#include "error_pos.h"
 #include "errores.h"
 #include "escala.h"
 #include "pantallas/clientes.h"
@@ -32,6 +33,19 @@ QFrame* divisorVenta(QWidget* padre) {
     f->setProperty("divisor", true);
     f->setFixedHeight(1);
     return f;
+}
+
+// The core's sentence when the cart with that quantity on that line would no longer add up (the line's total or
+// the sale's total beyond what an amount holds); none when it does.
+std::optional<QString> desbordeConCantidad(const Carrito& carrito, const QString& productoId, qint64 milesimas) {
+    Carrito prueba = carrito;
+    prueba.fijarCantidad(productoId, milesimas);
+    try {
+        (void)prueba.total();
+    } catch (const ErrorPos& e) {
+        return e.mensaje();
+    }
+    return std::nullopt;
 }
 
 QString productosTextoVenta(qsizetype n) {
@@ -560,6 +574,12 @@ void PantallaTarvo::_aplicarCantidad(const QString& productoId) {
         campo->setText(actual);
         return;
     }
+    // Refused as a whole, so the line and the footer always show the cart's real figures.
+    if (const auto desborde = desbordeConCantidad(carrito, productoId, *q)) {
+        comunes::mostrarMensaje(this, *desborde, true);
+        campo->setText(actual);
+        return;
+    }
     carrito.fijarCantidad(productoId, *q);
     campo->setText(dinero::formatearCantidad(*q));
     _avisarCarrito();
@@ -807,6 +827,7 @@ public:
             borrar->setObjectName(QStringLiteral("eliminarPendiente"));
             borrar->setToolTip(QStringLiteral("Eliminar venta pendiente"));
             borrar->setAccessibleName(QStringLiteral("Eliminar venta pendiente"));
+            borrar->setProperty("peligroso", true);  // never where the dialog puts the focus
             borrar->setFocusPolicy(Qt::TabFocus);
             borrar->setIcon(iconos::qicon(tarvo_iconos::basurero, px(24), colores::peligro));
             borrar->setIconSize(QSize(px(24), px(24)));

@@ -71,6 +71,25 @@ struct ConTarvo {
         tecla(Qt::Key_Return, QStringLiteral("\r"), ms);
         asentar();
     }
+    // Through the window system, as the keyboard sends them: digits `cada` ms apart, then Enter `pausa` ms after
+    // the last one.
+    void cifrasYEnter(const QString& cifras, ulong cada, ulong pausa) {
+        ms += 1000;
+        for (QChar ch : cifras) {
+            prueba_widgets::teclaVentana(v.w.get(), Qt::Key_0 + ch.digitValue(), QString(ch), ms);
+            ms += cada;
+            asentar();
+        }
+        ms += pausa - cada;
+        prueba_widgets::teclaVentana(v.w.get(), Qt::Key_Return, QStringLiteral("\r"), ms);
+        asentar();
+    }
+    // Enter pressed and held for about a second: the keyboard's repeats follow the press.
+    void mantenerEnter() {
+        ms += 300;
+        ms = prueba_widgets::mantenerTecla(v.w.get(), Qt::Key_Return, QStringLiteral("\r"), ms, 25);
+        asentar();
+    }
     void f(int n) {
         ms += 300;
         tecla(Qt::Key_F1 + n - 1, QString(), ms);

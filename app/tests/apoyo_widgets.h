@@ -9,6 +9,10 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
+#include <QWindow>
+#include <optional>
+#include <qpa/qwindowsysteminterface.h>
 #include <functional>
 #include <QKeyEvent>
 #include <QTimeZone>
@@ -33,6 +37,51 @@ inline std::unique_ptr<QKeyEvent> tecla(int key, const QString& texto, ulong ms,
     auto e = std::make_unique<QKeyEvent>(QEvent::KeyPress, key, mods, texto);
     e->setTimestamp(ms);
     return e;
+}
+
+// Input as the window system delivers it: handed to the top-level window, which routes it on (a key to its
+// focus widget, a wheel or a click to the widget under the pointer). Focus by wheel, key auto-repeat, shortcuts
+// and the application's filters then take their real path; sending the event to a widget would skip them.
+inline void teclaVentana(QWidget* ventana, int key, const QString& texto, ulong ms, bool repetida = false,
+                         Qt::KeyboardModifiers mods = Qt::NoModifier, QEvent::Type tipo = QEvent::KeyPress) {
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+        ventana->window()->windowHandle(), ms, tipo, key, mods, texto, repetida);
+}
+
+// A key held down: the fresh press at ms, then `repeticiones` repeats `cada` ms apart as the keyboard sends them
+// (each a release and a press marked as repeats), then the release. Returns the time of the release.
+inline ulong mantenerTecla(QWidget* ventana, int key, const QString& texto, ulong ms, int repeticiones,
+                           ulong cada = 40) {
+    teclaVentana(ventana, key, texto, ms);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < repeticiones; ++i) {
+        ms += cada;
+        teclaVentana(ventana, key, texto, ms, true, Qt::NoModifier, QEvent::KeyRelease);
+        teclaVentana(ventana, key, texto, ms, true);
+        QCoreApplication::processEvents();
+    }
+    ms += cada;
+    teclaVentana(ventana, key, texto, ms, false, Qt::NoModifier, QEvent::KeyRelease);
+    QCoreApplication::processEvents();
+    return ms;
+}
+
+// Wheel notches (positive = toward the end) with the pointer at `en` inside `sobre` (its middle by default).
+inline void ruedaVentana(QWidget* sobre, int notches, std::optional<QPoint> en = std::nullopt) {
+    QWidget* ventana = sobre->window();
+    const QPoint punto = en.value_or(sobre->rect().center());
+    QWindowSystemInterface::handleWheelEvent(ventana->windowHandle(), QPointF(sobre->mapTo(ventana, punto)),
+                                             QPointF(sobre->mapToGlobal(punto)), QPoint(), QPoint(0, -120 * notches));
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QCoreApplication::processEvents();
+}
+
+// A left click at `en` inside `sobre` (its middle by default), through the window.
+inline void clicVentana(QWidget* sobre, std::optional<QPoint> en = std::nullopt) {
+    QWidget* ventana = sobre->window();
+    QTest::mouseClick(ventana->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      sobre->mapTo(ventana, en.value_or(sobre->rect().center())));
+    QCoreApplication::processEvents();
 }
 
 // Animations and workers end on their own time, so tests wait for the end state (see esperar.h).

@@ -32,6 +32,9 @@ struct Pantalla : ::testing::Test {
 };
 
 QList<Dialogo*> dialogos(QWidget* w) { return Dialogo::abiertos(w); }
+bool esperarFocoEn(QWidget* w) {
+    return prueba_widgets::esperarQue([w] { return w->hasFocus(); });
+}
 
 // Waits for the dialog that a started task opened.
 Dialogo* elDialogo(QWidget* w) {
@@ -256,6 +259,91 @@ TEST_F(Pantalla, DialogoNoTomaElEnterDelEscaner) {
     EXPECT_FALSE(resultado.cumplida());
     auto leido = prueba_widgets::tecla(Qt::Key_Return, "\r", ms += 2000);
     QApplication::sendEvent(campo, leido.get());
+    EXPECT_TRUE(resultado.cumplida());
+}
+
+// Only the Enter a scanner sends right behind its burst is dropped in a dialog, and never in a field for figures:
+// digits typed quickly and an Enter after a visible pause are the person's.
+TEST_F(Pantalla, DialogoSoloDescartaElEnterPegadoALaRafaga) {
+    const struct {
+        const char* nombre;
+        bool cifras;   // the field takes figures (a PIN, an amount)
+        ulong cada;    // ms between the digits
+        ulong pausa;   // ms from the last digit to Enter
+        bool acepta;
+    } casos[] = {
+        {"texto, ráfaga del escáner", false, 10, 10, false},
+        {"texto, cifras rápidas y Enter tras una pausa", false, 50, 800, true},
+        {"cifras, ráfaga del escáner", true, 10, 10, true},
+        {"cifras rápidas y Enter tras una pausa", true, 50, 800, true},
+    };
+    ulong ms = 2'000'000;
+    for (const auto& c : casos) {
+        auto* d = new Dialogo(&ventana, "Código", true, 400);
+        auto* campo = new QLineEdit(d->tarjeta());
+        if (c.cifras)
+            campo->setInputMethodHints(Qt::ImhDigitsOnly);
+        d->cuerpo()->addWidget(campo);
+        QObject::connect(campo, &QLineEdit::returnPressed, d, [d] { d->cerrar(1); });
+        d->open();
+        auto resultado = d->resultado();
+        ASSERT_TRUE(esperarFocoEn(campo)) << c.nombre;
+        ms += 5000;
+        for (QChar ch : QString("7809902060000")) {
+            prueba_widgets::teclaVentana(&ventana, Qt::Key_0 + ch.digitValue(), QString(ch), ms);
+            ms += c.cada;
+        }
+        prueba_widgets::teclaVentana(&ventana, Qt::Key_Return, "\r", ms += c.pausa - c.cada);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(resultado.cumplida(), c.acepta) << c.nombre;
+        if (!resultado.cumplida())
+            d->cerrar(0);
+        QCoreApplication::processEvents();
+    }
+    // A notice with nothing to type in: digits pressed by mistake, then Enter after a pause, answer it.
+    auto t = comunes::confirmar(&ventana, "Entendido", "Listo.", "Aviso", std::nullopt);
+    ASSERT_NE(elDialogo(&ventana), nullptr);
+    ms += 5000;
+    for (QChar ch : QString("123456789")) {
+        prueba_widgets::teclaVentana(&ventana, Qt::Key_0 + ch.digitValue(), QString(ch), ms);
+        ms += 50;
+    }
+    prueba_widgets::teclaVentana(&ventana, Qt::Key_Return, "\r", ms += 800);
+    EXPECT_TRUE(pruebas::esperar(std::move(t)));
+}
+
+// A held Enter's repeats press no default button and send no form of a dialog; a fresh press does.
+TEST_F(Pantalla, DialogoNoObedeceAlEnterRepetido) {
+    auto* d = new Dialogo(&ventana, "PIN", true, 400);
+    auto* campo = new QLineEdit(d->tarjeta());
+    d->cuerpo()->addWidget(campo);
+    int enviado = 0;
+    QObject::connect(campo, &QLineEdit::returnPressed, d, [&enviado] { ++enviado; });
+    auto* aceptar = new QPushButton("Aceptar", d->tarjeta());
+    aceptar->setFocusPolicy(Qt::TabFocus);
+    QObject::connect(aceptar, &QPushButton::clicked, d, [d] { d->cerrar(1); });
+    d->acciones()->addWidget(aceptar);
+    d->ponerPredeterminado(aceptar);
+    d->open();
+    auto resultado = d->resultado();
+    ulong ms = 3'000'000;
+    for (bool enCampo : {true, false}) {
+        if (enCampo)
+            campo->setFocus();
+        else
+            d->tarjeta()->setFocus();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 10; ++i) {
+            prueba_widgets::teclaVentana(&ventana, Qt::Key_Return, "\r", ms += 40, true, Qt::NoModifier,
+                                         QEvent::KeyRelease);
+            prueba_widgets::teclaVentana(&ventana, Qt::Key_Return, "\r", ms, true);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(enviado, 0) << enCampo;
+        ASSERT_FALSE(resultado.cumplida()) << enCampo;
+    }
+    prueba_widgets::teclaVentana(&ventana, Qt::Key_Return, "\r", ms += 500);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(resultado.cumplida());
 }
 

@@ -313,6 +313,45 @@ TEST(Configuracion, LosDialogosDePersonasAbrenConElCursorEnSuPrimerCampo) {
     }
 }
 
+// A person on a numeric keypad types a PIN quickly (50 ms a key) and presses Enter after a short pause: the first
+// Enter accepts, in both dialogs of the panel.
+TEST(Configuracion, PinTecleadoRapidoSeAceptaConElPrimerEnter) {
+    Tarvo t;
+    t.entrar(true);
+    auto* s = t.poner(new SeccionPersonas(t.e()));
+    const QString cajero = t.usuario(false).id;
+    const struct {
+        const char* caso;
+        std::function<QPushButton*()> boton;
+        QStringList campos;  // typed in order, Tab between them
+        QString mensaje;
+    } casos[] = {
+        {"Cambiar PIN", [&] { return s->findChild<QWidget*>("filaPersona_" + cajero)->findChild<QPushButton*>("botonCambiarPin"); },
+         {"2468", "2468"}, "PIN de Cajero cambiado."},
+        {"Agregar persona", [&] { return s->botonAgregar(); }, {"Ana", "", "8642", "8642"}, "Ana ya puede entrar con su PIN."},
+    };
+    ulong ms = 5'000'000;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        t.mensajes.marcar();
+        prueba_widgets::clicVentana(c.boton());
+        ASSERT_NE(t.esperarDialogo(), nullptr);
+        t.girar();
+        for (int i = 0; i < c.campos.size(); ++i) {
+            if (i > 0)
+                prueba_widgets::teclaVentana(t.ventana.get(), Qt::Key_Tab, "\t", ms += 50);
+            for (QChar ch : c.campos[i]) {
+                ms += 50;
+                const int tecla = ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_A + (ch.toUpper().unicode() - 'A');
+                prueba_widgets::teclaVentana(t.ventana.get(), tecla, QString(ch), ms);
+            }
+        }
+        prueba_widgets::teclaVentana(t.ventana.get(), Qt::Key_Return, "\r", ms += 800);
+        EXPECT_TRUE(t.esperarMensaje(c.mensaje));
+        EXPECT_TRUE(t.sinDialogo());
+    }
+}
+
 TEST(Configuracion, QuitarPersona) {
     Tarvo t;
     t.entrar(true);

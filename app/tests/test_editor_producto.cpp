@@ -20,8 +20,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 #include <QToolButton>
 
 namespace test_editor_producto {
@@ -238,21 +236,9 @@ TEST(EditorProducto, CantidadesSegunLaUnidad) {
     EXPECT_EQ(t.editor->errorDe("minimo"), "");
 }
 
-namespace {
-// A wheel notch over the middle of w, delivered as the system delivers one: to w, then on to its parents while
-// nobody takes it.
-void rueda(QWidget* w, int notches) {
-    const QPointF centro(w->width() / 2.0, w->height() / 2.0);
-    QWheelEvent e(centro, w->mapToGlobal(centro), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&e);
-    qApp->notify(w, &e);  // sendEvent would take the spontaneity away
-    QCoreApplication::processEvents();
-}
-}  // namespace
-
-// On a short screen the wheel scrolls the form: over a closed drop-down it leaves the saved category and unit as
-// they were. With the focus on a drop-down it steps through the entries, never onto the creation one.
+// On a short screen the wheel scrolls the form: over a closed drop-down, focused or not (a choice made with the
+// mouse leaves it focused under the pointer), it leaves the category and the unit as they were and never takes
+// the focus.
 TEST(EditorProducto, LaRuedaDesplazaElFormularioSinCambiarLosDesplegables) {
     Banco b;
     const Producto p = b.producto("Arroz", "Abarrotes", Unidad::kilo());
@@ -266,27 +252,50 @@ TEST(EditorProducto, LaRuedaDesplazaElFormularioSinCambiarLosDesplegables) {
     ASSERT_GT(barra->maximum(), 0);
     QComboBox* categoria = t.editor->campoCategoria()->desplegable();
     QComboBox* unidad = t.editor->campoUnidad()->desplegable();
-    for (QComboBox* d : {categoria, unidad}) {
-        barra->setValue(0);
-        const QString antes = d->currentText();
-        rueda(d, 1);
-        EXPECT_EQ(d->currentText(), antes);
-        EXPECT_GT(barra->value(), 0) << antes.toStdString();
-    }
+    for (bool enfocado : {false, true})
+        for (QComboBox* d : {categoria, unidad}) {
+            SCOPED_TRACE(d->currentText().toStdString() + (enfocado ? " con foco" : " sin foco"));
+            barra->setValue(0);
+            t.editor->findChild<QScrollArea*>("desplazableEditor")->ensureWidgetVisible(d);
+            const int arriba = barra->value();
+            if (enfocado) {
+                d->setFocus(Qt::MouseFocusReason);
+                ASSERT_TRUE(esperarFoco(d));
+            } else {
+                t.editor->campoNombre()->entrada()->setFocus();
+                ASSERT_TRUE(esperarFoco(t.editor->campoNombre()->entrada()));
+            }
+            const int antes = d->currentIndex();
+            prueba_widgets::ruedaVentana(d, 1);
+            EXPECT_EQ(d->currentIndex(), antes);
+            EXPECT_EQ(d->hasFocus(), enfocado);
+            if (arriba < barra->maximum()) {
+                EXPECT_GT(barra->value(), arriba);
+            }
+            EXPECT_EQ(b.abiertos(), 0);
+        }
     EXPECT_EQ(t.editor->campoCategoria()->valor(), "Abarrotes");
     EXPECT_EQ(t.editor->unidad(), Unidad::kilo());
     EXPECT_FALSE(t.editor->cambios());
+}
 
-    for (QComboBox* d : {categoria, unidad}) {
-        d->setFocus();
-        ASSERT_TRUE(esperarFoco(d));
-        for (int i = 0; i < d->count() + 2; ++i)
-            rueda(d, 1);
-        EXPECT_EQ(d->currentIndex(), d->count() - 2) << d->currentText().toStdString();
-        EXPECT_EQ(b.abiertos(), 0);
-        rueda(d, -1);
-        EXPECT_EQ(d->currentIndex(), d->count() - 3) << d->currentText().toStdString();
-    }
+// Esc on an open drop-down list closes the list only; the next Esc closes the editor.
+TEST(EditorProducto, EscConLaListaAbiertaCierraSoloLaLista) {
+    Banco b;
+    const Producto p = b.producto("Arroz", "Abarrotes", Unidad::kilo());
+    ConEditor t(b, de(p));
+    QComboBox* categoria = t.editor->campoCategoria()->desplegable();
+    categoria->setFocus();
+    ASSERT_TRUE(esperarFoco(categoria));
+    categoria->showPopup();
+    ASSERT_TRUE(prueba_widgets::esperarQue([] { return QApplication::activePopupWidget() != nullptr; }));
+    prueba_widgets::teclaVentana(b.ventana.get(), Qt::Key_Escape, "\x1b", 10'000'000);
+    ASSERT_TRUE(prueba_widgets::esperarQue([] { return QApplication::activePopupWidget() == nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.cierres, 0);
+    EXPECT_EQ(t.editor->campoCategoria()->valor(), "Abarrotes");
+    prueba_widgets::teclaVentana(b.ventana.get(), Qt::Key_Escape, "\x1b", 10'000'500);
+    EXPECT_TRUE(prueba_widgets::esperarQue([&] { return t.cierres == 1; }));
 }
 
 TEST(EditorProducto, StockNegativoYAvisoDeCambio) {

@@ -11,6 +11,7 @@
 #include "widgets/lista_larga.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -579,6 +580,44 @@ TEST(Inventario, PanelDelAdministradorEsElEditor) {
     errores::lanzar(p->_nuevo());
     ASSERT_TRUE(esperarQue([&] { return p->creando() && p->panelLateral() != editorDelArroz; }));
     EXPECT_NE(qobject_cast<EditorProducto*>(p->panelLateral()), nullptr);
+}
+
+// On a large list scrolled to its middle, a click on a product opens the side panel and turns the rows compact
+// (taller): the clicked product stays under the pointer, so a second click edits the same one, and the keyboard
+// focus stays in the list, never on "Eliminar producto" (where Space would ask to delete).
+TEST(Inventario, AbrirElPanelDejaElProductoTocadoBajoElPuntero) {
+    Tienda t;
+    t.muchos(2000);
+    PantallaInventario* p = t.abrir(true, {1500, 900});
+    ASSERT_TRUE(esperarQue([&] { return !filas(p).isEmpty(); }));
+    ASSERT_FALSE(p->tabla()->compacto());
+    ListaLarga* l = p->tabla()->lista();
+    l->saltarA(l->desplazamientoMaximo() / 2);
+    ASSERT_TRUE(esperarQue([&] { return !filas(p).isEmpty(); }));
+    // The row at two thirds of the view, clicked through the window.
+    const int y = l->vista()->height() * 2 / 3;
+    FilaProducto* tocada = nullptr;
+    for (FilaProducto* f : filas(p))
+        if (f->geometry().top() <= y && y < f->geometry().bottom())
+            tocada = f;
+    ASSERT_NE(tocada, nullptr);
+    ASSERT_TRUE(tocada->producto().has_value());
+    const QString nombre = tocada->producto()->nombre;
+    const QPoint puntero = tocada->mapToGlobal(tocada->rect().center());
+    prueba_widgets::clicVentana(tocada);
+    ASSERT_TRUE(esperarQue([&] { return qobject_cast<EditorProducto*>(p->panelLateral()) != nullptr; }));
+    ASSERT_TRUE(esperarQue([&] { return p->tabla()->compacto(); }));
+    ASSERT_TRUE(esperarQue([&] { return !filas(p).isEmpty(); }));
+    QString bajoElPuntero;
+    for (FilaProducto* f : filas(p))
+        if (f->isVisible() && f->rect().contains(f->mapFromGlobal(puntero)) && f->producto())
+            bajoElPuntero = f->producto()->nombre;
+    EXPECT_EQ(bajoElPuntero, nombre);
+    auto* editor = qobject_cast<EditorProducto*>(p->panelLateral());
+    ASSERT_NE(editor->botonEliminar(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editor->botonEliminar()->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), p->tabla()->lista());
 }
 
 TEST(Inventario, ConZoomGrandeElPanelLateralQuedaSoloYLaHojaSeDesplaza) {

@@ -6,6 +6,7 @@
 #include "pantallas/clientes.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -799,6 +800,117 @@ TEST(Tarvo, EtiquetaDeStock) {
         EXPECT_EQ(e.texto, texto) << stock;
         EXPECT_EQ(e.color, color) << stock;
     }
+}
+
+// Enter held down (the keyboard repeats it after the first press): the sale is stored once and its change stays
+// on screen; right after the digits of a large amount, the question stays open with the amount as typed.
+TEST(Tarvo, EnterMantenidoNoPasaDeLaVentaNiDeLaPregunta) {
+    ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    ponerPrecio(s, kMartillo, 300);
+    s.t->_agregar(s.producto(kMartillo));
+    alCobro(s);
+    s.escribir("1000");
+    s.mantenerEnter();
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::lista; }));
+    s.asentar();
+    EXPECT_EQ(s.t->modo(), Modo::lista);
+    EXPECT_EQ(s.pos().ventas().ultimoFolio(), 1);
+    ASSERT_NE(s.hijo<MontoAnimado>("montoVuelto"), nullptr);
+    EXPECT_EQ(s.hijo<MontoAnimado>("montoVuelto")->monto(), 700);
+    // A fresh press starts the next sale.
+    s.enter();
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::venta; }));
+
+    s.t->_agregar(s.producto(kMartillo));
+    alCobro(s);
+    s.escribir("200000");
+    s.mantenerEnter();
+    ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
+    s.asentar();
+    EXPECT_NE(s.dialogo(), nullptr);
+    EXPECT_EQ(s.t->recibido()->text(), "200.000");
+    EXPECT_EQ(s.t->modo(), Modo::cobro);
+    EXPECT_EQ(s.pos().ventas().ultimoFolio(), 1);
+}
+
+// A typed quantity whose line total does not fit in an amount is refused with the core's sentence; the line keeps
+// its quantity, so the line and the footer show the cart's real figures.
+TEST(Tarvo, CantidadQueDesbordaElTotalSeRechaza) {
+    ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    ponerPrecio(s, kMartillo, 999'999'999'999);
+    s.t->_agregar(s.producto(kMartillo));
+    s.asentar();
+    const QString id = s.producto(kMartillo).id;
+    QLineEdit* campo = s.t->cantidadDe(id);
+    ASSERT_NE(campo, nullptr);
+    campo->setFocus();
+    campo->selectAll();
+    s.mensajes.marcar();
+    s.cifrasYEnter("9300", 200, 300);
+    EXPECT_TRUE(s.mensajes.esperar("El total de la línea es demasiado grande. Revisa el precio y la cantidad."));
+    EXPECT_TRUE(s.mensajes.esError());
+    ASSERT_EQ(s.carrito().lineas.size(), 1);
+    EXPECT_EQ(s.carrito().lineas[0].cantidadMilesimas, 1000);
+    EXPECT_EQ(s.carrito().total(), 999'999'999'999);
+    EXPECT_EQ(s.t->cantidadDe(id)->text(), "1");
+}
+
+// The size buttons build the panel again, themselves included: only after their click has returned.
+TEST(Tarvo, BotonesDeTamanoSeReconstruyenDespuesDeSuClic) {
+    ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    s.pos().setTamanoVenta(1.0);
+    s.asentar();
+    QPointer<QToolButton> achicar = s.hijo<QToolButton>("achicarLetras");
+    ASSERT_NE(achicar, nullptr);
+    ASSERT_TRUE(achicar->isEnabled());
+    // The click through the window, and nothing else run after it.
+    QWidget* ventana = achicar->window();
+    QTest::mouseClick(ventana->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      achicar->mapTo(ventana, achicar->rect().center()));
+    EXPECT_FALSE(achicar.isNull());  // still there when its own click has been handled
+    ASSERT_TRUE(esperarQue([&] { return s.pos().tamanoVenta() < 1.0; }));
+    ASSERT_TRUE(esperarQue([&] { return achicar.isNull(); }));
+    EXPECT_NE(s.hijo<QToolButton>("achicarLetras"), nullptr);
+}
+
+// The pending-sales dialog opens with the focus away from its delete buttons.
+TEST(Tarvo, PendientesAbreSinFocoEnLaPapelera) {
+    ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    s.t->_agregar(s.producto(kMartillo));
+    s.hijo<QPushButton>("botonDejarPendiente")->click();
+    s.asentar();
+    prueba_widgets::clicVentana(s.hijo<QPushButton>("botonPendientes"));
+    ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
+    s.asentar();
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    EXPECT_NE(foco->objectName(), "eliminarPendiente");
+    EXPECT_EQ(foco->objectName(), "botonRetomar");
+    // Space on the focus resumes, never deletes.
+    prueba_widgets::teclaVentana(s.v.w.get(), Qt::Key_Space, " ", s.ms += 300);
+    prueba_widgets::teclaVentana(s.v.w.get(), Qt::Key_Space, " ", s.ms += 50, false, Qt::NoModifier,
+                                 QEvent::KeyRelease);
+    ASSERT_TRUE(esperarQue([&] { return s.carrito().lineas.size() == 1; }));
+    EXPECT_EQ(s.pos().ventas().pendientes().size(), 1);
+}
+
+// Digits typed quickly while the no-customer question is up, then Enter after a pause: the Enter is the cashier's
+// answer, not the end of a scan; a scanner's burst still gives way to the scan.
+TEST(Tarvo, EnterTrasUnaPausaEnLaPreguntaDelClienteEsDeLaPersona) {
+    ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    s.t->_agregar(s.producto(kMartillo));
+    s.f(4);
+    ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
+    s.mensajes.marcar();
+    s.cifrasYEnter("123456789", 50, 800);
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::cobro && s.dialogo() == nullptr; }));
+    EXPECT_EQ(s.carrito().lineas.size(), 1);
+    EXPECT_FALSE(s.mensajes.ultimo().has_value()) << s.mensaje().toStdString();
 }
 
 }  // namespace test_tarvo

@@ -104,7 +104,6 @@ void CampoCategoria::_reconstruir() {
     const QColor marca = Colores::marca();
     _desplegable->addItem(iconos::qicon(iconos::mas, px(20), marca), QStringLiteral("Crear categoría nueva…"), kCrear);
     const int ultimo = _desplegable->count() - 1;
-    _desplegable->setItemData(ultimo, true, campo_texto::rolSinRueda);
     _desplegable->setItemData(ultimo, marca, Qt::ForegroundRole);
     _desplegable->setItemData(ultimo, fuente(16, QFont::DemiBold), Qt::FontRole);
     _desplegable->setPlaceholderText(nombres.isEmpty() ? QStringLiteral("Primero crea una categoría")

@@ -22,7 +22,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QValidator>
-#include <QWheelEvent>
 #include <QtMath>
 
 namespace {
@@ -176,35 +175,6 @@ public:
 class Desplegable : public QComboBox {
 public:
     using QComboBox::QComboBox;
-
-protected:
-    void wheelEvent(QWheelEvent* e) override {
-        // Closed and not being worked on: the wheel belongs to the form (the application passes it on before
-        // it gets here, see VigiaEntrada). Here it steps one entry per notch, over the marked ones.
-        _acumulado += e->angleDelta().y();
-        const int notches = _acumulado / 120;
-        _acumulado %= 120;
-        e->accept();
-        for (int n = 0; n < std::abs(notches); ++n) {
-            const int paso = notches > 0 ? -1 : 1;
-            int i = currentIndex() + paso;
-            while (i >= 0 && i < count() && (itemData(i, campo_texto::rolSinRueda).toBool() ||
-                                             !(model()->flags(model()->index(i, modelColumn())) & Qt::ItemIsEnabled)))
-                i += paso;
-            if (i < 0 || i >= count())
-                break;
-            setCurrentIndex(i);
-            emit activated(i);
-        }
-    }
-
-    void focusOutEvent(QFocusEvent* e) override {
-        _acumulado = 0;
-        QComboBox::focusOutEvent(e);
-    }
-
-private:
-    int _acumulado = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override {

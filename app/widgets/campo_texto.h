@@ -48,10 +48,8 @@ class QComboBox;
 namespace campo_texto {
 // The drop-down of a form drawn like the text fields (white, thin border, red border with an error), its
 // entries on one line with an ellipsis.
-// The wheel changes its entry only while it has the keyboard focus and the pointer is on it (otherwise the form
-// around it scrolls), and never lands on an entry marked with rolSinRueda (an action such as creating one).
+// Closed, it never changes by the wheel: the form around it scrolls (see VigiaEntrada).
 QComboBox* nuevoDesplegable(QWidget* padre);
-constexpr int rolSinRueda = Qt::UserRole + 40;
 void marcarError(QWidget* campo, bool error);
 }  // namespace campo_texto
 

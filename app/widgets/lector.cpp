@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
@@ -67,20 +66,28 @@ bool VigiaEntrada::esReflejo(quint64 marca, quint64 momento) {
     return marca != 0 && momento != 0 && momento >= marca && momento - marca < reflejoMs;
 }
 
+namespace {
+// Controls whose value the wheel would step: scroll bars scroll, so they keep it.
+bool cambiaConRueda(const QObject* o) {
+    return qobject_cast<const QComboBox*>(o) || qobject_cast<const QAbstractSpinBox*>(o) ||
+           (qobject_cast<const QAbstractSlider*>(o) && !qobject_cast<const QScrollBar*>(o));
+}
+}  // namespace
+
 bool VigiaEntrada::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::Wheel && o->isWidgetType()) {
-        // A field whose value the wheel would change (a closed drop-down, a spin box, a slider) is scrolled
-        // past unless it has the keyboard focus and the pointer is on it: ignored here, the wheel goes on to
-        // the form around it.
+    if (e->type() == QEvent::Polish && cambiaConRueda(o)) {
+        // Qt hands the focus to a wheel-focus widget under the pointer before any filter sees the wheel; such a
+        // control takes the focus from clicks and Tab only.
         auto* w = static_cast<QWidget*>(o);
-        const bool cambiaConRueda = qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
-                                    (qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QScrollBar*>(w));
-        auto* r = static_cast<QWheelEvent*>(e);
-        if (cambiaConRueda && !(w->hasFocus() && w->rect().contains(r->position().toPoint()))) {
-            r->ignore();
-            return true;
-        }
+        if (w->focusPolicy() == Qt::WheelFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
         return false;
+    }
+    if (e->type() == QEvent::Wheel && cambiaConRueda(o)) {
+        // A closed control never changes by the wheel, focused or not: ignored here, the wheel goes on to its
+        // parents and so to the scroll area around it. An open list gets the wheel in its own window.
+        e->ignore();
+        return true;
     }
     return false;
 }
@@ -91,8 +98,12 @@ void VigiaEntrada::verTecla(const QEvent& e) {
     const auto& k = static_cast<const QKeyEvent&>(e);
     if (k.timestamp() == 0)
         return;
+    const quint64 anterior = _ultima;
     _ultima = k.timestamp();
-    if (const auto codigo = _lector.procesar(k); codigo)
+    // Only an Enter right behind the burst's last key ends a scan; after a pause it is the person's, whatever
+    // the detector makes of the characters.
+    if (const auto codigo = _lector.procesar(k);
+        codigo && anterior != 0 && _ultima >= anterior && _ultima - anterior <= finDeRafagaMs)
         _enterEscaneado = k.timestamp();
 }
 
@@ -103,6 +114,11 @@ void vigilarDesdeElInicio() { VigiaEntrada::instancia(); }
 Q_COREAPP_STARTUP_FUNCTION(vigilarDesdeElInicio)
 
 namespace lector {
+bool tomaCifras(const QWidget* w) {
+    return w && (w->inputMethodHints() &
+                 (Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly | Qt::ImhDialableCharactersOnly));
+}
+
 qint64 maximaCantidad() {
     static const qint64 valor = [] {
         return dinero::parsearCantidad(QStringLiteral("99999"), Unidad::kilo()).value_or(99'999'000);

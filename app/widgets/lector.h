@@ -7,6 +7,7 @@
 #include <optional>
 
 class QKeyEvent;
+class QWidget;
 
 class LectorCodigos {
 public:
@@ -29,16 +30,20 @@ private:
 
 // Watches the input of the whole application for reflexes. Keys: when the latest one came (on the key events'
 // own clock, the one the scanner is told by) and whether the latest Enter ended a scanner burst, so a window can
-// tell a reflex key from a meant one; keys without a time stamp (0) are not judged. The wheel: it passes over
-// any field whose value it would change unless that field has the keyboard focus and the pointer is on it.
+// tell a reflex key from a meant one; keys without a time stamp (0) are not judged. The wheel: a closed
+// drop-down, spin box or slider never takes it, focused or not (nor the focus from it); it goes on to the page
+// around the control. Only an open list, which is a window of its own, scrolls by it.
 class VigiaEntrada : public QObject {
 public:
     // The one watcher, installed on the application the first time it is asked for.
     static VigiaEntrada& instancia();
     // Time stamp in ms of the latest key-down with one; 0 when none was seen.
     quint64 ultimaTecla() const { return _ultima; }
-    // evento is an Enter that ended a scanner burst.
+    // evento is an Enter that ended a scanner burst: the burst's keys came as a scanner sends them and the
+    // Enter right behind them, sooner than any person follows a digit with Enter.
     bool enterDeLector(const QKeyEvent& evento) const;
+    // A scanner sends its Enter as fast as its characters; a person on a numeric keypad takes longer.
+    static constexpr quint64 finDeRafagaMs = 30;
     // No person reads a question and answers it in less than this: an Enter that comes sooner after the key
     // that opened it is a bounce or a second press by reflex.
     static constexpr quint64 reflejoMs = 300;
@@ -59,6 +64,8 @@ private:
 };
 
 namespace lector {
+// w is a field meant for figures (an amount, a PIN): an Enter in it is always the person's.
+bool tomaCifras(const QWidget* w);
 // The largest quantity a sale line accepts: 99 999 units, in thousandths.
 qint64 maximaCantidad();
 }  // namespace lector

@@ -3,6 +3,7 @@
 // keyboard, always shows a wide scrollbar, scrolls the mouse wheel in animated steps of three rows and keeps
 // the row under the pointer in place when the row height changes (zoom, text size).
 #include <QPointer>
+#include <algorithm>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
@@ -67,6 +68,10 @@ public:
     QWidget* fila(int i) const;
     // Indices of the rows built now, in order.
     QList<int> filasConstruidas() const;
+    // Where the pointer last went down in the list (logical offset from its top, 0 before any press): the row
+    // there is the one kept in place when the rows change height. A list built to replace another takes it over.
+    double ultimoToque() const { return _ultimoToqueY; }
+    void ponerUltimoToque(double y) { _ultimoToqueY = std::max(0.0, y); }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

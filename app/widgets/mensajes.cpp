@@ -201,8 +201,10 @@ void Dialogo::open() {
     if (!foco)
         foco = _predeterminado.data();
     if (!foco) {
+        // Never a destructive button: Space or Enter on it would delete without anyone choosing to.
         for (auto* w : _tarjeta->findChildren<QWidget*>())
-            if (w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(this) && w->isEnabled()) {
+            if (w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(this) && w->isEnabled() &&
+                !w->property("peligroso").toBool() && w->property("tipo").toString() != QStringLiteral("peligro")) {
                 foco = w;
                 break;
             }
@@ -251,9 +253,15 @@ void Dialogo::recolocar() {
 }
 
 bool Dialogo::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(o) &&
-        VigiaEntrada::instancia().enterDeLector(*static_cast<QKeyEvent*>(e)))
-        return true;
+    if (e->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(o)) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        // A held Enter sends the form once, with its first press; the repeats are not pressed by anyone.
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->isAutoRepeat())
+            return true;
+        // A field for figures (a PIN, an amount) keeps every Enter: it is what a person ends the figures with.
+        if (!lector::tomaCifras(static_cast<QWidget*>(o)) && VigiaEntrada::instancia().enterDeLector(*k))
+            return true;
+    }
     // The window was resized, or the card's content changed (an error shown inside, a longer line).
     if ((o == parentWidget() && e->type() == QEvent::Resize) || (o == _tarjeta && e->type() == QEvent::LayoutRequest))
         recolocar();
@@ -281,9 +289,10 @@ void Dialogo::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->accept();
         // The Enter of a scanner burst is the scanner's, never an answer; a question is not answered by reflex.
-        if (VigiaEntrada::instancia().enterDeLector(*e))
+        // Nor does a held Enter's repeat answer anything: only a fresh press does.
+        if (VigiaEntrada::instancia().enterDeLector(*e) || e->isAutoRepeat())
             return;
-        if (_pregunta && (e->isAutoRepeat() || VigiaEntrada::esReflejo(_teclaApertura, e->timestamp())))
+        if (_pregunta && VigiaEntrada::esReflejo(_teclaApertura, e->timestamp()))
             return;
         // A focused button wins; otherwise the default one, when there is one.
         if (auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget()); b && isAncestorOf(b))
