@@ -326,6 +326,7 @@ VistaImportacion::VistaImportacion(QString archivo_, ResultadoImportacion result
     _otro = new QPushButton;
     _otro->setObjectName(QStringLiteral("cargarOtroArchivo"));
     _otro->setIcon(iconos::qicon(iconos::refrescar, px(20), colores::texto));
+    alAjustar(_otro, [this] { _otro->setIconSize(QSize(px(20), px(20))); });
     connect(_otro, &QPushButton::clicked, this, [this] {
         if (_alOtroArchivo && !_leyendo)
             _alOtroArchivo();
@@ -337,6 +338,7 @@ VistaImportacion::VistaImportacion(QString archivo_, ResultadoImportacion result
                                                     QStringLiteral(" filas buenas"));
         _buenas->setObjectName(QStringLiteral("cargarBuenas"));
         _buenas->setIcon(iconos::qicon(kListaCheck, px(20), colores::texto));
+        alAjustar(_buenas, [this] { _buenas->setIconSize(QSize(px(20), px(20))); });
         connect(_buenas, &QPushButton::clicked, this, [this] {
             if (_alAplicarBuenas && !_leyendo)
                 _alAplicarBuenas();

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -105,6 +106,22 @@ public:
         ponerPredeterminado(natural);
     }
     BotonPrincipal* natural;
+};
+
+// The content of the sale-registered view. Its scroll area sizes it by the height its wrapped texts need at
+// the panel's width, which counts every line of the mini receipt: a sale of many lines would push the buttons
+// below the panel. The height asked for counts the mini receipt at its smallest instead; the column then
+// shrinks it to the room left and only a panel too short for everything else scrolls.
+class ContenidoVentaLista : public QWidget {
+public:
+    using QWidget::QWidget;
+    QPointer<QWidget> encoge;
+    int heightForWidth(int ancho) const override {
+        const int h = QWidget::heightForWidth(ancho);
+        if (h < 0 || !encoge)
+            return h;
+        return h - std::max(0, encoge->sizeHint().height() - encoge->minimumSizeHint().height());
+    }
 };
 
 // A compact list of a stored sale's lines that appears sliding down.
@@ -637,7 +654,7 @@ QWidget* PantallaTarvo::_vistaLista() {
     vista->ponerParaLeer();  // the change to hand back stays on screen after a double Enter
     // Scrolls when the panel is shorter than the view (a large zoom on a small window).
     auto* desplaza = llenarConDesplazable(vista);
-    auto* contenido = new QWidget;
+    auto* contenido = new ContenidoVentaLista;
     auto* col = new QVBoxLayout(contenido);
     col->setContentsMargins(px(24 * k), px(24 * k), px(24 * k), px(24 * k));
     col->setSpacing(0);
@@ -689,6 +706,7 @@ QWidget* PantallaTarvo::_vistaLista() {
     col->addSpacing(px(16 * k));
     auto* mini = new MiniBoleta(v, k, contenido);
     mini->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    contenido->encoge = mini;
     col->addWidget(mini);
     col->addStretch(1);
     col->addSpacing(px(16 * k));
