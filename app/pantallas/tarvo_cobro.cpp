@@ -162,6 +162,7 @@ public:
         }
         colL->addStretch(1);
         desplaza->setWidget(lineas);
+        lineas->setAutoFillBackground(false);  // setWidget turns it on
         col->addWidget(desplaza);
         // As tall as the lines need, shrinking to the room left.
         const int altoLinea = static_cast<int>(QFontMetricsF(fuente(14 * k)).height()) + px(6 * k);
@@ -443,6 +444,7 @@ QWidget* PantallaTarvo::_vistaCobro() {
     col->addWidget(volver);
     col->addStretch(1);
     desplaza->setWidget(contenido);
+    contenido->setAutoFillBackground(false);  // setWidget turns it on
     return vista;
 }
 

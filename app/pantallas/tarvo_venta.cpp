@@ -192,6 +192,7 @@ QWidget* PantallaTarvo::_vistaVenta() {
     _capaLineas->setSpacing(0);
     _capaLineas->addStretch(1);
     desplaza->setWidget(_columnaLineas);
+    _columnaLineas->setAutoFillBackground(false);  // setWidget turns it on
     _areaLineas->addWidget(desplaza);
     _vacio = new QWidget;
     _vacio->setObjectName(QStringLiteral("ventaVacia"));
@@ -624,6 +625,7 @@ QWidget* PantallaTarvo::_ventaVacia() {
     }
     col->addStretch(1);
     desplaza->setWidget(contenido);
+    contenido->setAutoFillBackground(false);  // setWidget turns it on
     return desplaza;
 }
 

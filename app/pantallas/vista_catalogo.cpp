@@ -388,6 +388,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     _columnaElegidos->setSpacing(0);
     _columnaElegidos->addStretch(1);
     desplazable->setWidget(lista);
+    lista->setAutoFillBackground(false);  // setWidget turns it on
     _desplazableElegidos = desplazable;
     ce->addWidget(desplazable, 1);
     _pie = new QWidget;
