@@ -415,14 +415,24 @@ PantallaTarvo::FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
         dentro->addWidget(etiquetaSufijo);
     }
     QLineEdit* c = campo;
-    alAjustar(c, [c, k, sufijo] {
-        c->setFixedWidth(px(92 * k));
-        c->setTextMargins(sufijo.isEmpty() ? 0 : px(4 * k), 0, sufijo.isEmpty() ? 0 : px(22 * k), 0);
+    // A quantity of many figures gets smaller letters rather than scrolling its first figures out of the field.
+    auto letra = [c, k, sufijo] {
+        const int libre = px(92 * k) - 2 * px(4 * k) - (sufijo.isEmpty() ? 0 : px(26 * k)) - 6;
+        int tam = px(18 * k);
+        QFont f = fuente(18 * k, QFont::DemiBold);
+        while (tam > px(11 * k) && QFontMetricsF(f).horizontalAdvance(c->text()) > libre)
+            f.setPixelSize(--tam);
         c->setStyleSheet(QStringLiteral("QLineEdit { font-size: %1px; font-weight: 600; min-height: %2px; padding: 0 %3px; }")
-                             .arg(px(18 * k))
+                             .arg(tam)
                              .arg(px(40 * k))
                              .arg(px(4 * k)));
+    };
+    alAjustar(c, [c, k, sufijo, letra] {
+        c->setFixedWidth(px(92 * k));
+        c->setTextMargins(sufijo.isEmpty() ? 0 : px(4 * k), 0, sufijo.isEmpty() ? 0 : px(22 * k), 0);
+        letra();
     });
+    connect(c, &QLineEdit::textChanged, c, [letra] { letra(); });
     QPointer<PantallaTarvo> yo(this);
     campo->aplicar = [yo, id] {
         if (yo)
@@ -438,6 +448,7 @@ PantallaTarvo::FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
                               18 * k, QFont::Bold, colores::texto, fila);
     r.total->setObjectName(QStringLiteral("totalLinea"));
     r.total->ponerAlineacion(Qt::AlignRight | Qt::AlignVCenter);
+    r.total->ponerEncoger(true);
 
     // Arrangement by the width the line gets.
     const bool ancha = _filasAnchas.value_or(true);

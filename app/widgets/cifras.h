@@ -23,6 +23,8 @@ public:
     void ponerColor(QColor color);
     void ponerAlineacion(Qt::Alignment a);
     void ponerTamano(double tamano, QFont::Weight peso);
+    // Draw with smaller figures when the text does not fit, rather than cutting it (an amount).
+    void ponerEncoger(bool encoger);
     QString texto() const { return _texto; }
     QColor color() const { return _color; }
     QFont fuenteActual() const;
@@ -38,4 +40,5 @@ private:
     QFont::Weight _peso;
     QColor _color;
     Qt::Alignment _alineacion = Qt::AlignLeft | Qt::AlignVCenter;
+    bool _encoger = false;
 };
