@@ -791,29 +791,29 @@ public:
                                            conCliente ? colores::infoTexto : colores::secundario, fila));
             auto* col = new QVBoxLayout;
             col->setSpacing(px(2));
-            auto* titulo = new QLabel((conCliente ? *v.clienteNombre : QStringLiteral("Sin cliente")) +
-                                          QStringLiteral(" · ") + dinero::formatearPesos(v.subtotal),
-                                      fila);
+            auto* titulo = comunes::textoAcotado((conCliente ? *v.clienteNombre : QStringLiteral("Sin cliente")) +
+                                                     QStringLiteral(" · ") + dinero::formatearPesos(v.subtotal),
+                                                 2, fila);
             titulo->setObjectName(QStringLiteral("tituloPendiente"));
             estiloTexto(titulo, 17, 700);
             col->addWidget(titulo);
             QStringList nombres;
             for (int j = 0; j < std::min<qsizetype>(3, v.lineas.size()); ++j)
                 nombres << v.lineas[j].nombre;
-            auto* detalle = new QLabel(fila);
+            // The time it was parked on its own line; the products on a second one, ending with an ellipsis
+            // when long names do not fit (a third line would be cut in half).
+            auto* guardada = new QLabel(QStringLiteral("Guardada el ") + HoraChile::fecha(v.creadaMs) +
+                                            QStringLiteral(" a las ") + HoraChile::hora(v.creadaMs),
+                                        fila);
+            guardada->setObjectName(QStringLiteral("guardadaPendiente"));
+            estiloTexto(guardada, 14, 600, colores::texto);
+            col->addWidget(guardada);
+            auto* detalle = comunes::textoAcotado(productosTextoVenta(v.lineas.size()) + QStringLiteral(": ") +
+                                                      nombres.join(QStringLiteral(", ")) +
+                                                      (v.lineas.size() > 3 ? QStringLiteral("…") : QString()),
+                                                  1, fila);
             detalle->setObjectName(QStringLiteral("detallePendiente"));
-            detalle->setTextFormat(Qt::RichText);
-            detalle->setWordWrap(true);
-            detalle->setText(QStringLiteral("<span style=\"font-weight:600; color:#1c2128\">") +
-                             (QStringLiteral("Guardada el ") + HoraChile::fecha(v.creadaMs) + QStringLiteral(" a las ") +
-                              HoraChile::hora(v.creadaMs))
-                                 .toHtmlEscaped() +
-                             QStringLiteral("</span> ") +
-                             (productosTextoVenta(v.lineas.size()) + QStringLiteral(": ") + nombres.join(QStringLiteral(", ")) +
-                              (v.lineas.size() > 3 ? QStringLiteral("…") : QString()))
-                                 .toHtmlEscaped());
             estiloTexto(detalle, 14, 400, colores::secundario);
-            detalle->setMaximumHeight(static_cast<int>(QFontMetricsF(fuente(14)).height() * 2.4));
             col->addWidget(detalle);
             capa->addLayout(col, 1);
             auto* borrar = new QToolButton(fila);
