@@ -148,11 +148,12 @@ QString construirTema() {
                   QString::number(std::max(0, px(12) - 2)) + "px");
     // Buttons. Their focus policy is Qt::TabFocus, so ":focus" is keyboard focus only. A button is measured
     // without the focus, so the ring takes its width from the padding, never from the caption's room: the
-    // border plus the padding stay the same in both states.
+    // border plus the padding stay the same in both states. The border is the only ring: the style's own focus
+    // frame would be drawn inside it, over the caption.
     auto menos = [](double n, int borde) { return QString::number(std::max(0, px(n) - borde)) + "px"; };
     s += QStringLiteral(
              "QPushButton { border-radius: %1; font-size: %2; font-weight: 600; min-height: %3; min-width: %4;"
-             " padding: 0 %5; background: white; color: %6; border: 1px solid %7; }\n"
+             " padding: 0 %5; background: white; color: %6; border: 1px solid %7; outline: none; }\n"
              "QPushButton:focus { border: 3px solid %8; padding: 0 %11; }\n"
              "QPushButton:disabled { color: %9; border-color: %10; }\n")
              .arg(l(8), t(16), l(48), l(64), menos(16, 1), hex(colores::texto), hex(colores::contorno),

@@ -101,6 +101,7 @@ PantallaCierre::PantallaCierre(EstadoApp& estado, QWidget* padre)
     columna->setAutoFillBackground(false);
     auto* col = new QVBoxLayout(columna);
     desplazable->setWidget(columna);
+    columna->setAutoFillBackground(false);  // setWidget turns it on
 
     _lugarEncabezado = new QVBoxLayout;
     _lugarEncabezado->setContentsMargins(0, 0, 0, 0);

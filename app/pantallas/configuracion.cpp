@@ -170,6 +170,7 @@ PantallaConfiguracion::PantallaConfiguracion(EstadoApp& estado, QWidget* padre) 
     col->addLayout(fila);
     col->addStretch(1);
     desplazable->setWidget(pagina);
+    pagina->setAutoFillBackground(false);  // setWidget turns it on
     alAjustar(this, [col, paneles, columna] {
         col->setContentsMargins(px(24), px(24), px(24), px(24));
         col->setSpacing(px(20));

@@ -168,6 +168,7 @@ CampoCantidad::CampoCantidad(const QString& etiqueta, const Unidad& unidad, std:
     // The unit's abbreviation sits inside the field, after the text.
     _sufijo = new QLabel(_entrada);
     _sufijo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _sufijo->setProperty("recorta", true);
     col->addWidget(_entrada);
     if (ayuda) {
         auto* a = new QLabel(*ayuda, this);
@@ -198,13 +199,20 @@ void CampoCantidad::ponerUnidad(const Unidad& unidad) {
     _unidad = unidad;
     _filtro->ponerDecimales(unidad.decimales);
     _entrada->setInputMethodHints(unidad.decimales ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
-    _sufijo->setText(unidad.abreviatura);
-    _sufijo->adjustSize();
-    _entrada->setTextMargins(0, 0, _sufijo->width() + px(8), 0);
+    _sufijo->setToolTip(unidad.abreviatura);
     _colocarSufijo();
 }
 
+// A custom unit's abbreviation is its whole name, up to 30 letters: it takes at most two fifths of the field
+// and is cut with an ellipsis beyond, so the number keeps its room and the field never widens the editor.
 void CampoCantidad::_colocarSufijo() {
+    _sufijo->ensurePolished();
+    const QFontMetrics fm(_sufijo->font());
+    const int maximo = std::max(px(24), _entrada->width() * 2 / 5);
+    const QString texto = fm.elidedText(_unidad.abreviatura, Qt::ElideRight, maximo);
+    _sufijo->setText(texto);
+    _sufijo->adjustSize();
+    _entrada->setTextMargins(0, 0, _sufijo->width() + px(8), 0);
     _sufijo->move(_entrada->width() - _sufijo->width() - px(14), (_entrada->height() - _sufijo->height()) / 2);
 }
 
@@ -221,7 +229,7 @@ void CampoCantidad::ponerTexto(const QString& t) {
     _entrada->setText(t);
     _entrada->setValidator(_filtro);
 }
-QString CampoCantidad::sufijo() const { return _sufijo->text(); }
+QString CampoCantidad::sufijo() const { return _unidad.abreviatura; }
 
 void CampoCantidad::ponerError(std::optional<QString> error) {
     _error->setText(error.value_or(QString()));

@@ -148,11 +148,11 @@ FilaVista::FilaVista(const FilaImportacion& f, QWidget* padre) : QWidget(padre),
     fila->addWidget(celdaNombre, 1);
 
     const std::optional<Unidad> u = unidadDe(f);
-    auto* unidad = etiquetaEstilada(u ? nombreUnidad(*u) : QStringLiteral("—"), 15, 400);
+    // At most two lines; a longer unit ends the second with an ellipsis.
+    auto* unidad = comunes::textoAcotado(u ? nombreUnidad(*u) : QStringLiteral("—"), 2);
+    estiloTexto(unidad, 15, 400);
     unidad->setObjectName(QStringLiteral("unidad"));
-    unidad->setWordWrap(true);
-    // At most two lines, at the font size in force.
-    alAjustar(unidad, [unidad] { unidad->setMaximumHeight(QFontMetrics(fuente(15)).lineSpacing() * 2 + 2); });
+    unidad->setToolTip(unidad->text());
     anchoFijo(unidad, kUnidad);
     fila->addWidget(unidad);
 
@@ -279,6 +279,7 @@ Tabla::Tabla(std::vector<const FilaImportacion*> filas, QWidget* padre) : QWidge
     _columna->setSpacing(0);
     _columna->addStretch(1);
     _desplazable->setWidget(contenido);
+    contenido->setAutoFillBackground(false);  // setWidget turns it on
     columna->addWidget(_desplazable, 1);
     connect(_desplazable->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { completar(); });
     connect(_desplazable->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { completar(); });
@@ -326,6 +327,7 @@ VistaImportacion::VistaImportacion(QString archivo_, ResultadoImportacion result
     _otro = new QPushButton;
     _otro->setObjectName(QStringLiteral("cargarOtroArchivo"));
     _otro->setIcon(iconos::qicon(iconos::refrescar, px(20), colores::texto));
+    alAjustar(_otro, [this] { _otro->setIconSize(QSize(px(20), px(20))); });
     connect(_otro, &QPushButton::clicked, this, [this] {
         if (_alOtroArchivo && !_leyendo)
             _alOtroArchivo();
@@ -337,6 +339,7 @@ VistaImportacion::VistaImportacion(QString archivo_, ResultadoImportacion result
                                                     QStringLiteral(" filas buenas"));
         _buenas->setObjectName(QStringLiteral("cargarBuenas"));
         _buenas->setIcon(iconos::qicon(kListaCheck, px(20), colores::texto));
+        alAjustar(_buenas, [this] { _buenas->setIconSize(QSize(px(20), px(20))); });
         connect(_buenas, &QPushButton::clicked, this, [this] {
             if (_alAplicarBuenas && !_leyendo)
                 _alAplicarBuenas();

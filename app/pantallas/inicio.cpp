@@ -235,8 +235,8 @@ NoAbrio::NoAbrio(std::exception_ptr error, FabricaRespaldos respaldos, std::func
     desplazable->viewport()->setAutoFillBackground(false);
     exterior->addWidget(desplazable);
     auto* lienzo = new QWidget;
-    lienzo->setAutoFillBackground(false);
     desplazable->setWidget(lienzo);
+    lienzo->setAutoFillBackground(false);  // setWidget turns it on: the brand colour shows through
     auto* centro = new QVBoxLayout(lienzo);
     centro->addStretch();
 

@@ -205,6 +205,10 @@ bool PantallaLogin::eventFilter(QObject* o, QEvent* e) {
         }
     } else if (e->type() == QEvent::Leave && o == window()) {
         _inclinacion->poner(QPointF(0, 0));
+    } else if (e->type() == QEvent::LayoutRequest && o == _tarjeta) {
+        // The card's content changed height (the lock notice under the field): measured again once its
+        // layouts have settled, or the card kept its old height and cut its last notice.
+        QTimer::singleShot(0, this, [this] { colocarTarjeta(); });
     }
     return QWidget::eventFilter(o, e);
 }

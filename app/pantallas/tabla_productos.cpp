@@ -245,8 +245,12 @@ void FilaProducto::paintEvent(QPaintEvent*) {
     // Price.
     p.setPen(colores::texto);
     const QRectF rp(width() - pxf(kDer) - pxf(kStock) - pxf(kPrecio), 0, pxf(kPrecio), h);
-    cifras::dibujar(p, rp, Qt::AlignRight | Qt::AlignVCenter, dinero::formatearPesos(pr.precio),
-                    fuente(16, QFont::DemiBold));
+    // A price of twelve digits gets smaller figures, never an ellipsis: a cut price would read as another one.
+    const QString precio = dinero::formatearPesos(pr.precio);
+    QFont fp = fuente(16, QFont::DemiBold);
+    while (fp.pixelSize() > 6 && cifras::ancho(fp, precio) > rp.width())
+        fp.setPixelSize(fp.pixelSize() - 1);
+    cifras::dibujar(p, rp, Qt::AlignRight | Qt::AlignVCenter, precio, fp);
 }
 
 void FilaProducto::mouseReleaseEvent(QMouseEvent* e) {

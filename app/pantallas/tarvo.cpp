@@ -754,6 +754,7 @@ QWidget* PantallaTarvo::_catalogo() {
     _rejilla->setAutoFillBackground(false);
     new CapaRejilla(_k, _rejilla);
     _scrollRejilla->setWidget(_rejilla);
+    _rejilla->setAutoFillBackground(false);  // setWidget turns it on
     _resultados->addWidget(_scrollRejilla);
     _vacioCatalogo = new QWidget;
     auto* capaVacio = new QVBoxLayout(_vacioCatalogo);

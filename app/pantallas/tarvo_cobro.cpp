@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -107,6 +108,22 @@ public:
     BotonPrincipal* natural;
 };
 
+// The content of the sale-registered view. Its scroll area sizes it by the height its wrapped texts need at
+// the panel's width, which counts every line of the mini receipt: a sale of many lines would push the buttons
+// below the panel. The height asked for counts the mini receipt at its smallest instead; the column then
+// shrinks it to the room left and only a panel too short for everything else scrolls.
+class ContenidoVentaLista : public QWidget {
+public:
+    using QWidget::QWidget;
+    QPointer<QWidget> encoge;
+    int heightForWidth(int ancho) const override {
+        const int h = QWidget::heightForWidth(ancho);
+        if (h < 0 || !encoge)
+            return h;
+        return h - std::max(0, encoge->sizeHint().height() - encoge->minimumSizeHint().height());
+    }
+};
+
 // A compact list of a stored sale's lines that appears sliding down.
 class MiniBoleta : public QFrame {
 public:
@@ -145,6 +162,7 @@ public:
         }
         colL->addStretch(1);
         desplaza->setWidget(lineas);
+        lineas->setAutoFillBackground(false);  // setWidget turns it on
         col->addWidget(desplaza);
         // As tall as the lines need, shrinking to the room left.
         const int altoLinea = static_cast<int>(QFontMetricsF(fuente(14 * k)).height()) + px(6 * k);
@@ -426,6 +444,7 @@ QWidget* PantallaTarvo::_vistaCobro() {
     col->addWidget(volver);
     col->addStretch(1);
     desplaza->setWidget(contenido);
+    contenido->setAutoFillBackground(false);  // setWidget turns it on
     return vista;
 }
 
@@ -637,7 +656,7 @@ QWidget* PantallaTarvo::_vistaLista() {
     vista->ponerParaLeer();  // the change to hand back stays on screen after a double Enter
     // Scrolls when the panel is shorter than the view (a large zoom on a small window).
     auto* desplaza = llenarConDesplazable(vista);
-    auto* contenido = new QWidget;
+    auto* contenido = new ContenidoVentaLista;
     auto* col = new QVBoxLayout(contenido);
     col->setContentsMargins(px(24 * k), px(24 * k), px(24 * k), px(24 * k));
     col->setSpacing(0);
@@ -689,6 +708,7 @@ QWidget* PantallaTarvo::_vistaLista() {
     col->addSpacing(px(16 * k));
     auto* mini = new MiniBoleta(v, k, contenido);
     mini->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    contenido->encoge = mini;
     col->addWidget(mini);
     col->addStretch(1);
     col->addSpacing(px(16 * k));

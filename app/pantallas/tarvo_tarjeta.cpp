@@ -23,6 +23,10 @@ void dosLineas(QPainter& p, const QRectF& r, const QString& texto, const QFont& 
     QFontMetricsF m(f);
     const double alto = m.height() * interlineado;
     QTextLayout capa(texto, f);
+    // A word longer than the line (a narrow card beside its quantity badge) breaks inside, never runs out.
+    QTextOption opcion;
+    opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    capa.setTextOption(opcion);
     capa.beginLayout();
     QList<QString> lineas;
     int inicio = 0;
@@ -173,7 +177,7 @@ void TarjetaProducto::paintEvent(QPaintEvent*) {
               fuente(15 * _k, QFont::DemiBold), 1.15);
 
     // Bottom row: price / unit, then the stock pill scaled to fit.
-    const QFont fPrecio = fuente(20 * _k, QFont::ExtraBold);
+    QFont fPrecio = fuente(20 * _k, QFont::ExtraBold);
     const QFont fUnidad = fuente(13 * _k, QFont::Medium);
     const QString precio = dinero::formatearPesos(_producto.precio);
     const QString unidad = QStringLiteral(" / ") + _producto.unidad.abreviatura;
@@ -183,8 +187,15 @@ void TarjetaProducto::paintEvent(QPaintEvent*) {
     const QFont fStock = fuente(13 * _k, QFont::DemiBold);
     const double anchoPildora = cifras::ancho(fStock, e.texto) + d(16);
     const double altoPildora = QFontMetricsF(fStock).height() + d(6);
-    const double anchoPrecio = cifras::ancho(fPrecio, precio);
+    double anchoPrecio = cifras::ancho(fPrecio, precio);
     const double anchoUnidad = QFontMetricsF(fUnidad).horizontalAdvance(unidad);
+    // A price of many digits gets smaller letters rather than pushing its unit out of the card.
+    const double anchoUnidadMin = std::min(anchoUnidad, QFontMetricsF(fUnidad).horizontalAdvance(QStringLiteral(" / un…")));
+    if (anchoPrecio > 0 && anchoPrecio + anchoUnidadMin > dentro.width()) {
+        const double factor = std::max(0.0, dentro.width() - anchoUnidadMin) / anchoPrecio;
+        fPrecio.setPixelSize(std::max(6, static_cast<int>(fPrecio.pixelSize() * factor)));
+        anchoPrecio = cifras::ancho(fPrecio, precio);
+    }
     const double disponiblePrecio = dentro.width();
     const double usadoPrecio = std::min(disponiblePrecio, anchoPrecio + anchoUnidad);
     p.setPen(colores::texto);

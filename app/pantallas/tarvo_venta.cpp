@@ -206,6 +206,7 @@ QWidget* PantallaTarvo::_vistaVenta() {
     _capaLineas->setSpacing(0);
     _capaLineas->addStretch(1);
     desplaza->setWidget(_columnaLineas);
+    _columnaLineas->setAutoFillBackground(false);  // setWidget turns it on
     _areaLineas->addWidget(desplaza);
     _vacio = new QWidget;
     _vacio->setObjectName(QStringLiteral("ventaVacia"));
@@ -428,14 +429,24 @@ PantallaTarvo::FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
         dentro->addWidget(etiquetaSufijo);
     }
     QLineEdit* c = campo;
-    alAjustar(c, [c, k, sufijo] {
-        c->setFixedWidth(px(92 * k));
-        c->setTextMargins(sufijo.isEmpty() ? 0 : px(4 * k), 0, sufijo.isEmpty() ? 0 : px(22 * k), 0);
+    // A quantity of many figures gets smaller letters rather than scrolling its first figures out of the field.
+    auto letra = [c, k, sufijo] {
+        const int libre = px(92 * k) - 2 * px(4 * k) - (sufijo.isEmpty() ? 0 : px(26 * k)) - 6;
+        int tam = px(18 * k);
+        QFont f = fuente(18 * k, QFont::DemiBold);
+        while (tam > px(11 * k) && QFontMetricsF(f).horizontalAdvance(c->text()) > libre)
+            f.setPixelSize(--tam);
         c->setStyleSheet(QStringLiteral("QLineEdit { font-size: %1px; font-weight: 600; min-height: %2px; padding: 0 %3px; }")
-                             .arg(px(18 * k))
+                             .arg(tam)
                              .arg(px(40 * k))
                              .arg(px(4 * k)));
+    };
+    alAjustar(c, [c, k, sufijo, letra] {
+        c->setFixedWidth(px(92 * k));
+        c->setTextMargins(sufijo.isEmpty() ? 0 : px(4 * k), 0, sufijo.isEmpty() ? 0 : px(22 * k), 0);
+        letra();
     });
+    connect(c, &QLineEdit::textChanged, c, [letra] { letra(); });
     QPointer<PantallaTarvo> yo(this);
     campo->aplicar = [yo, id] {
         if (yo)
@@ -451,6 +462,7 @@ PantallaTarvo::FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
                               18 * k, QFont::Bold, colores::texto, fila);
     r.total->setObjectName(QStringLiteral("totalLinea"));
     r.total->ponerAlineacion(Qt::AlignRight | Qt::AlignVCenter);
+    r.total->ponerEncoger(true);
 
     // Arrangement by the width the line gets.
     const bool ancha = _filasAnchas.value_or(true);
@@ -644,6 +656,7 @@ QWidget* PantallaTarvo::_ventaVacia() {
     }
     col->addStretch(1);
     desplaza->setWidget(contenido);
+    contenido->setAutoFillBackground(false);  // setWidget turns it on
     return desplaza;
 }
 
@@ -798,29 +811,29 @@ public:
                                            conCliente ? colores::infoTexto : colores::secundario, fila));
             auto* col = new QVBoxLayout;
             col->setSpacing(px(2));
-            auto* titulo = new QLabel((conCliente ? *v.clienteNombre : QStringLiteral("Sin cliente")) +
-                                          QStringLiteral(" · ") + dinero::formatearPesos(v.subtotal),
-                                      fila);
+            auto* titulo = comunes::textoAcotado((conCliente ? *v.clienteNombre : QStringLiteral("Sin cliente")) +
+                                                     QStringLiteral(" · ") + dinero::formatearPesos(v.subtotal),
+                                                 2, fila);
             titulo->setObjectName(QStringLiteral("tituloPendiente"));
             estiloTexto(titulo, 17, 700);
             col->addWidget(titulo);
             QStringList nombres;
             for (int j = 0; j < std::min<qsizetype>(3, v.lineas.size()); ++j)
                 nombres << v.lineas[j].nombre;
-            auto* detalle = new QLabel(fila);
+            // The time it was parked on its own line; the products on a second one, ending with an ellipsis
+            // when long names do not fit (a third line would be cut in half).
+            auto* guardada = new QLabel(QStringLiteral("Guardada el ") + HoraChile::fecha(v.creadaMs) +
+                                            QStringLiteral(" a las ") + HoraChile::hora(v.creadaMs),
+                                        fila);
+            guardada->setObjectName(QStringLiteral("guardadaPendiente"));
+            estiloTexto(guardada, 14, 600, colores::texto);
+            col->addWidget(guardada);
+            auto* detalle = comunes::textoAcotado(productosTextoVenta(v.lineas.size()) + QStringLiteral(": ") +
+                                                      nombres.join(QStringLiteral(", ")) +
+                                                      (v.lineas.size() > 3 ? QStringLiteral("…") : QString()),
+                                                  1, fila);
             detalle->setObjectName(QStringLiteral("detallePendiente"));
-            detalle->setTextFormat(Qt::RichText);
-            detalle->setWordWrap(true);
-            detalle->setText(QStringLiteral("<span style=\"font-weight:600; color:#1c2128\">") +
-                             (QStringLiteral("Guardada el ") + HoraChile::fecha(v.creadaMs) + QStringLiteral(" a las ") +
-                              HoraChile::hora(v.creadaMs))
-                                 .toHtmlEscaped() +
-                             QStringLiteral("</span> ") +
-                             (productosTextoVenta(v.lineas.size()) + QStringLiteral(": ") + nombres.join(QStringLiteral(", ")) +
-                              (v.lineas.size() > 3 ? QStringLiteral("…") : QString()))
-                                 .toHtmlEscaped());
             estiloTexto(detalle, 14, 400, colores::secundario);
-            detalle->setMaximumHeight(static_cast<int>(QFontMetricsF(fuente(14)).height() * 2.4));
             col->addWidget(detalle);
             capa->addLayout(col, 1);
             auto* borrar = new QToolButton(fila);

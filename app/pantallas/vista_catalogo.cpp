@@ -287,6 +287,10 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     _volver->setObjectName(QStringLiteral("volverInventario"));
     _volver->setFocusPolicy(Qt::TabFocus);
     _volver->setIcon(iconos::qicon(kAtras, px(20), colores::texto));
+    alAjustar(_nuevo, [this] {
+        _nuevo->setIconSize(QSize(px(20), px(20)));
+        _volver->setIconSize(QSize(px(20), px(20)));
+    });
     connect(_volver, &QPushButton::clicked, this, [this] {
         if (_alVolver)
             _alVolver();
@@ -384,6 +388,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     _columnaElegidos->setSpacing(0);
     _columnaElegidos->addStretch(1);
     desplazable->setWidget(lista);
+    lista->setAutoFillBackground(false);  // setWidget turns it on
     _desplazableElegidos = desplazable;
     ce->addWidget(desplazable, 1);
     _pie = new QWidget;

@@ -257,10 +257,13 @@ void revisarDesplazamiento(QAbstractScrollArea* a, const QWidget* raiz, QStringL
     QScrollBar* h = a->horizontalScrollBar();
     if (h->isVisible() && h->maximum() > 0 && !marcado(a, "desplazaLados"))
         fallas << QStringLiteral("%1: se desplaza hacia los lados").arg(nombreDe(a, raiz));
-    for (QScrollBar* b : {h, a->verticalScrollBar()})
-        if (b->isVisible() && b->maximum() == 0)
-            fallas << QStringLiteral("%1: muestra una barra de desplazamiento sin nada que desplazar")
-                          .arg(nombreDe(a, raiz));
+}
+
+// Any bar, a scroll area's or a list's own: shown, it has something to scroll.
+void revisarBarra(const QScrollBar* b, const QWidget* raiz, QStringList& fallas) {
+    if (b->maximum() == b->minimum())
+        fallas << QStringLiteral("%1: muestra una barra de desplazamiento sin nada que desplazar")
+                      .arg(nombreDe(b, raiz));
 }
 
 bool tieneTexto(const QWidget* w) {
@@ -299,6 +302,8 @@ QStringList revisarDisposicion(QWidget* raiz) {
         revisarHijos(w, raiz, fallas);
         if (auto* a = qobject_cast<QAbstractScrollArea*>(w))
             revisarDesplazamiento(a, raiz, fallas);
+        if (auto* b = qobject_cast<QScrollBar*>(w))
+            revisarBarra(b, raiz, fallas);
     }
     fallas.removeDuplicates();
     return fallas;

@@ -206,6 +206,19 @@ TEST(ListaLarga, NotchesSeguidosSeSumanYSinAnimacionSaltaElDeltaCrudo) {
     EXPECT_DOUBLE_EQ(l.lista->desplazamiento(), 400);
 }
 
+// The bar shows while the rows do not fit, and leaves no grey strip beside a list that fits.
+TEST(ListaLarga, LaBarraApareceSoloConAlgoQueDesplazar) {
+    Entorno entorno;
+    Lista l(1);
+    EXPECT_FALSE(l.lista->barra()->isVisible());
+    l.lista->ponerCantidad(1000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(l.lista->barra()->isVisible());
+    l.lista->ponerCantidad(2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(l.lista->barra()->isVisible());
+}
+
 TEST(ListaLarga, ElZoomDejaLaFilaTocadaBajoElPuntero) {
     Entorno entorno;
     Lista l(1000);

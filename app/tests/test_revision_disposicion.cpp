@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -92,6 +93,20 @@ TEST(RevisionDisposicion, VeCadaFallaYDejaPasarLoSano) {
              w->layout()->addWidget(area);
          },
          "se desplaza hacia los lados"},
+        {"barra propia sin nada que desplazar",
+         [](QWidget* w) {
+             auto* barra = new QScrollBar(Qt::Vertical, w);
+             barra->setRange(0, 0);
+             w->layout()->addWidget(barra);
+         },
+         "barra de desplazamiento sin nada que desplazar"},
+        {"barra propia con algo que desplazar",
+         [](QWidget* w) {
+             auto* barra = new QScrollBar(Qt::Vertical, w);
+             barra->setRange(0, 100);
+             w->layout()->addWidget(barra);
+         },
+         {}},
     };
     // A button with the keyboard focus keeps its whole caption inside the focus ring, whatever its kind.
     for (const char* tipo : {"principal", "peligro", "contorno", "texto"})

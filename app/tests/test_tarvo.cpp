@@ -620,7 +620,7 @@ TEST(Tarvo, VentasPendientesYRetomar) {
     ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
     auto* detalle = s.dialogo()->findChild<QLabel*>("detallePendiente");
     ASSERT_NE(detalle, nullptr);
-    EXPECT_TRUE(detalle->text().contains("5 productos: Martillo carpintero 16 oz, Clavo corriente 2&quot;, Cable "
+    EXPECT_TRUE(detalle->text().contains("5 productos: Martillo carpintero 16 oz, Clavo corriente 2\", Cable "
                                          "eléctrico 2,5 mm (rojo)…"))
         << detalle->text().toStdString();
     EXPECT_EQ(s.dialogo()->findChild<QLabel*>("tituloPendiente")->text().left(12), "Ana Rojas · ");

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPainter>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 #include "widgets/iconos.h"
@@ -177,6 +178,29 @@ public:
     using QComboBox::QComboBox;
 
 protected:
+    // The list opens tall enough for its entries (up to the visible maximum) where the screen has room below:
+    // the toolkit's list could come out shorter than its rows, made taller by the style sheet, and hid the
+    // last one, the "Crear … nueva…" entry, behind a scroll arrow.
+    void showPopup() override {
+        QComboBox::showPopup();
+        QWidget* lista = view()->window();
+        if (!lista || lista == window())
+            return;
+        const int filas = std::min(count(), maxVisibleItems());
+        int alto = 0;
+        for (int i = 0; i < filas; ++i)
+            alto += std::max(view()->sizeHintForRow(i), view()->visualRect(model()->index(i, modelColumn())).height());
+        const int marco = lista->height() - view()->viewport()->height();
+        QRect g = lista->geometry();
+        const int deseado = alto + marco;
+        if (deseado <= g.height())
+            return;
+        const QScreen* pantalla = lista->screen();
+        const int fondo = pantalla ? pantalla->availableGeometry().bottom() : g.bottom();
+        g.setHeight(std::min(deseado, std::max(g.height(), fondo - g.top())));
+        lista->setGeometry(g);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QStylePainter p(this);
         QStyleOptionComboBox o;

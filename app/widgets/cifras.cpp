@@ -132,9 +132,18 @@ QSize TextoCifras::minimumSizeHint() const {
     return QSize(qCeil(m.horizontalAdvance(QStringLiteral("…"))) + 1, qCeil(m.height()));
 }
 
+void TextoCifras::ponerEncoger(bool encoger) {
+    _encoger = encoger;
+    update();
+}
+
 void TextoCifras::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(_color);
-    cifras::dibujar(p, rect(), _alineacion, _texto, fuenteActual());
+    QFont f = fuenteActual();
+    if (_encoger)
+        while (f.pixelSize() > 6 && cifras::ancho(f, _texto) > width())
+            f.setPixelSize(f.pixelSize() - 1);
+    cifras::dibujar(p, rect(), _alineacion, _texto, f);
 }

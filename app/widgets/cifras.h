@@ -22,6 +22,8 @@ public:
     void ponerTexto(const QString& texto);
     void ponerColor(QColor color);
     void ponerAlineacion(Qt::Alignment a);
+    // Draw with smaller figures when the text does not fit, rather than cutting it (an amount).
+    void ponerEncoger(bool encoger);
     QString texto() const { return _texto; }
     QColor color() const { return _color; }
     QFont fuenteActual() const;
@@ -37,4 +39,5 @@ private:
     QFont::Weight _peso;
     QColor _color;
     Qt::Alignment _alineacion = Qt::AlignLeft | Qt::AlignVCenter;
+    bool _encoger = false;
 };

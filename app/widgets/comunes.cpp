@@ -502,6 +502,7 @@ EstadoVacio::EstadoVacio(Icono icono, const QString& titulo, std::optional<QStri
     }
     col->addStretch();
     desplazable->setWidget(contenido);
+    contenido->setAutoFillBackground(false);  // setWidget turns it on
     exterior->addWidget(desplazable);
     _detalle = d;
     _desplazable = desplazable;
@@ -565,6 +566,7 @@ FilaValor::FilaValor(const QString& etiqueta, const QString& valor, bool fuerte,
     if (prefijo) {
         pre = new TextoCifras(*prefijo, tam, peso, colores::secundario, this);
         fila->addWidget(pre);
+        _conPrefijo = true;
     }
     _etiqueta = new TextoCifras(etiqueta, tam, peso, c, this);
     _etiqueta->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -581,6 +583,28 @@ FilaValor::FilaValor(const QString& etiqueta, const QString& valor, bool fuerte,
 }
 
 void FilaValor::ponerValor(const QString& valor) { _valor->ponerTexto(valor); }
+
+bool FilaValor::event(QEvent* e) {
+    if (e->type() == QEvent::LayoutRequest)
+        _acomodar();
+    return QWidget::event(e);
+}
+
+void FilaValor::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    _acomodar();
+}
+
+void FilaValor::_acomodar() {
+    auto* fila = qobject_cast<QBoxLayout*>(layout());
+    if (!fila || _conPrefijo || width() <= 0)
+        return;
+    const QMargins m = fila->contentsMargins();
+    const int necesita = _etiqueta->sizeHint().width() + fila->spacing() + _valor->sizeHint().width() + m.left() + m.right();
+    const auto direccion = width() < necesita ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (fila->direction() != direccion)
+        fila->setDirection(direccion);
+}
 
 // ---------------------------------------------------------------------------------------------- Etiqueta
 Etiqueta::Etiqueta(const QString& texto, QColor color, QColor fondo, Icono icono, QWidget* padre)

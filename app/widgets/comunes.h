@@ -187,7 +187,8 @@ private:
     TextoCifras* _valor;
 };
 
-// A row "label ........ value".
+// A row "label ........ value". Without a prefix, a row too narrow for both puts the value under the label, so
+// that a large amount never cuts its label.
 class FilaValor : public QWidget {
     Q_OBJECT
 public:
@@ -198,9 +199,15 @@ public:
     TextoCifras* valor() const { return _valor; }
     TextoCifras* etiqueta() const { return _etiqueta; }
 
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
+    void _acomodar();
     TextoCifras* _etiqueta;
     TextoCifras* _valor;
+    bool _conPrefijo = false;
 };
 
 // A status pill.
@@ -399,6 +406,9 @@ QCoro::Task<bool> confirmar(QWidget* contexto, QString accion, QString texto, QS
 
 // The line under the wait dialog's bar.
 QString textoEspera(std::optional<double> fraccion);
+
+// A wrapping plain text of at most `lineas` lines: what does not fit ends the last line with an ellipsis.
+QLabel* textoAcotado(const QString& texto, int lineas, QWidget* padre = nullptr);
 
 namespace detalle {
 QPointer<DialogoEspera> abrirEspera(QWidget* contexto, const QString& titulo, Progreso* progreso);

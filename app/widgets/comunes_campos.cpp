@@ -151,6 +151,12 @@ private:
 };
 }  // namespace
 
+QLabel* comunes::textoAcotado(const QString& texto, int lineas, QWidget* padre) {
+    auto* l = new LineasAcotadas(lineas, padre);
+    l->setText(texto);
+    return l;
+}
+
 // -------------------------------------------------------------------------------------------- FormatoMiles
 QString FormatoMiles::formatEditUpdate(const QString& /*anterior*/, const QString& nuevo) {
     // Pesos are whole: what follows a decimal comma is not more pesos ("1.990,50" is 1.990, not 199.050).

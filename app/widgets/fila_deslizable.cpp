@@ -51,6 +51,7 @@ FilaDeslizable::FilaDeslizable(const QList<QWidget*>& hijos, bool ruedaHorizonta
     _filaHijos->setSpacing(0);
     _filaHijos->addStretch(1);
     _area->setWidget(_contenido);
+    _contenido->setAutoFillBackground(false);  // setWidget turns it on
     _contenido->installEventFilter(this);
     _area->viewport()->installEventFilter(this);
     fila->addWidget(_atras, 0, Qt::AlignVCenter);

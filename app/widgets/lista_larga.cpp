@@ -177,6 +177,8 @@ void ListaLarga::_actualizarRango() {
     _barra->setSingleStep(std::max(1, qRound(extension())));
     _barra->setValue(qRound(_offset));
     _moviendoBarra = false;
+    // A bar with nothing to scroll would be a grey strip beside a short list.
+    _barra->setVisible(maximo > 0);
 }
 
 void ListaLarga::_colocarFilas() {

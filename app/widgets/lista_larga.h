@@ -1,7 +1,7 @@
 #pragma once
 // A vertical list of thousands of rows of one fixed height that builds only the rows in view. It pages with the
-// keyboard, always shows a wide scrollbar, scrolls the mouse wheel in animated steps of three rows and keeps
-// the row under the pointer in place when the row height changes (zoom, text size).
+// keyboard, shows a wide scrollbar whenever there is something to scroll, scrolls the mouse wheel in animated
+// steps of three rows and keeps the row under the pointer in place when the row height changes (zoom, text size).
 #include <QPointer>
 #include <algorithm>
 #include <QVariantAnimation>

@@ -46,12 +46,14 @@ void AreaMensajes::recolocar() {
     if (!v)
         return;
     const int ancho = std::min(px(520), v->width() - px(32));
-    const int alto = _barra ? _barra->sizeHint().height() : px(56);
+    int h = px(56);
     if (_barra) {
+        // As tall as the wrapped text needs at the width it gets: a long product name takes more lines.
         _barra->setFixedWidth(ancho);
-        _barra->adjustSize();
+        QLayout* l = _barra->layout();
+        h = l->hasHeightForWidth() ? l->totalHeightForWidth(ancho) : _barra->sizeHint().height();
+        _barra->resize(ancho, h);
     }
-    const int h = _barra ? _barra->height() : alto;
     setGeometry((v->width() - ancho) / 2, v->height() - h - px(24), ancho, h);
     if (_barra)
         _barra->move(0, 0);
