@@ -483,6 +483,7 @@ TEST_F(RespaldosDiscoPrueba, UnArchivoRaroSeRechazaAntesDeCopiarYSinColgarse) {
 TEST_F(RespaldosDiscoPrueba, LaInterfazSigueVivaMientrasSeRevisaUnaCopiaLenta) {
     const QString rutaCopia = dir.filePath("copia.db");
     tiendaCon(rutaCopia, "Leche");
+    abrirViva().reset();
     RespaldosDisco r(viva(), carpeta());
     std::atomic<int> latidos{0};
     QTimer reloj;
