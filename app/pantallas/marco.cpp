@@ -568,7 +568,6 @@ void TransicionSeccion::resizeEvent(QResizeEvent* e) {
 }
 
 void TransicionSeccion::paintEvent(QPaintEvent* e) {
-    ++_cuadros;
     QPainter p(this);
     p.setClipRegion(e->region());
     p.fillRect(rect(), palette().color(QPalette::Window));

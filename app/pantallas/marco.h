@@ -156,11 +156,7 @@ class TransicionSeccion : public QWidget {
 public:
     // Covers `area` (its parent) and deletes itself at the end. A null `vieja` fades in the new screen alone.
     TransicionSeccion(QWidget* area, QPixmap vieja, QPixmap nueva, int msEntrada, int msSalida);
-    // Milliseconds of the switch shown so far.
-    int transcurrido() const { return _ms; }
     int duracion() const { return std::max(_msEntrada, _msSalida); }
-    // Frames painted so far.
-    int cuadros() const { return _cuadros; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -170,7 +166,6 @@ private:
     QPixmap _vieja, _nueva;
     int _msEntrada, _msSalida;
     int _ms = 0;
-    int _cuadros = 0;
     QVariantAnimation _reloj;
 };
 
