@@ -6,6 +6,7 @@
 #include "modelos.h"
 #include "widgets/comunes.h"
 
+#include <QComboBox>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -345,6 +346,47 @@ TEST_F(Pantalla, DialogoNoObedeceAlEnterRepetido) {
     prueba_widgets::teclaVentana(&ventana, Qt::Key_Return, "\r", ms += 500);
     QCoreApplication::processEvents();
     EXPECT_TRUE(resultado.cumplida());
+}
+
+// The key that closes an open drop-down list is the list's: Esc closes the list and not the dialog, Enter picks the
+// item and presses no default button. The next key is the dialog's again.
+TEST_F(Pantalla, LaTeclaQueCierraUnaListaAbiertaNoLlegaAlDialogo) {
+    const struct {
+        const char* nombre;
+        int tecla;
+        const char* texto;
+        int resultado;  // of the dialog after the second press
+    } casos[] = {{"Esc", Qt::Key_Escape, "\x1b", 0}, {"Enter", Qt::Key_Return, "\r", 1}};
+    ulong ms = 4'000'000;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto* d = new Dialogo(&ventana, "Medio", true, 400);
+        auto* lista = new QComboBox(d->tarjeta());
+        lista->addItems({"Efectivo", "Tarjeta", "Transferencia"});
+        d->cuerpo()->addWidget(lista);
+        auto* aceptar = new QPushButton("Aceptar", d->tarjeta());
+        QObject::connect(aceptar, &QPushButton::clicked, d, [d] { d->cerrar(1); });
+        d->acciones()->addWidget(aceptar);
+        d->ponerPredeterminado(aceptar);
+        d->ponerFocoInicial(lista);
+        std::optional<int> cerrado;
+        QObject::connect(d, &Dialogo::cerrado, d, [&cerrado](int r) { cerrado = r; });
+        d->open();
+        // The window that had the list may not be active again yet: its own focus is what keys go to.
+        ASSERT_TRUE(prueba_widgets::esperarQue([&] { return ventana.focusWidget() == lista; }));
+        lista->showPopup();
+        ASSERT_TRUE(prueba_widgets::esperarQue([] { return QApplication::activePopupWidget() != nullptr; }));
+        prueba_widgets::teclaVentana(&ventana, Qt::Key_Down, QString(), ms += 1000);
+        prueba_widgets::teclaVentana(&ventana, c.tecla, c.texto, ms += 1000);
+        ASSERT_TRUE(prueba_widgets::esperarQue([] { return QApplication::activePopupWidget() == nullptr; }));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(cerrado.has_value());
+        EXPECT_EQ(lista->currentText(), c.tecla == Qt::Key_Escape ? "Efectivo" : "Tarjeta");
+        prueba_widgets::teclaVentana(&ventana, c.tecla, c.texto, ms += 1000);
+        ASSERT_TRUE(prueba_widgets::esperarQue([&] { return cerrado.has_value(); }));
+        EXPECT_EQ(cerrado, c.resultado);
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(Pantalla, ConfirmarSinCancelarTieneUnSoloBoton) {

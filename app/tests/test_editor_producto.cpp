@@ -280,8 +280,7 @@ TEST(EditorProducto, LaRuedaDesplazaElFormularioSinCambiarLosDesplegables) {
 }
 
 // Esc on an open drop-down list closes the list only; the next Esc closes the editor.
-// Off until the editor tells an Esc that closed its list from one that closes the editor.
-TEST(EditorProducto, DISABLED_EscConLaListaAbiertaCierraSoloLaLista) {
+TEST(EditorProducto, EscConLaListaAbiertaCierraSoloLaLista) {
     Banco b;
     const Producto p = b.producto("Arroz", "Abarrotes", Unidad::kilo());
     ConEditor t(b, de(p));

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -75,6 +76,28 @@ bool cambiaConRueda(const QObject* o) {
 }  // namespace
 
 bool VigiaEntrada::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        // Qt's drop-down list closes itself on this check of Esc or Enter, before the key is pressed anywhere;
+        // the press then goes to the window behind, where Esc would close the screen and Enter press its
+        // default button.
+        const auto* k = static_cast<const QKeyEvent*>(e);
+        if (QWidget* lista = QApplication::activePopupWidget())
+            _teclaEnLista = TeclaEnLista{k->key(), k->modifiers(), k->timestamp(), lista};
+        return false;
+    }
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<const QKeyEvent*>(e);
+        const auto antes = std::exchange(_teclaEnLista, std::nullopt);
+        if (antes && antes->tecla == k->key() && antes->modificadores == k->modifiers() &&
+            antes->momento == k->timestamp() && (!antes->lista || !antes->lista->isVisible())) {
+            // Still a key the person pressed (the reflex checks count it), but one that was for the list.
+            if (o->isWindowType())
+                verTecla(*e);
+            e->accept();
+            return true;
+        }
+        return false;
+    }
     if (e->type() == QEvent::Polish && cambiaConRueda(o)) {
         // Qt hands the focus to a wheel-focus widget under the pointer before any filter sees the wheel; such a
         // control takes the focus from clicks and Tab only.

@@ -1,6 +1,8 @@
 #pragma once
 // Tells a barcode scanner's key burst from a person typing, by the key events' time stamps only.
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -32,7 +34,8 @@ private:
 // own clock, the one the scanner is told by) and whether the latest Enter ended a scanner burst, so a window can
 // tell a reflex key from a meant one; keys without a time stamp (0) are not judged. The wheel: a closed
 // drop-down, spin box or slider never takes it, focused or not (nor the focus from it); it goes on to the page
-// around the control. Only an open list, which is a window of its own, scrolls by it.
+// around the control. Only an open list, which is a window of its own, scrolls by it. A key that closes an open
+// list (Esc, Enter on an item) ends there: the window behind the list never sees it.
 class VigiaEntrada : public QObject {
 public:
     // The one watcher, installed on the application the first time it is asked for.
@@ -61,6 +64,15 @@ private:
     LectorCodigos _lector;
     quint64 _ultima = 0;
     quint64 _enterEscaneado = 0;  // time stamp of the latest Enter that ended a burst
+    // The key whose shortcut check went to an open list, and that list: when the list closed on that check,
+    // the key's press that follows is the same keystroke.
+    struct TeclaEnLista {
+        int tecla;
+        Qt::KeyboardModifiers modificadores;
+        quint64 momento;
+        QPointer<QWidget> lista;
+    };
+    std::optional<TeclaEnLista> _teclaEnLista;
 };
 
 namespace lector {
