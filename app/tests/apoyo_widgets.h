@@ -84,6 +84,16 @@ inline void clicVentana(QWidget* sobre, std::optional<QPoint> en = std::nullopt)
     QCoreApplication::processEvents();
 }
 
+// One half of a left click (tipo: press or release) at `en` inside `sobre`, through the window, and nothing run
+// after it: whatever the click queued is still pending when this returns.
+inline void mitadDeClicVentana(QWidget* sobre, QEvent::Type tipo, ulong ms, std::optional<QPoint> en = std::nullopt) {
+    QWidget* ventana = sobre->window();
+    const QPoint punto = en.value_or(sobre->rect().center());
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+        ventana->windowHandle(), ms, QPointF(sobre->mapTo(ventana, punto)), QPointF(sobre->mapToGlobal(punto)),
+        tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::LeftButton, tipo);
+}
+
 // Animations and workers end on their own time, so tests wait for the end state (see esperar.h).
 using pruebas::asentar;
 using pruebas::esperarQue;

@@ -858,8 +858,7 @@ TEST(Tarvo, CantidadQueDesbordaElTotalSeRechaza) {
 }
 
 // The size buttons build the panel again, themselves included: only after their click has returned.
-// Off: a click through the window runs the queued rebuild before it returns, so this cannot see the order yet.
-TEST(Tarvo, DISABLED_BotonesDeTamanoSeReconstruyenDespuesDeSuClic) {
+TEST(Tarvo, BotonesDeTamanoSeReconstruyenDespuesDeSuClic) {
     ConTarvo s;
     ASSERT_NE(s.t, nullptr);
     s.pos().setTamanoVenta(1.0);
@@ -867,11 +866,16 @@ TEST(Tarvo, DISABLED_BotonesDeTamanoSeReconstruyenDespuesDeSuClic) {
     QPointer<QToolButton> achicar = s.hijo<QToolButton>("achicarLetras");
     ASSERT_NE(achicar, nullptr);
     ASSERT_TRUE(achicar->isEnabled());
-    // The click through the window, and nothing else run after it.
-    QWidget* ventana = achicar->window();
-    QTest::mouseClick(ventana->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      achicar->mapTo(ventana, achicar->rect().center()));
-    EXPECT_FALSE(achicar.isNull());  // still there when its own click has been handled
+    int clics = 0;
+    QObject::connect(achicar, &QAbstractButton::clicked, achicar, [&clics] { ++clics; });
+    // The press and the release through the window, each handled to its end and nothing else run after them.
+    prueba_widgets::mitadDeClicVentana(achicar, QEvent::MouseButtonPress, s.ms += 1000);
+    ASSERT_FALSE(achicar.isNull());
+    prueba_widgets::mitadDeClicVentana(achicar, QEvent::MouseButtonRelease, s.ms += 100);
+    ASSERT_FALSE(achicar.isNull());  // still there when its own click has been handled
+    EXPECT_EQ(clics, 1);
+    EXPECT_EQ(s.pos().tamanoVenta(), 1.0);  // the change waits for the click to return
+    // Then the change runs, and the panel is built again with new buttons.
     ASSERT_TRUE(esperarQue([&] { return s.pos().tamanoVenta() < 1.0; }));
     ASSERT_TRUE(esperarQue([&] { return achicar.isNull(); }));
     EXPECT_NE(s.hijo<QToolButton>("achicarLetras"), nullptr);
