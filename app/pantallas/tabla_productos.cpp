@@ -389,17 +389,19 @@ void TablaProductos::construirLista() {
     static_cast<QVBoxLayout*>(layout())->addWidget(_lista, 1);
     if (anterior) {
         layout()->removeWidget(anterior);
-        layout()->activate();  // the new list's top, which a header of another height moves
+        // The new list's top, which a header of another height moves. Shown first: a layout gives no place to a
+        // hidden widget, and one added to a shown table stays hidden until the queued events run (its top would
+        // read 0 and the row under the pointer move by the header's height).
+        _lista->show();
+        layout()->activate();
         const double y = toque + arriba - _lista->y();
         const double nueva = extension > 0 ? (offset + toque) / extension * _lista->extension() - y : offset;
         _lista->ponerUltimoToque(y);
         if (nueva > 0)
             _lista->saltarA(nueva);
         // Handed over before the old list hides, which would pass the focus on to whatever comes next.
-        if (teniaFoco && isVisible()) {
-            _lista->show();
+        if (teniaFoco && isVisible())
             _lista->setFocus(Qt::OtherFocusReason);
-        }
         anterior->hide();
         anterior->deleteLater();
     }

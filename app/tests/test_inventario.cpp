@@ -585,8 +585,7 @@ TEST(Inventario, PanelDelAdministradorEsElEditor) {
 // On a large list scrolled to its middle, a click on a product opens the side panel and turns the rows compact
 // (taller): the clicked product stays under the pointer, so a second click edits the same one, and the keyboard
 // focus stays in the list, never on "Eliminar producto" (where Space would ask to delete).
-// Off until the compact list is laid out before it puts the clicked row back (one row off today).
-TEST(Inventario, DISABLED_AbrirElPanelDejaElProductoTocadoBajoElPuntero) {
+TEST(Inventario, AbrirElPanelDejaElProductoTocadoBajoElPuntero) {
     Tienda t;
     t.muchos(2000);
     PantallaInventario* p = t.abrir(true, {1500, 900});
