@@ -2,6 +2,7 @@
 // the guard that keeps a till with history from being set up without a login.
 #include "apoyo_shell.h"
 #include "pantallas/bienvenida.h"
+#include "pantallas/login.h"
 #include "pantallas/tarvo_app.h"
 #include "pos.h"
 #include "widgets/control_zoom.h"
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+#include <sqlite3.h>
 
 namespace test_bienvenida {
 
@@ -53,7 +56,7 @@ TEST(Bienvenida, ElNombreSigueAlRubroHastaQueSeEscribe) {
     // Cleared: the kind's own name is stored.
     b->campoNombre()->clear();
     b->interruptorEjemplos()->setChecked(false);
-    b->_empezar();
+    pruebas::esperar(b->_empezar());
     EXPECT_EQ(v.estado().pos().base().leerConfig("nombre_tienda"), "Ferretería");
     EXPECT_EQ(RubroDeLaTienda::contarEjemplos(v.estado().pos()), 0);
 }
@@ -107,6 +110,50 @@ TEST(Bienvenida, LaCabeceraNoSeMueveAlElegirRubro) {
             }
         }
     }
+}
+
+// "Empezar a vender" stores the choice away from the interface: while the till's file is held by another writer
+// (as a large till's long transaction would hold the work up), the progress screen is up, the interface's timer
+// keeps firing, and the choice is stored once the file is free.
+TEST(Bienvenida, LaInterfazSigueVivaMientrasSeGuardaElRubro) {
+    Carpeta c;
+    Ventana v({1920, 1080});
+    ASSERT_TRUE(v.esperarEstado());
+    auto* b = v.esperar<PantallaBienvenida>();
+    ASSERT_NE(b, nullptr);
+    QPointer<PantallaBienvenida> yo(b);
+    b->findChild<TarjetaRubro*>("tarjeta_ferreteria")->click();
+    asentar();
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(c.base().toUtf8().constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    bool bloqueada = true;
+    int latidosTrabajando = 0;
+    bool preparandoVisto = false;
+    QTimer reloj;
+    reloj.setInterval(1);
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        if (!yo || !yo->preparando() || !yo->preparando()->isVisible())
+            return;
+        preparandoVisto = true;
+        // The file is let go once the interface has gone on for a few turns with the work under way.
+        if (++latidosTrabajando >= 5 && bloqueada) {
+            sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+            bloqueada = false;
+        }
+    });
+    reloj.start();
+    prueba_widgets::clicVentana(b->botonEmpezar());
+    EXPECT_TRUE(esperarQue([&] { return !bloqueada; })) << "la interfaz no siguió funcionando mientras se guardaba";
+    if (bloqueada)
+        sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(otro);
+    EXPECT_TRUE(preparandoVisto) << "no apareció la pantalla de espera";
+    EXPECT_GE(latidosTrabajando, 5);
+    ASSERT_NE(v.esperar<PantallaLogin>(), nullptr);
+    reloj.stop();
+    EXPECT_EQ(RubroDeLaTienda::rubro(v.estado().pos())->id, "ferreteria");
+    EXPECT_EQ(v.estado().nombreTienda(), "Ferretería");
 }
 
 }  // namespace test_bienvenida
