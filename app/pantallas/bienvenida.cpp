@@ -510,9 +510,7 @@ public:
         fila->addWidget(barra, 2);
         fila->addStretch(1);
         capa->addLayout(fila);
-        auto* linea = new QLabel(QStringLiteral("Se están guardando las categorías, las unidades y los productos de "
-                                                "ejemplo. No cierres la tarvo."),
-                                 this);
+        auto* linea = new QLabel(QStringLiteral("Se está guardando lo que elegiste. No cierres la tarvo."), this);
         linea->setAlignment(Qt::AlignCenter);
         linea->setWordWrap(true);
         estiloTexto(linea, 15, 400, colores::secundario);
