@@ -7,7 +7,9 @@
 #include "sync_supabase.h"
 #include "tema.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent>
 #include <QTimer>
 #include <cmath>
 
@@ -122,26 +124,70 @@ bool EstadoApp::tarvoNueva() {
            _pos->usuarios().pinesDemoSinCambiar();
 }
 
-void EstadoApp::elegirRubro(const QString& rubroId, const std::optional<QString>& paletaId, bool conEjemplos,
-                            const QString& nombreTienda) {
+Usuario EstadoApp::_actorRubro() {
     // Acting without a login is allowed only on a fresh till; anywhere else an administrator logs in first.
-    std::optional<Usuario> actor = _usuario;
-    if (!actor) {
-        if (!tarvoNueva())
-            throw ErrorPos(QStringLiteral("Solo un administrador puede elegir el rubro de la tienda."));
+    if (_usuario)
+        return *_usuario;
+    if (tarvoNueva())
         for (const Usuario& u : _pos->usuarios().activos())
-            if (u.rol == Rol::admin) {
-                actor = u;
-                break;
-            }
-        if (!actor)
-            throw ErrorPos(QStringLiteral("Solo un administrador puede elegir el rubro de la tienda."));
-    }
-    RubroDeLaTienda::elegirRubro(*_pos, rubroId, *actor, paletaId, conEjemplos, nombreTienda);
+            if (u.rol == Rol::admin)
+                return u;
+    throw ErrorPos(QStringLiteral("Solo un administrador puede elegir el rubro de la tienda."));
+}
+
+void EstadoApp::_rubroElegido() {
     _aplicarPaleta();
     ++_versionTema;
     emit temaCambio(_versionTema);
     huboCambios();
+}
+
+void EstadoApp::elegirRubro(const QString& rubroId, const std::optional<QString>& paletaId, bool conEjemplos,
+                            const QString& nombreTienda) {
+    const Usuario actor = _actorRubro();
+    RubroDeLaTienda::elegirRubro(*_pos, rubroId, actor, paletaId, conEjemplos, nombreTienda);
+    _rubroElegido();
+}
+
+namespace {
+// The choice made over a connection of the worker's own; its failure comes back as a value, since a QFuture
+// only carries QException subclasses.
+std::exception_ptr elegirRubroEnHilo(const QString& ruta, const QString& rubroId, const Usuario& actor,
+                                     const std::optional<QString>& paletaId, bool conEjemplos,
+                                     const QString& nombreTienda) {
+    try {
+        std::unique_ptr<Pos> pos = Pos::abrir(ruta);
+        RubroDeLaTienda::elegirRubro(*pos, rubroId, actor, paletaId, conEjemplos, nombreTienda);
+        pos->cerrar();
+        return nullptr;
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+}  // namespace
+
+QCoro::Task<void> EstadoApp::elegirRubroAparte(QString rubroId, std::optional<QString> paletaId, bool conEjemplos,
+                                              QString nombreTienda) {
+    if (_desechado)
+        co_return;
+    const Usuario actor = _actorRubro();
+    const QString ruta = _pos->base().ruta();
+    if (ruta.isEmpty() || ruta == QLatin1String(":memory:")) {
+        elegirRubro(rubroId, paletaId, conEjemplos, nombreTienda);
+        co_return;
+    }
+    std::weak_ptr<bool> vivo = _vivo;
+    QPointer<EstadoApp> yo(this);
+    QFuture<std::exception_ptr> futuro = QtConcurrent::run([ruta, rubroId, actor, paletaId, conEjemplos, nombreTienda] {
+        return elegirRubroEnHilo(ruta, rubroId, actor, paletaId, conEjemplos, nombreTienda);
+    });
+    const std::exception_ptr falla = co_await futuro;
+    // The till closed meanwhile (the window went away): what was stored stays, nobody is left to tell.
+    if (vivo.expired() || !yo || _desechado)
+        co_return;
+    if (falla)
+        std::rethrow_exception(falla);
+    _rubroElegido();
 }
 
 QCoro::Task<void> EstadoApp::respaldar() {

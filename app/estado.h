@@ -74,6 +74,11 @@ public:
     bool tarvoNueva();
     void elegirRubro(const QString& rubroId, const std::optional<QString>& paletaId, bool conEjemplos,
                      const QString& nombreTienda);
+    // The same choice with its writes on a worker thread over a connection of its own, so the interface keeps
+    // drawing while a large till's transaction runs; the palette and the notice follow here once it is stored.
+    // A till that lives only in memory has no second connection: there it is done on this thread.
+    QCoro::Task<void> elegirRubroAparte(QString rubroId, std::optional<QString> paletaId, bool conEjemplos,
+                                        QString nombreTienda);
     QCoro::Task<void> respaldar();
     void hayActualizacion(const std::optional<Actualizacion>& a);
     void postergarActualizacion();
@@ -89,6 +94,8 @@ signals:
 private:
     void _avisar();
     void _aplicarPaleta();
+    Usuario _actorRubro();
+    void _rubroElegido();
 
     std::unique_ptr<Pos> _pos;
     QString _carpeta;

@@ -5,10 +5,14 @@
 #include "comun.h"
 #include "estado.h"
 #include "pantallas/inventario.h"
+#include "pantallas/bienvenida.h"
 #include "pantallas/marco.h"
+#include "pantallas/tarvo_app.h"
 #include "pantallas/tarvo.h"
 #include "pantallas/ventas.h"
 #include "pos.h"
+#include "rubros.h"
+#include "widgets/fundido.h"
 #include "sync_supabase.h"
 #include "tema.h"
 #include "widgets/comunes.h"
@@ -129,14 +133,22 @@ void inventarioOrden(benchmark::State& st) {
         return acciones.isEmpty() ? nullptr : acciones[i % acciones.size()];
     };
     int i = 1;
+    // The first change to the lowest price, printed beside the row: the first use of its order index.
+    double primeraPorPrecio = -1;
     for (auto _ : st) {
         QAction* a = entrada(i++);
         if (!a) {
             st.SkipWithError("el menú de orden no tiene entradas");
             return;
         }
+        const bool porPrecio = primeraPorPrecio < 0 && a->objectName() == QLatin1String("orden_precioMenor");
+        const auto t0 = std::chrono::steady_clock::now();
         medir(st, [&] { a->trigger(); });
+        if (porPrecio)
+            primeraPorPrecio = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    if (primeraPorPrecio >= 0)
+        st.counters["fase_primera_por_precio"] = primeraPorPrecio * 1e3;
     if (QAction* a = entrada(0))
         a->trigger();  // back to the first order
     asentar();
@@ -444,6 +456,45 @@ void historialDialogo(benchmark::State& st) {
     st.counters["fase_primer_cuadro_procesador_peor"] = cpuPrimero * 1e3;
 }
 
+// "Empezar a vender" on the large till, whose shop kind is not chosen yet: the root switcher shows the welcome to
+// the logged-in administrator, a kind is chosen (untimed, a different one each time, so its categories are new)
+// and the button is clicked. The row is the click to the first frame (the progress screen); the longest frame
+// until the main frame is up and its fade over, and the whole wait, are printed beside it.
+void empezarAVender(benchmark::State& st) {
+    Movimiento::forzarReducido(false);
+    double peor = 0, cpuPrimero = 0, completo = 0;
+    int i = 0;
+    for (auto _ : st) {
+        estado().pos().base().guardarConfig(QStringLiteral("rubro"), std::nullopt);
+        Raiz* raiz = nullptr;
+        Ventana v([&raiz] { return raiz = new Raiz(estado()); });
+        auto* b = v.w->findChild<PantallaBienvenida*>();
+        if (!b) {
+            st.SkipWithError("no se mostró la bienvenida");
+            break;
+        }
+        b->elegir(Rubro::todos()[i++ % Rubro::todos().size()].id);
+        asentar();
+        while (b->findChild<Fundido*>())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        asentar();
+        QPushButton* boton = b->botonEmpezar();
+        const auto t0 = std::chrono::steady_clock::now();
+        const Seguimiento s = seguir(v.w.get(), [boton] { boton->click(); },
+                                     [raiz] { return raiz->clave() != QLatin1String("marco") || raiz->fundido(); });
+        completo += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        anotar(st, s, peor, cpuPrimero);
+        if (RubroDeLaTienda::rubro(estado().pos()) == std::nullopt) {
+            st.SkipWithError("no se guardó el rubro");
+            break;
+        }
+    }
+    Movimiento::forzarReducido(std::nullopt);
+    st.counters["fase_cuadro_mas_largo"] = peor * 1e3;
+    st.counters["fase_primer_cuadro_procesador_peor"] = cpuPrimero * 1e3;
+    st.counters["fase_hasta_el_marco"] = completo * 1e3 / double(std::max<benchmark::IterationCount>(1, st.iterations()));
+}
+
 void registrar() {
     using benchmark::kMillisecond;
     auto fila = [](const char* nombre, void (*f)(benchmark::State&)) {
@@ -469,6 +520,7 @@ void registrar() {
     fila("marco_menu_a_tarvo", marcoIr)->Arg(0)->Iterations(10);
     fila("marco_menu_a_inventario", marcoIr)->Arg(1)->Iterations(10);
     fila("marco_historial_dialogo_mes", historialDialogo)->Iterations(10);
+    fila("raiz_empezar_a_vender", empezarAVender)->Iterations(4);
 }
 
 }  // namespace

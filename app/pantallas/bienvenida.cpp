@@ -11,18 +11,20 @@
 #include "widgets/comunes.h"
 #include "widgets/control_zoom.h"
 #include "widgets/estilo_texto.h"
+#include "widgets/fundido.h"
 #include "widgets/icono_producto.h"
 #include "widgets/logo_3d.h"
 
 #include <QCheckBox>
-#include <QGraphicsOpacityEffect>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
+#include <QProgressBar>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
@@ -266,6 +268,8 @@ void PantallaBienvenida::resizeEvent(QResizeEvent* e) {
     _izquierda->setContentsMargins(px(margen), px(32), px(margen), px(24));
     _panel->setFixedWidth(px(std::clamp(logico * 0.34, 320.0, 430.0)));
     disponerRejilla();
+    if (_preparando)
+        _preparando->setGeometry(rect());
 }
 
 bool PantallaBienvenida::eventFilter(QObject* o, QEvent* e) {
@@ -302,6 +306,12 @@ void PantallaBienvenida::mostrarPanel() {
     // The name field lives on across views of the right panel.
     _nombre->setParent(this);
     _nombre->hide();
+    const int ms = Movimiento::duracion(this, 320);
+    const bool animar = ms > 0 && _panel->isVisible();
+    // The view going out as it looks now, painted once: the change fades it from this image.
+    QPixmap imagenVieja;
+    if (animar && _contenidoPanel && _contenidoPanel->isVisible())
+        imagenVieja = _contenidoPanel->grab();
     if (_contenidoPanel) {
         _contenidoPanel->hide();
         _contenidoPanel->deleteLater();
@@ -425,7 +435,7 @@ void PantallaBienvenida::mostrarPanel() {
         col->addWidget(_ejemplos);
         col->addWidget(texto(QStringLiteral("Para probar la tarvo. Los borras con un botón en Inventario."), 13,
                              QFont::Normal, colores::secundario));
-        _empezarBoton = new BotonPrincipal(QStringLiteral("Empezar a vender"), [this] { errores::proteger([this] { _empezar(); }); });
+        _empezarBoton = new BotonPrincipal(QStringLiteral("Empezar a vender"), [this] { errores::lanzar(_empezar()); });
         _empezarBoton->setObjectName(QStringLiteral("botonEmpezar"));
         _empezarBoton->ponerIcono(iconos::flechaAdelante);
         _empezarBoton->ponerGrande(true);
@@ -434,22 +444,20 @@ void PantallaBienvenida::mostrarPanel() {
     }
     _contenidoPanel = contenido;
     _capaPanel->addWidget(contenido);
-    const int ms = Movimiento::duracion(this, 320);
-    if (ms > 0) {
-        auto* efecto = new QGraphicsOpacityEffect(contenido);
-        contenido->setGraphicsEffect(efecto);
-        auto* a = new QPropertyAnimation(efecto, "opacity", contenido);
-        a->setDuration(ms);
-        a->setStartValue(0.0);
-        a->setEndValue(1.0);
-        a->setEasingCurve(Movimiento::curvaEntrada());
-        QPointer<QWidget> c(contenido);
-        connect(a, &QPropertyAnimation::finished, contenido, [c] {
-            if (c)
-                c->setGraphicsEffect(nullptr);
-        });
-        a->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    if (!animar)
+        return;
+    // The new view laid out and painted once, under the fade that shows its image sliding in from the right.
+    contenido->show();
+    _panel->layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    Fundido::Forma forma;
+    forma.msEntrada = ms;
+    forma.msSalida = ms;
+    forma.curvaEntrada = Movimiento::curvaEntrada();
+    forma.curvaSalida = QEasingCurve::InCubic;
+    forma.desliz = QPointF(0.04, 0);
+    forma.fondo = Qt::white;
+    new Fundido(contenido, imagenVieja, contenido->grab(), forma);
 }
 
 void PantallaBienvenida::elegir(const QString& rubroId) {
@@ -475,15 +483,80 @@ void PantallaBienvenida::elegirColor(const QString& paletaId) {
     _estado.previsualizarPaleta(_paleta);
 }
 
-void PantallaBienvenida::_empezar() {
-    if (!_rubro)
+namespace {
+// What covers the welcome while the choice is stored: on a till that already holds many products that takes a
+// moment, and the screen shows it is working instead of standing still.
+class Preparando : public QWidget {
+public:
+    explicit Preparando(QWidget* padre) : QWidget(padre) {
+        setObjectName(QStringLiteral("preparandoTienda"));
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#preparandoTienda { background: %1; }").arg(colores::fondoPagina.name()));
+        // It keeps the keyboard, so nothing typed meanwhile reaches the fields underneath.
+        setFocusPolicy(Qt::StrongFocus);
+        auto* capa = new QVBoxLayout(this);
+        capa->addStretch(1);
+        auto* titulo = new QLabel(QStringLiteral("Preparando tu tienda…"), this);
+        titulo->setObjectName(QStringLiteral("tituloPreparando"));
+        titulo->setAlignment(Qt::AlignCenter);
+        estiloTexto(titulo, 24, 800);
+        capa->addWidget(titulo);
+        auto* barra = new QProgressBar(this);
+        barra->setObjectName(QStringLiteral("barraPreparando"));
+        barra->setRange(0, 0);  // moving without a value: the work has no steps to count
+        barra->setTextVisible(false);
+        auto* fila = new QHBoxLayout;
+        fila->addStretch(1);
+        fila->addWidget(barra, 2);
+        fila->addStretch(1);
+        capa->addLayout(fila);
+        auto* linea = new QLabel(QStringLiteral("Se está guardando lo que elegiste. No cierres la tarvo."), this);
+        linea->setAlignment(Qt::AlignCenter);
+        linea->setWordWrap(true);
+        estiloTexto(linea, 15, 400, colores::secundario);
+        capa->addWidget(linea);
+        capa->addStretch(1);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { e->accept(); }
+};
+}  // namespace
+
+void PantallaBienvenida::ponerPreparando(bool si) {
+    if (!si) {
+        delete _preparando.data();
         return;
+    }
+    if (_preparando)
+        return;
+    _preparando = new Preparando(this);
+    _preparando->setGeometry(rect());
+    _preparando->raise();
+    _preparando->show();
+    _preparando->setFocus();
+}
+
+QCoro::Task<void> PantallaBienvenida::_empezar() {
+    if (!_rubro || _preparando)
+        co_return;
     QString nombre = _nombre->text().trimmed();
     if (nombre.isEmpty())
         nombre = _rubro->nombreTienda;
+    QPointer<PantallaBienvenida> yo(this);
+    ponerPreparando(true);
     try {
-        _estado.elegirRubro(_rubro->id, _paleta, _conEjemplos, nombre);
+        co_await _estado.elegirRubroAparte(_rubro->id, _paleta, _conEjemplos, nombre);
     } catch (const ErrorPos& e) {
-        comunes::mostrarMensaje(this, e.mensaje(), true);
+        if (yo) {
+            ponerPreparando(false);
+            comunes::mostrarMensaje(this, e.mensaje(), true);
+        }
+        co_return;
+    } catch (...) {
+        if (yo)
+            ponerPreparando(false);
+        throw;
     }
+    // Stored: the root switcher, told of the change, replaces this screen; the progress screen stays until then.
 }

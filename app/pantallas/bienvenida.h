@@ -63,7 +63,11 @@ public:
 
     void elegir(const QString& rubroId);
     void elegirColor(const QString& paletaId);
-    void _empezar();
+    // Stores the choice. The work runs away from the interface under a progress screen that covers this one
+    // until the root switcher moves on (or, on a refusal, until the message is shown).
+    QCoro::Task<void> _empezar();
+    // The progress screen while the choice is being stored, if it is up.
+    QWidget* preparando() const { return _preparando; }
 
     std::optional<Rubro> rubro() const { return _rubro; }
     QString paletaId() const { return _paleta; }
@@ -82,7 +86,9 @@ protected:
 private:
     void disponerRejilla();
     void mostrarPanel();
+    void ponerPreparando(bool si);
     EstadoApp& _estado;
+    QPointer<QWidget> _preparando;
     std::optional<Rubro> _rubro;
     QString _paleta = QStringLiteral("naranjo");
     bool _nombreEscrito = false;

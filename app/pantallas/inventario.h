@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QPixmap>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
@@ -86,6 +87,18 @@ protected:
 
 private:
     QRectF rectCategoria() const;
+    void pintar(QPainter& p, bool elegido) const;
+    // What the row's image was drawn for.
+    struct ClaveImagen {
+        QSize tamano;
+        qreal dpr = 0;
+        bool elegido = false;
+        QRgb suave = 0;
+        double escala = 0, texto = 0;
+        bool operator==(const ClaveImagen&) const = default;
+    };
+    QPixmap _imagen;
+    ClaveImagen _claveImagen;
     std::optional<Producto> _producto;
     bool _compacto;
     std::function<bool(const QString&)> _seleccionado;

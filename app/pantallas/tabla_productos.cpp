@@ -186,9 +186,28 @@ QRectF FilaProducto::rectCategoria() const {
 }
 
 void FilaProducto::paintEvent(QPaintEvent*) {
+    // A row only moves while the list glides, and the whole list repaints at every step: the texts are laid out
+    // once into an image of the row, and each later paint copies it, until the row changes size, selection,
+    // colours or scale.
+    const bool elegido = _producto && _seleccionado && _seleccionado(_producto->id);
+    const qreal dpr = devicePixelRatioF();
+    const Escala& escala = Escala::instancia();
+    const ClaveImagen clave{size(), dpr, elegido, Colores::marcaSuave().rgba(), escala.valor(), escala.texto()};
+    if (_imagen.isNull() || !(clave == _claveImagen)) {
+        _imagen = QPixmap(size() * dpr);
+        _imagen.setDevicePixelRatio(dpr);
+        _imagen.fill(Qt::transparent);
+        QPainter q(&_imagen);
+        pintar(q, elegido);
+        _claveImagen = clave;
+    }
     QPainter p(this);
+    p.drawPixmap(0, 0, _imagen);
+}
+
+void FilaProducto::pintar(QPainter& p, bool elegido) const {
     p.setRenderHint(QPainter::Antialiasing);
-    if (_producto && _seleccionado && _seleccionado(_producto->id))
+    if (elegido)
         p.fillRect(rect(), Colores::marcaSuave());
     p.fillRect(QRect(0, height() - 1, width(), 1), kReglaFila);
     if (!_producto)

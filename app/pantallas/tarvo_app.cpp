@@ -7,9 +7,8 @@
 #include "pantallas/login.h"
 #include "pantallas/marco.h"
 #include "widgets/comunes.h"
+#include "widgets/fundido.h"
 
-#include <QGraphicsOpacityEffect>
-#include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -58,6 +57,13 @@ void Raiz::refrescar() {
     if (clave == _clave && _actual)
         return;
     _clave = clave;
+    // The old screen as it looks now, painted once: the switch fades it out from this image, and the screen
+    // itself goes at once instead of being painted again on every frame of the fade.
+    const int ms = Movimiento::duracion(this, 320);
+    QPointer<QWidget> vieja = _actual;
+    QPixmap imagenVieja;
+    if (ms > 0 && vieja && vieja->isVisible() && !size().isEmpty())
+        imagenVieja = vieja->grab();
     QWidget* nueva;
     if (clave == QLatin1String("bienvenida"))
         nueva = errores::construirParte([this] { return new PantallaBienvenida(_estado); }, this);
@@ -68,45 +74,23 @@ void Raiz::refrescar() {
     nueva->setParent(this);
     nueva->setObjectName(nueva->objectName().isEmpty() ? clave : nueva->objectName());
     nueva->setGeometry(rect());
-    QPointer<QWidget> vieja = _actual;
     _actual = nueva;
     nueva->show();
     nueva->raise();
-    const int ms = Movimiento::duracion(this, 320);
     if (vieja) {
-        if (ms <= 0) {
-            vieja->hide();
-            vieja->deleteLater();
-        } else {
-            auto* efectoViejo = new QGraphicsOpacityEffect(vieja);
-            vieja->setGraphicsEffect(efectoViejo);
-            auto* sale = new QPropertyAnimation(efectoViejo, "opacity", vieja);
-            sale->setDuration(ms);
-            sale->setStartValue(1.0);
-            sale->setEndValue(0.0);
-            sale->setEasingCurve(QEasingCurve::InCubic);
-            connect(sale, &QPropertyAnimation::finished, vieja, [vieja] {
-                if (vieja)
-                    vieja->deleteLater();
-            });
-            sale->start(QAbstractAnimation::DeleteWhenStopped);
-        }
+        vieja->hide();
+        vieja->deleteLater();
     }
-    if (ms > 0 && vieja) {
-        auto* efecto = new QGraphicsOpacityEffect(nueva);
-        nueva->setGraphicsEffect(efecto);
-        auto* entra = new QPropertyAnimation(efecto, "opacity", nueva);
-        entra->setDuration(ms);
-        entra->setStartValue(0.0);
-        entra->setEndValue(1.0);
-        entra->setEasingCurve(Movimiento::curvaEntrada());
-        QPointer<QWidget> n(nueva);
-        connect(entra, &QPropertyAnimation::finished, nueva, [n] {
-            // Effects cost a repaint of everything below; none stays once the fade is over.
-            if (n)
-                n->setGraphicsEffect(nullptr);
-        });
-        entra->start(QAbstractAnimation::DeleteWhenStopped);
+    delete _fundido.data();
+    if (!imagenVieja.isNull()) {
+        // The new screen stays live underneath (the login's card rises as it enters): only the old image is
+        // drawn over it, mixing the two as a cross-fade of both would.
+        Fundido::Forma forma;
+        forma.msEntrada = ms;
+        forma.msSalida = ms;
+        forma.curvaEntrada = Movimiento::curvaEntrada();
+        forma.curvaSalida = QEasingCurve::InCubic;
+        _fundido = new Fundido(this, imagenVieja, QPixmap(), forma);
     }
     // The screen has put the focus in its own field as it was shown; the whole screen takes it only when
     // it named none.

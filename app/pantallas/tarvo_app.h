@@ -5,8 +5,11 @@
 #include <QString>
 #include <QWidget>
 
+#include "widgets/fundido.h"
+
 class EstadoApp;
 class AjustePantalla;
+
 
 class TarvoApp : public QWidget {
     Q_OBJECT
@@ -27,6 +30,8 @@ public:
     // "bienvenida", "login" or "marco".
     QString clave() const { return _clave; }
     QWidget* pantalla() const { return _actual; }
+    // The switch being drawn now, if any.
+    Fundido* fundido() const { return _fundido; }
     // Which screen the state calls for now.
     static QString clavePara(EstadoApp& estado);
 
@@ -38,4 +43,5 @@ private:
     EstadoApp& _estado;
     QString _clave;
     QPointer<QWidget> _actual;
+    QPointer<Fundido> _fundido;
 };

@@ -1,15 +1,22 @@
-// First-run welcome: the grid of kinds, the name that follows the kind until typed, the sample switch, and
-// the guard that keeps a till with history from being set up without a login.
+// First-run welcome: the grid of kinds, the name that follows the kind until typed, the sample switch, the
+// guard that keeps a till with history from being set up without a login, the start that leaves the interface
+// running, and the fades drawn from still images.
 #include "apoyo_shell.h"
 #include "pantallas/bienvenida.h"
+#include "pantallas/login.h"
 #include "pantallas/tarvo_app.h"
 #include "pos.h"
 #include "widgets/control_zoom.h"
+#include "widgets/fundido.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
+#include <QTimer>
+#include <memory>
+#include <sqlite3.h>
 
 namespace test_bienvenida {
 
@@ -53,7 +60,7 @@ TEST(Bienvenida, ElNombreSigueAlRubroHastaQueSeEscribe) {
     // Cleared: the kind's own name is stored.
     b->campoNombre()->clear();
     b->interruptorEjemplos()->setChecked(false);
-    b->_empezar();
+    pruebas::esperar(b->_empezar());
     EXPECT_EQ(v.estado().pos().base().leerConfig("nombre_tienda"), "Ferretería");
     EXPECT_EQ(RubroDeLaTienda::contarEjemplos(v.estado().pos()), 0);
 }
@@ -107,6 +114,103 @@ TEST(Bienvenida, LaCabeceraNoSeMueveAlElegirRubro) {
             }
         }
     }
+}
+
+// "Empezar a vender" stores the choice away from the interface: while the till's file is held by another writer
+// (as a large till's long transaction would hold the work up), the progress screen is up, the interface's timer
+// keeps firing, and the choice is stored once the file is free.
+TEST(Bienvenida, LaInterfazSigueVivaMientrasSeGuardaElRubro) {
+    Carpeta c;
+    Ventana v({1920, 1080});
+    ASSERT_TRUE(v.esperarEstado());
+    auto* b = v.esperar<PantallaBienvenida>();
+    ASSERT_NE(b, nullptr);
+    QPointer<PantallaBienvenida> yo(b);
+    b->findChild<TarjetaRubro*>("tarjeta_ferreteria")->click();
+    prueba_widgets::asentar();
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(c.base().toUtf8().constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    bool bloqueada = true;
+    int latidosTrabajando = 0;
+    bool preparandoVisto = false;
+    QTimer reloj;
+    reloj.setInterval(1);
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        if (!yo || !yo->preparando() || !yo->preparando()->isVisible())
+            return;
+        preparandoVisto = true;
+        // The file is let go once the interface has gone on for a few turns with the work under way.
+        if (++latidosTrabajando >= 5 && bloqueada) {
+            sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+            bloqueada = false;
+        }
+    });
+    reloj.start();
+    prueba_widgets::clicVentana(b->botonEmpezar());
+    EXPECT_TRUE(esperarQue([&] { return !bloqueada; })) << "la interfaz no siguió funcionando mientras se guardaba";
+    if (bloqueada)
+        sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(otro);
+    EXPECT_TRUE(preparandoVisto) << "no apareció la pantalla de espera";
+    EXPECT_GE(latidosTrabajando, 5);
+    ASSERT_NE(v.esperar<PantallaLogin>(), nullptr);
+    reloj.stop();
+    EXPECT_EQ(RubroDeLaTienda::rubro(v.estado().pos())->id, "ferreteria");
+    EXPECT_EQ(v.estado().nombreTienda(), "Ferretería");
+}
+
+namespace {
+// A view that fills itself with one colour.
+class LisaFundido : public QWidget {
+public:
+    LisaFundido(QColor c, QWidget* padre) : QWidget(padre), _c(c) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), _c); }
+
+private:
+    QColor _c;
+};
+
+QPixmap lisaFundido(QColor c) {
+    QPixmap p(200, 100);
+    p.fill(c);
+    return p;
+}
+
+// The colour at the middle of the area with a fade over it at `ms`.
+QColor cuadroFundido(bool nuevaViva, int ms) {
+    const QColor vieja(200, 30, 40), nueva(20, 90, 220);
+    auto area = std::make_unique<QWidget>();
+    area->resize(200, 100);
+    if (nuevaViva)
+        (new LisaFundido(nueva, area.get()))->setGeometry(area->rect());
+    Fundido::Forma forma;
+    forma.msEntrada = 320;
+    forma.msSalida = 150;
+    forma.curvaEntrada = QEasingCurve::OutCubic;
+    forma.curvaSalida = QEasingCurve::InCubic;
+    forma.fondo = QColor(240, 240, 240);
+    auto* f = new Fundido(area.get(), lisaFundido(vieja), nuevaViva ? QPixmap() : lisaFundido(nueva), forma);
+    area->show();
+    f->ponerMs(ms);
+    return area->grab().toImage().pixelColor(100, 50);
+}
+}  // namespace
+
+// The fades of the root switcher and the panel, drawn from still images: with the new view live underneath, a
+// frame shows exactly what the two images drawn one over the other would show.
+TEST(Bienvenida, FundidoConLaVistaNuevaVivaComoConLasDosImagenes) {
+    for (const int ms : {0, 20, 60, 100, 149, 200, 319, 320}) {
+        const QColor conImagen = cuadroFundido(false, ms), viva = cuadroFundido(true, ms);
+        EXPECT_LE(std::abs(conImagen.red() - viva.red()), 2) << ms;
+        EXPECT_LE(std::abs(conImagen.green() - viva.green()), 2) << ms;
+        EXPECT_LE(std::abs(conImagen.blue() - viva.blue()), 2) << ms;
+    }
+    // The ends: the old view alone at the start, the new one alone at the end.
+    EXPECT_EQ(cuadroFundido(true, 0), QColor(200, 30, 40));
+    EXPECT_EQ(cuadroFundido(true, 320), QColor(20, 90, 220));
 }
 
 }  // namespace test_bienvenida

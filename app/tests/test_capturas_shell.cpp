@@ -29,7 +29,7 @@ TEST(CapturasShell, PantallasEnLosDosTamanos) {
         ASSERT_NE(b, nullptr);
         b->elegir("ferreteria");
         guardar(v.w.get(), "bienvenida" + sufijo);
-        b->_empezar();
+        pruebas::esperar(b->_empezar());
         ASSERT_NE(v.esperar<PantallaLogin>(), nullptr);
         guardar(v.w.get(), "login" + sufijo);
         for (const Usuario& u : v.estado().pos().usuarios().activos())

@@ -1,0 +1,98 @@
+#include "widgets/fundido.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+#include <algorithm>
+#include <cmath>
+
+Fundido::Fundido(QWidget* area, QPixmap vieja, QPixmap nueva, Forma forma)
+    : QWidget(area), _vieja(std::move(vieja)), _nueva(std::move(nueva)), _forma(std::move(forma)),
+      _tamano(area->size()) {
+    _forma.msEntrada = std::max(1, _forma.msEntrada);
+    _forma.msSalida = std::max(1, _forma.msSalida);
+    setObjectName(QStringLiteral("fundido"));
+    if (!_nueva.isNull()) {
+        // Everything under it is covered by what it paints, so Qt paints nothing beneath while it is up.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(area->rect());
+    _reloj.setStartValue(0);
+    _reloj.setEndValue(duracion());
+    _reloj.setDuration(duracion());
+    connect(&_reloj, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        _ms = v.toInt();
+        update();
+    });
+    connect(&_reloj, &QVariantAnimation::finished, this, [this] {
+        hide();
+        deleteLater();
+    });
+    raise();
+    show();
+    _reloj.start();
+}
+
+double Fundido::pesoSalida(const Forma& f, int ms) {
+    const double t = std::clamp(double(ms) / std::max(1, f.msSalida), 0.0, 1.0);
+    return std::clamp(1.0 - f.curvaSalida.valueForProgress(t), 0.0, 1.0);
+}
+
+double Fundido::pesoEntrada(const Forma& f, int ms) {
+    const double t = std::clamp(double(ms) / std::max(1, f.msEntrada), 0.0, 1.0);
+    return std::clamp(f.curvaEntrada.valueForProgress(t), 0.0, 1.0);
+}
+
+void Fundido::ponerMs(int ms) {
+    _reloj.stop();
+    _ms = std::clamp(ms, 0, duracion());
+    update();
+}
+
+void Fundido::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // The area changed size under the fade: the images no longer fit, the live view is shown at once.
+    if (size() != _tamano) {
+        _reloj.stop();
+        hide();
+        deleteLater();
+    }
+}
+
+void Fundido::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    p.setClipRegion(e->region());
+    const QColor fondo = _forma.fondo.isValid() ? _forma.fondo : palette().color(QPalette::Window);
+    const double salida = _vieja.isNull() ? 0.0 : pesoSalida(_forma, _ms);
+    const double entrada = pesoEntrada(_forma, _ms);
+    if (_nueva.isNull()) {
+        // The new view is live underneath, fully drawn. What the two images would give, the background, then the
+        // old view at `salida`, then the new one at `entrada` on top, is reached from it in two layers: the
+        // background at g, then the old image at b (worked out from the three weights).
+        const double b = salida * (1.0 - entrada);
+        const double resto = 1.0 - b;
+        const double g = resto > 1e-9 ? (1.0 - entrada) * (1.0 - salida) / resto : 0.0;
+        if (g > 0.0) {
+            p.setOpacity(g);
+            p.fillRect(rect(), fondo);
+        }
+        if (b > 0.0) {
+            p.setOpacity(b);
+            p.drawPixmap(0, 0, _vieja);
+        }
+        return;
+    }
+    p.fillRect(rect(), fondo);
+    if (salida > 0.0) {
+        p.setOpacity(salida);
+        p.drawPixmap(0, 0, _vieja);
+    }
+    if (entrada > 0.0) {
+        const double dpr = std::max(1.0, _nueva.devicePixelRatio());
+        const QPointF lejos(_forma.desliz.x() * _nueva.width() / dpr, _forma.desliz.y() * _nueva.height() / dpr);
+        p.setOpacity(entrada);
+        p.drawPixmap(QPointF(std::round(lejos.x() * (1.0 - entrada)), std::round(lejos.y() * (1.0 - entrada))), _nueva);
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A fade between two views of one area drawn from still images instead of through opacity effects: an effect
+// paints its widget again into a buffer on every frame of the fade, for the old view and the new one alike;
+// here each view is painted once into its image, and a frame of the fade costs a copy or two of an image.
+#include <QColor>
+#include <QEasingCurve>
+#include <QPixmap>
+#include <QPointF>
+#include <QVariantAnimation>
+#include <QWidget>
+
+class Fundido : public QWidget {
+    Q_OBJECT
+public:
+    struct Forma {
+        int msEntrada = 320;                                   // the new view fades in over this time
+        int msSalida = 320;                                    // the old view fades out over this time
+        QEasingCurve curvaEntrada = QEasingCurve::OutCubic;
+        QEasingCurve curvaSalida = QEasingCurve::InCubic;
+        QPointF desliz;  // where the new view starts, as a fraction of its size, sliding into place as it enters
+        QColor fondo;    // what shows where neither view covers; invalid: the area's window colour
+    };
+
+    // Covers `area` (its parent) and deletes itself at the end or when the area changes size. `nueva` is the new
+    // view's image; a null one leaves the new view live underneath (for a view that moves on its own as it
+    // enters): then only the old image is drawn over it, so that the two mix exactly as the two images would.
+    // A null `vieja` fades in the new view alone.
+    Fundido(QWidget* area, QPixmap vieja, QPixmap nueva, Forma forma);
+    int duracion() const { return std::max(_forma.msEntrada, _forma.msSalida); }
+    // The share of the old view and of the new one in a frame at `ms` from the start, each 0 to 1.
+    static double pesoSalida(const Forma& f, int ms);
+    static double pesoEntrada(const Forma& f, int ms);
+    // Stops the clock at `ms` and draws that frame (tests and screenshots).
+    void ponerMs(int ms);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    QPixmap _vieja, _nueva;
+    Forma _forma;
+    QSize _tamano;
+    int _ms = 0;
+    QVariantAnimation _reloj;
+};
