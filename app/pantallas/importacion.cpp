@@ -272,6 +272,9 @@ Tabla::Tabla(std::vector<const FilaImportacion*> filas, QWidget* padre) : QWidge
     _desplazable->setFrameShape(QFrame::NoFrame);
     _desplazable->setWidgetResizable(true);
     _desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel's white shows through: a scroll area fills its viewport with the page grey.
+    _desplazable->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    _desplazable->viewport()->setAutoFillBackground(false);
     auto* contenido = new QWidget;
     contenido->setObjectName(QStringLiteral("filasImportacion"));
     _columna = new QVBoxLayout(contenido);

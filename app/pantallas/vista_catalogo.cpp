@@ -190,9 +190,10 @@ FilaElegida::FilaElegida(Eleccion& eleccion, std::function<void()> alQuitar, QWi
     auto* columna = new QVBoxLayout(this);
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(new IconoProducto(item.nombre, item.categoria, std::nullopt, 40));
-    auto* nombre = etiquetaEstilada(item.nombre, 16, 600);
-    nombre->setWordWrap(true);
-    nombre->setMaximumHeight(QFontMetrics(fuente(16, QFont::DemiBold)).lineSpacing() * 2 + 2);
+    // At most two lines; a longer name ends the second with an ellipsis rather than being cut at the row's edge.
+    auto* nombre = comunes::textoAcotado(item.nombre, 2);
+    estiloTexto(nombre, 16, 600);
+    nombre->setToolTip(item.nombre);
     arriba->addWidget(nombre, 1);
     _quitar = botonIcono(kCerrarCatalogo, colores::secundario, QStringLiteral("Quitar ") + item.nombre, QStringLiteral("quitar"));
     connect(_quitar, &QToolButton::clicked, this, [alQuitar] {
@@ -383,6 +384,9 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     desplazable->setFrameShape(QFrame::NoFrame);
     desplazable->setWidgetResizable(true);
     desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel's white shows through: a scroll area fills its viewport with the page grey.
+    desplazable->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    desplazable->viewport()->setAutoFillBackground(false);
     auto* lista = new QWidget;
     _columnaElegidos = new QVBoxLayout(lista);
     _columnaElegidos->setSpacing(0);
