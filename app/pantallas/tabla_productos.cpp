@@ -126,7 +126,8 @@ void CeldaStock::paintEvent(QPaintEvent*) {
                          : _estado == Estado::stockBajo ? colores::alertaTexto
                                                         : colores::texto;
     const QFont f = fuente(16, _estado == Estado::suficiente ? QFont::Normal : QFont::Bold);
-    const double anchoTexto = std::min<double>(cifras::ancho(f, _texto), width());
+    // A little room at the left keeps a long stock apart from a twelve-digit price beside it.
+    const double anchoTexto = std::min<double>(cifras::ancho(f, _texto), std::max(0.0, width() - pxf(8)));
     p.setPen(color);
     cifras::dibujar(p, QRectF(width() - anchoTexto, 0, anchoTexto, height()), Qt::AlignRight | Qt::AlignVCenter, _texto,
                     f);

@@ -159,7 +159,7 @@ TEST(CapturasLargos, DISABLED_Caja) {
 
 // The inventory: the list, the editor of a product of the long unit, the created message, the import preview
 // with error rows and a long unit, and the catalogue of long names.
-TEST(CapturasLargos, DISABLED_Inventario) {
+TEST(CapturasLargos, Inventario) {
     for (const QSize t : kTamanos) {
         Carpeta c;
         auto selector = std::make_shared<prueba_pantalla_inventario::SelectorFijo>();
