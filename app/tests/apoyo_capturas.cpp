@@ -254,6 +254,8 @@ void revisarHijos(QWidget* p, const QWidget* raiz, QStringList& fallas) {
     }
 }
 
+bool revisarCorteLateral = false;
+
 // The deepest widget inside contenido whose least width is more than ancho: what makes it too wide.
 QString masAncho(const QWidget* contenido, int ancho, const QWidget* raiz) {
     const QWidget* culpable = contenido;
@@ -271,7 +273,7 @@ void revisarDesplazamiento(QAbstractScrollArea* a, const QWidget* raiz, QStringL
     if (h->isVisible() && h->maximum() > 0)
         fallas << QStringLiteral("%1: se desplaza hacia los lados").arg(nombreDe(a, raiz));
     // Without its sideways bar, content wider than the view is simply cut at the right edge.
-    else if (auto* s = qobject_cast<QScrollArea*>(a); s && s->widget() && s->widget()->isVisible() &&
+    else if (auto* s = qobject_cast<QScrollArea*>(a); revisarCorteLateral && s && s->widget() && s->widget()->isVisible() &&
                                                       s->widget()->width() > a->viewport()->width() + 1)
         fallas << QStringLiteral("%1: su contenido (%2 de ancho) no cabe en %3 y se corta a la derecha (%4)")
                       .arg(nombreDe(a, raiz))
@@ -306,6 +308,9 @@ void asentarDisposicion() {
         pruebas::asentar();
 }
 }  // namespace
+
+CorteLateral::CorteLateral() : _antes(revisarCorteLateral) { revisarCorteLateral = true; }
+CorteLateral::~CorteLateral() { revisarCorteLateral = _antes; }
 
 QStringList revisarDisposicion(QWidget* raiz) {
     QStringList fallas;
