@@ -308,13 +308,17 @@ void Movimientos::refrescar() {
         h->addLayout(izq, 1);
         auto* der = new QVBoxLayout;
         der->setSpacing(0);
+        // A custom unit's abbreviation is its whole name (up to 30 letters): the change gets smaller figures and
+        // the remaining stock wraps, so a movement never makes the editor wider than its panel.
         auto* c = new TextoCifras(cambio, 16, QFont::Bold, colores::texto);
         c->ponerAlineacion(Qt::AlignRight | Qt::AlignVCenter);
+        c->ponerEncoger(true);
         auto* q = new QLabel(resto);
         q->setAlignment(Qt::AlignRight);
+        q->setWordWrap(true);
         estiloTexto(q, 14, 400, colores::secundario);
-        der->addWidget(c, 0, Qt::AlignRight);
-        der->addWidget(q, 0, Qt::AlignRight);
+        der->addWidget(c);
+        der->addWidget(q);
         h->addLayout(der);
         alAjustar(fila, [h] {
             h->setContentsMargins(0, px(6), 0, px(6));

@@ -272,6 +272,9 @@ Tabla::Tabla(std::vector<const FilaImportacion*> filas, QWidget* padre) : QWidge
     _desplazable->setFrameShape(QFrame::NoFrame);
     _desplazable->setWidgetResizable(true);
     _desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel's white shows through: a scroll area fills its viewport with the page grey.
+    _desplazable->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    _desplazable->viewport()->setAutoFillBackground(false);
     auto* contenido = new QWidget;
     contenido->setObjectName(QStringLiteral("filasImportacion"));
     _columna = new QVBoxLayout(contenido);
@@ -326,8 +329,12 @@ VistaImportacion::VistaImportacion(QString archivo_, ResultadoImportacion result
     });
     _otro = new QPushButton;
     _otro->setObjectName(QStringLiteral("cargarOtroArchivo"));
-    _otro->setIcon(iconos::qicon(iconos::refrescar, px(20), colores::texto));
-    alAjustar(_otro, [this] { _otro->setIconSize(QSize(px(20), px(20))); });
+    // The picture is drawn again at every change of scale: one drawn smaller than the icon size is not
+    // enlarged, and stayed small after a zoom.
+    alAjustar(_otro, [this] {
+        _otro->setIcon(iconos::qicon(iconos::refrescar, px(20), colores::texto));
+        _otro->setIconSize(QSize(px(20), px(20)));
+    });
     connect(_otro, &QPushButton::clicked, this, [this] {
         if (_alOtroArchivo && !_leyendo)
             _alOtroArchivo();
@@ -338,8 +345,10 @@ VistaImportacion::VistaImportacion(QString archivo_, ResultadoImportacion result
                                               : QStringLiteral("Cargar solo las ") + n(buenas) +
                                                     QStringLiteral(" filas buenas"));
         _buenas->setObjectName(QStringLiteral("cargarBuenas"));
-        _buenas->setIcon(iconos::qicon(kListaCheck, px(20), colores::texto));
-        alAjustar(_buenas, [this] { _buenas->setIconSize(QSize(px(20), px(20))); });
+        alAjustar(_buenas, [this] {
+            _buenas->setIcon(iconos::qicon(kListaCheck, px(20), colores::texto));
+            _buenas->setIconSize(QSize(px(20), px(20)));
+        });
         connect(_buenas, &QPushButton::clicked, this, [this] {
             if (_alAplicarBuenas && !_leyendo)
                 _alAplicarBuenas();

@@ -365,12 +365,16 @@ void NoAbrio::_refrescar() {
         for (size_t i = 0; i < _copias.size() && i < 3; ++i) {
             const CopiaRespaldo copia = _copias[i];
             const QDateTime f = copia.fecha;
-            auto* b = new QPushButton(iconos::qicon(iconos::historial, px(20), colores::texto),
-                                      QStringLiteral("Copia del ") + HoraChile::fechaLarga(f.toMSecsSinceEpoch()) + QStringLiteral(", ") +
+            auto* b = new QPushButton(QStringLiteral("Copia del ") + HoraChile::fechaLarga(f.toMSecsSinceEpoch()) + QStringLiteral(", ") +
                                           HoraChile::hora(f.toMSecsSinceEpoch()),
                                       _zonaCopias);
             b->setObjectName(QStringLiteral("botonCopia"));
             b->setProperty("contorno", true);
+            // The clock at the size of the other buttons' pictures, drawn again at every change of scale.
+            alAjustar(b, [b] {
+                b->setIcon(iconos::qicon(iconos::historial, px(20), colores::texto));
+                b->setIconSize(QSize(px(20), px(20)));
+            });
             b->setEnabled(!_ocupado);
             connect(b, &QPushButton::clicked, this, [this, copia] { errores::lanzar(_recuperar(copia)); });
             _capaCopias->addWidget(b);

@@ -38,8 +38,10 @@ DialogoElegirCopia::DialogoElegirCopia(QWidget* contexto, std::vector<CopiaRespa
         fila->setObjectName(QStringLiteral("filaCopia"));
         fila->setProperty("tipo", "texto");
         fila->setFocusPolicy(Qt::TabFocus);
-        fila->setIcon(iconos::qicon(iconos::historial, px(20), colores::texto));
-        fila->setIconSize(QSize(px(20), px(20)));
+        alAjustar(fila, [fila] {
+            fila->setIcon(iconos::qicon(iconos::historial, px(20), colores::texto));
+            fila->setIconSize(QSize(px(20), px(20)));
+        });
         fila->setStyleSheet(QStringLiteral("text-align: left; color: %1;").arg(colores::texto.name()));
         const QString ruta = c.path;
         connect(fila, &QPushButton::clicked, this, [this, ruta] { elegir(ruta); });
@@ -50,8 +52,10 @@ DialogoElegirCopia::DialogoElegirCopia(QWidget* contexto, std::vector<CopiaRespa
     _buscar->setObjectName(QStringLiteral("botonBuscarCopia"));
     _buscar->setProperty("tipo", "contorno");
     _buscar->setFocusPolicy(Qt::TabFocus);
-    _buscar->setIcon(iconos::qicon(iconos::usb, px(20), colores::texto));
-    _buscar->setIconSize(QSize(px(20), px(20)));
+    alAjustar(_buscar, [b = _buscar] {
+        b->setIcon(iconos::qicon(iconos::usb, px(20), colores::texto));
+        b->setIconSize(QSize(px(20), px(20)));
+    });
     connect(_buscar, &QPushButton::clicked, this, [this] { elegir(QString()); });
     cuerpo()->addWidget(_buscar);
     auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), tarjeta());

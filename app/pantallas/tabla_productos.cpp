@@ -41,8 +41,9 @@ constexpr Icono kErrorLleno{0xe000, "error"};
 
 const QColor kReglaFila{0xFFE6E9EDu};
 
-// Column widths of the product table (logical pixels).
-constexpr double kIzq = 20, kDer = 36, kCodigo = 140, kFoto = 58, kCategoria = 180, kUnidad = 90, kPrecio = 110,
+// Column widths of the product table (logical pixels). The price column holds a price of twelve digits
+// ("$999.999.999.999") at its full size.
+constexpr double kIzq = 20, kDer = 36, kCodigo = 140, kFoto = 58, kCategoria = 180, kUnidad = 90, kPrecio = 150,
                  kStock = 150, kHueco = 16;
 // The least room left for a product's name in a compact row.
 constexpr double kNombreMinimo = 160;
@@ -125,7 +126,8 @@ void CeldaStock::paintEvent(QPaintEvent*) {
                          : _estado == Estado::stockBajo ? colores::alertaTexto
                                                         : colores::texto;
     const QFont f = fuente(16, _estado == Estado::suficiente ? QFont::Normal : QFont::Bold);
-    const double anchoTexto = std::min<double>(cifras::ancho(f, _texto), width());
+    // A little room at the left keeps a long stock apart from a twelve-digit price beside it.
+    const double anchoTexto = std::min<double>(cifras::ancho(f, _texto), std::max(0.0, width() - pxf(8)));
     p.setPen(color);
     cifras::dibujar(p, QRectF(width() - anchoTexto, 0, anchoTexto, height()), Qt::AlignRight | Qt::AlignVCenter, _texto,
                     f);
@@ -146,6 +148,7 @@ FilaProducto::FilaProducto(std::optional<Producto> producto, bool compacto,
     if (!_producto)
         return;
     setObjectName(QStringLiteral("fila_") + _producto->id);
+    setProperty("recorta", true);  // the name: at most two lines, then an ellipsis
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(_producto->nombre);
     _icono = new IconoProducto(_producto->nombre, _producto->categoria, _producto->fotoPath, 44, this);

@@ -104,15 +104,32 @@ void FilaCatalogo::actualizar() {
     update();
 }
 
+namespace {
+// The least width of a catalogue row's name beside its price; a narrower row puts the price under the name.
+constexpr double kNombreMinimoCatalogo = 160;
+}  // namespace
+
+QString FilaCatalogo::textoPrecio() const {
+    return dinero::formatearPesos(_item.precio) + QStringLiteral(" / ") + _item.unidad.abreviatura;
+}
+
+bool FilaCatalogo::precioBajoNombre() const {
+    if (_pildora)
+        return false;
+    const double x = pxf(16 + 40 + 8 + 48 + 14);
+    const double conPrecio = width() - pxf(24) - pxf(44) * 2 - pxf(8) -
+                             cifras::ancho(fuente(16, QFont::DemiBold), textoPrecio()) - pxf(12);
+    return conPrecio - x < pxf(kNombreMinimoCatalogo);
+}
+
 double FilaCatalogo::derechaTexto() const {
     // Right edge of the name column: everything after it is laid out from the right.
     const double botones = pxf(44) * 2;
     double ancho = pxf(24) + botones + pxf(8);
     if (_pildora)
         ancho += _pildora->sizeHint().width() + px(12);
-    else
-        ancho += cifras::ancho(fuente(16, QFont::DemiBold),
-                               dinero::formatearPesos(_item.precio) + QStringLiteral(" / ") + _item.unidad.abreviatura);
+    else if (!precioBajoNombre())
+        ancho += cifras::ancho(fuente(16, QFont::DemiBold), textoPrecio());
     return width() - ancho - pxf(12);
 }
 
@@ -152,19 +169,30 @@ void FilaCatalogo::paintEvent(QPaintEvent*) {
     const QFontMetricsF mn(fn), ml(fl);
     // The name on at most two lines, over the grey line.
     const int lineas = inventario::lineas(_item.nombre, fn, ancho, 2);
-    const double alto = lineas * mn.lineSpacing() + ml.lineSpacing();
+    const bool precioAbajo = precioBajoNombre();
+    const double alto = lineas * mn.lineSpacing() + (precioAbajo ? mn : ml).lineSpacing();
     double y = (h - alto) / 2;
     p.setPen(colores::texto);
     inventario::dibujarLineas(p, QRectF(x, y, ancho, lineas * mn.lineSpacing()), _item.nombre, fn, lineas,
                                Qt::AlignLeft);
     y += lineas * mn.lineSpacing();
+    if (precioAbajo) {
+        // A narrow row (a large zoom on a small screen): the price takes the grey line's place under the name,
+        // in smaller figures when even the whole width is not enough, and the name keeps its room.
+        QFont fp = fuente(16, QFont::DemiBold);
+        while (fp.pixelSize() > 6 && cifras::ancho(fp, textoPrecio()) > ancho)
+            fp.setPixelSize(fp.pixelSize() - 1);
+        p.setPen(colores::texto);
+        cifras::dibujar(p, QRectF(x, y, ancho, mn.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, textoPrecio(), fp);
+        return;
+    }
     p.setPen(colores::secundario);
     p.setFont(fl);
     p.drawText(QRectF(x, y, ancho, ml.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
                ml.elidedText(_item.categoria + QStringLiteral(" · se vende por ") + _item.unidad.nombre.toLower(),
                              Qt::ElideRight, ancho));
     if (!_pildora) {
-        const QString precio = dinero::formatearPesos(_item.precio) + QStringLiteral(" / ") + _item.unidad.abreviatura;
+        const QString precio = textoPrecio();
         const double ap = cifras::ancho(fuente(16, QFont::DemiBold), precio);
         p.setPen(colores::texto);
         cifras::dibujar(p, QRectF(derecha + pxf(12), 0, ap, h), Qt::AlignLeft | Qt::AlignVCenter, precio,
@@ -190,9 +218,10 @@ FilaElegida::FilaElegida(Eleccion& eleccion, std::function<void()> alQuitar, QWi
     auto* columna = new QVBoxLayout(this);
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(new IconoProducto(item.nombre, item.categoria, std::nullopt, 40));
-    auto* nombre = etiquetaEstilada(item.nombre, 16, 600);
-    nombre->setWordWrap(true);
-    nombre->setMaximumHeight(QFontMetrics(fuente(16, QFont::DemiBold)).lineSpacing() * 2 + 2);
+    // At most two lines; a longer name ends the second with an ellipsis rather than being cut at the row's edge.
+    auto* nombre = comunes::textoAcotado(item.nombre, 2);
+    estiloTexto(nombre, 16, 600);
+    nombre->setToolTip(item.nombre);
     arriba->addWidget(nombre, 1);
     _quitar = botonIcono(kCerrarCatalogo, colores::secundario, QStringLiteral("Quitar ") + item.nombre, QStringLiteral("quitar"));
     connect(_quitar, &QToolButton::clicked, this, [alQuitar] {
@@ -281,13 +310,15 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     _nuevo = new QPushButton(QStringLiteral("Nuevo en el catálogo"));
     _nuevo->setObjectName(QStringLiteral("nuevoEnCatalogo"));
     _nuevo->setFocusPolicy(Qt::TabFocus);
-    _nuevo->setIcon(iconos::qicon(kMasCatalogo, px(20), colores::texto));
     connect(_nuevo, &QPushButton::clicked, this, [this] { errores::lanzar(_editar(std::nullopt)); });
     _volver = new QPushButton(QStringLiteral("Volver al inventario"));
     _volver->setObjectName(QStringLiteral("volverInventario"));
     _volver->setFocusPolicy(Qt::TabFocus);
-    _volver->setIcon(iconos::qicon(kAtras, px(20), colores::texto));
+    // The pictures are drawn again at every change of scale: a picture drawn smaller than the icon size is
+    // not enlarged, and stayed small after a zoom.
     alAjustar(_nuevo, [this] {
+        _nuevo->setIcon(iconos::qicon(kMasCatalogo, px(20), colores::texto));
+        _volver->setIcon(iconos::qicon(kAtras, px(20), colores::texto));
         _nuevo->setIconSize(QSize(px(20), px(20)));
         _volver->setIconSize(QSize(px(20), px(20)));
     });
@@ -340,7 +371,10 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     _marcar->setObjectName(QStringLiteral("marcarVisibles"));
     _marcar->setProperty("tipo", QStringLiteral("texto"));
     _marcar->setFocusPolicy(Qt::TabFocus);
-    _marcar->setIcon(iconos::qicon(kDobleCheck, px(20), colores::foco));
+    alAjustar(_marcar, [this] {
+        _marcar->setIcon(iconos::qicon(kDobleCheck, px(20), colores::foco));
+        _marcar->setIconSize(QSize(px(20), px(20)));
+    });
     connect(_marcar, &QPushButton::clicked, this, [this] { _marcarVisibles(_visibles); });
     fila->addWidget(_marcar);
     columna->addWidget(filtros);
@@ -383,6 +417,9 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     desplazable->setFrameShape(QFrame::NoFrame);
     desplazable->setWidgetResizable(true);
     desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel's white shows through: a scroll area fills its viewport with the page grey.
+    desplazable->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    desplazable->viewport()->setAutoFillBackground(false);
     auto* lista = new QWidget;
     _columnaElegidos = new QVBoxLayout(lista);
     _columnaElegidos->setSpacing(0);

@@ -58,6 +58,8 @@ protected:
 
 private:
     double derechaTexto() const;
+    QString textoPrecio() const;
+    bool precioBajoNombre() const;
     ItemCatalogo _item;
     bool _yaLoTiene;
     std::function<bool(const QString&)> _marcado;

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <climits>
@@ -253,10 +254,32 @@ void revisarHijos(QWidget* p, const QWidget* raiz, QStringList& fallas) {
     }
 }
 
+bool revisarCorteLateral = false;
+
+// The deepest widget inside contenido whose least width is more than ancho: what makes it too wide.
+QString masAncho(const QWidget* contenido, int ancho, const QWidget* raiz) {
+    const QWidget* culpable = contenido;
+    for (const QWidget* w : contenido->findChildren<QWidget*>())
+        if (w->isVisible() && !w->isWindow() && w->minimumSizeHint().width() > ancho &&
+            culpable->isAncestorOf(w))
+            culpable = w;
+    return nombreDe(culpable, raiz);
+}
+
 void revisarDesplazamiento(QAbstractScrollArea* a, const QWidget* raiz, QStringList& fallas) {
     QScrollBar* h = a->horizontalScrollBar();
-    if (h->isVisible() && h->maximum() > 0 && !marcado(a, "desplazaLados"))
+    if (marcado(a, "desplazaLados"))
+        return;
+    if (h->isVisible() && h->maximum() > 0)
         fallas << QStringLiteral("%1: se desplaza hacia los lados").arg(nombreDe(a, raiz));
+    // Without its sideways bar, content wider than the view is simply cut at the right edge.
+    else if (auto* s = qobject_cast<QScrollArea*>(a); revisarCorteLateral && s && s->widget() && s->widget()->isVisible() &&
+                                                      s->widget()->width() > a->viewport()->width() + 1)
+        fallas << QStringLiteral("%1: su contenido (%2 de ancho) no cabe en %3 y se corta a la derecha (%4)")
+                      .arg(nombreDe(a, raiz))
+                      .arg(s->widget()->width())
+                      .arg(a->viewport()->width())
+                      .arg(masAncho(s->widget(), a->viewport()->width(), raiz));
 }
 
 // Any bar, a scroll area's or a list's own: shown, it has something to scroll.
@@ -285,6 +308,9 @@ void asentarDisposicion() {
         pruebas::asentar();
 }
 }  // namespace
+
+CorteLateral::CorteLateral() : _antes(revisarCorteLateral) { revisarCorteLateral = true; }
+CorteLateral::~CorteLateral() { revisarCorteLateral = _antes; }
 
 QStringList revisarDisposicion(QWidget* raiz) {
     QStringList fallas;

@@ -20,6 +20,20 @@ QStringList revisarDisposicion(QWidget* raiz);
 // test failure naming the state, size, zoom, widget and text.
 void revisarEnZooms(QWidget* ventana, const QString& estado, bool conZooms = true);
 
+// While one lives, the check also finds a scroll area whose content is wider than its view and so is cut at
+// the right edge (no sideways bar shows it). Not yet on for every screenshot: some screens still cut there at
+// 160 % (the product editor and card in a panel of fixed width, the register's empty sale).
+class CorteLateral {
+public:
+    CorteLateral();
+    ~CorteLateral();
+    CorteLateral(const CorteLateral&) = delete;
+    CorteLateral& operator=(const CorteLateral&) = delete;
+
+private:
+    bool _antes;
+};
+
 // Saves ventana as <build>/<carpeta>/<nombre>.png and runs the check on it: at the three zooms, or only at
 // the present one for a state a change of zoom would not keep (the register builds itself again).
 void guardar(QWidget* ventana, const QString& carpeta, const QString& nombre, bool conZooms = true);

@@ -10,12 +10,18 @@
 #include "errores.h"
 #include "excel/exportar.h"
 #include "pantallas/cierre.h"
+#include "pantallas/editor_producto.h"
 #include "pantallas/clientes.h"
 #include "pantallas/marco.h"
 #include "pantallas/ventas.h"
 #include "db/clientes.h"
+#include "widgets/campo_categoria.h"
+#include "widgets/campo_texto.h"
+#include "widgets/campo_unidad.h"
 #include "widgets/lista_larga.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFile>
 #include <QTest>
 
@@ -153,7 +159,9 @@ TEST(CapturasLargos, DISABLED_Caja) {
 
 // The inventory: the list, the editor of a product of the long unit, the created message, the import preview
 // with error rows and a long unit, and the catalogue of long names.
-TEST(CapturasLargos, DISABLED_Inventario) {
+TEST(CapturasLargos, Inventario) {
+    // A 30-letter unit made the product editor wider than its panel, its right edge cut.
+    prueba_capturas::CorteLateral corte;
     for (const QSize t : kTamanos) {
         Carpeta c;
         auto selector = std::make_shared<prueba_pantalla_inventario::SelectorFijo>();
@@ -174,6 +182,28 @@ TEST(CapturasLargos, DISABLED_Inventario) {
         ASSERT_TRUE(esperarQue([&] { return p->panelLateral() != nullptr; }));
         prueba_widgets::asentar();
         guardar(v.w.get(), "editor" + sufijo(t));
+        auto* editor = qobject_cast<EditorProducto*>(p->panelLateral());
+        if (!editor)
+            editor = p->panelLateral()->findChild<EditorProducto*>();
+        ASSERT_NE(editor, nullptr);
+        // The drop-down lists open whole, their last entry ("Crear … nueva…") in view without scrolling.
+        for (QComboBox* d : {editor->campoCategoria()->desplegable(), editor->campoUnidad()->desplegable()}) {
+            d->showPopup();
+            ASSERT_TRUE(esperarQue([d] { return d->view()->isVisible(); }));
+            QAbstractItemView* vista = d->view();
+            const QModelIndex ultimo = vista->model()->index(d->count() - 1, d->modelColumn());
+            EXPECT_TRUE(vista->viewport()->rect().contains(vista->visualRect(ultimo)))
+                << d->objectName().toStdString() << sufijo(t).toStdString();
+            guardar(vista->window(), "lista_" + d->objectName() + sufijo(t));
+            d->hidePopup();
+        }
+        // A refusal of the core, in its notice at the bottom of the form: the code of another product.
+        editor->campoCodigo()->ponerTexto(ps[0].sku);
+        editor->_guardar();
+        ASSERT_FALSE(editor->findChildren<Aviso*>("avisoError").isEmpty());
+        guardar(v.w.get(), "editor_rechazo" + sufijo(t));
+        p->_guardado(ps[1]);
+        prueba_widgets::asentar();
         errores::lanzar(p->_cerrarPanel());
         ASSERT_TRUE(esperarQue([&] { return !p->panelLateral() || !p->panelLateral()->isVisible(); }));
         // The message of a product just created, for a long name.

@@ -40,6 +40,7 @@ FilaDeslizable::FilaDeslizable(const QList<QWidget*>& hijos, bool ruedaHorizonta
     _area->setFrameShape(QFrame::NoFrame);
     _area->setWidgetResizable(false);
     _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _area->setProperty("desplazaLados", true);  // slides sideways by its arrows and the wheel, without a bar
     _area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     _area->viewport()->setAutoFillBackground(false);
