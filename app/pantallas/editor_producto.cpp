@@ -237,7 +237,7 @@ void CampoCantidad::ponerError(std::optional<QString> error) {
     campo_texto::marcarError(_entrada, error.has_value());
 }
 
-QString CampoCantidad::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
+QString CampoCantidad::error() const { return campo_texto::errorMostrado(_error, this); }
 }  // namespace inventario
 
 // ---------------------------------------------------------------------------------------------- Movimientos

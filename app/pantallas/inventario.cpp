@@ -134,8 +134,6 @@ QPushButton* botonTextoInventario(const QString& t, std::optional<Icono> icono, 
     return b;
 }
 
-QString digitos(qint64 n) { return QString::number(n); }
-
 // The row of a menu entry: an icon before a title over a grey subtitle.
 QWidget* entradaMenu(Icono icono, const QString& titulo, const QString& subtitulo) {
     auto* w = new QWidget;
@@ -216,7 +214,7 @@ AvisoEjemplos::AvisoEjemplos(std::function<void()> alBorrar, QWidget* padre) : Q
 }
 
 void AvisoEjemplos::ponerCantidad(int n) {
-    _texto->setText(QStringLiteral("Hay ") + digitos(n) +
+    _texto->setText(QStringLiteral("Hay ") + QString::number(n) +
                     QStringLiteral(" productos de ejemplo para probar la tarvo. Bórralos cuando cargues los tuyos."));
 }
 
@@ -498,7 +496,7 @@ void PantallaInventario::refrescar() {
                     yo->_enCatalogo = false;
                     yo->_estado.huboCambios();
                     comunes::mostrarMensaje(yo, n == 1 ? QStringLiteral("Se agregó 1 producto a tu inventario.")
-                                                       : QStringLiteral("Se agregaron ") + digitos(n) +
+                                                       : QStringLiteral("Se agregaron ") + QString::number(n) +
                                                              QStringLiteral(" productos a tu inventario."));
                     yo->refrescar();
                 });
@@ -636,11 +634,11 @@ void PantallaInventario::actualizarPanel(bool admin) {
     const bool mostrar = _creando || producto.has_value();
     QString clave;
     if (mostrar)
-        clave = _creando ? QStringLiteral("nuevo-") + digitos(_nuevos) + QLatin1Char('-') + digitos(_recargas)
-                         : producto->id + QLatin1Char('-') + digitos(_recargas);
+        clave = _creando ? QStringLiteral("nuevo-") + QString::number(_nuevos) + QLatin1Char('-') + QString::number(_recargas)
+                         : producto->id + QLatin1Char('-') + QString::number(_recargas);
     if (!admin && producto)
         // The card shows what is stored now.
-        clave += QLatin1Char('-') + digitos(_estado.revision());
+        clave += QLatin1Char('-') + QString::number(_estado.revision());
     if (clave == _clavePanel)
         return;
     _clavePanel = clave;
@@ -703,7 +701,7 @@ void PantallaInventario::refrescarLista() {
                           (_soloStockBajo ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char('|') +
                           (admin && _incluirInactivos ? QStringLiteral("true") : QStringLiteral("false")) +
                           QLatin1Char('|') + orden.codigo();
-    const QString clave = digitos(_estado.revision()) + QLatin1Char('|') + digitos(_recargas) + QLatin1Char('|') + tabla;
+    const QString clave = QString::number(_estado.revision()) + QLatin1Char('|') + QString::number(_recargas) + QLatin1Char('|') + tabla;
     const bool consulto = clave != _clave;
     if (consulto)
         consultar(clave, orden);

@@ -9,6 +9,7 @@
 #include "pantallas/producto_nuevo.h"
 #include "pos.h"
 #include "tema.h"
+#include "widgets/area_desplazable.h"
 #include "widgets/comunes.h"
 #include "widgets/estilo_texto.h"
 #include "widgets/fila_deslizable.h"
@@ -742,13 +743,8 @@ QWidget* PantallaTarvo::_catalogo() {
     capa->addSpacing(px(14 * _k));
 
     _resultados = new QStackedWidget(col);
-    _scrollRejilla = new QScrollArea;
+    _scrollRejilla = area_desplazable::vertical();
     _scrollRejilla->setObjectName(QStringLiteral("desplazaRejilla"));
-    _scrollRejilla->setFrameShape(QFrame::NoFrame);
-    _scrollRejilla->setWidgetResizable(true);
-    _scrollRejilla->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scrollRejilla->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    _scrollRejilla->viewport()->setAutoFillBackground(false);
     _rejilla = new QWidget;
     _rejilla->setObjectName(QStringLiteral("rejilla"));
     _rejilla->setAutoFillBackground(false);

@@ -12,6 +12,7 @@
 #include "pos.h"
 #include "tema.h"
 #include "tiempo.h"
+#include "widgets/area_desplazable.h"
 #include "widgets/boleta.h"
 #include "widgets/comunes.h"
 #include "widgets/estilo_texto.h"
@@ -91,8 +92,6 @@ Columnas columnas(double ancho, const MuestraVentas& muestra) {
     }
     return {r[0], r[1], r[2], r[3], std::max(cliente, ancho - 2.0 * px(12) - fijas), r[4]};
 }
-
-qint64 momento(const Venta& v) { return v.confirmadaMs.value_or(v.creadaMs); }
 
 QPushButton* botonContornoVentas(const QString& texto, Icono icono, QWidget* padre) {
     auto* b = new QPushButton(texto, padre);
@@ -298,8 +297,8 @@ void FilaVenta::paintEvent(QPaintEvent*) {
     };
     const Columnas c = columnas(width(), _muestra);
     celda(c.folio, QString::number(_venta.folio.value_or(0)), QFont::DemiBold, colores::texto);
-    celda(c.fecha, HoraChile::fecha(momento(_venta)), QFont::Normal, colores::texto);
-    celda(c.hora, HoraChile::hora(momento(_venta)), QFont::Normal, colores::texto);
+    celda(c.fecha, HoraChile::fecha(_venta.momento()), QFont::Normal, colores::texto);
+    celda(c.hora, HoraChile::hora(_venta.momento()), QFont::Normal, colores::texto);
     celda(c.pago, _venta.medio ? _venta.medio->etiqueta() : QString(), QFont::Normal, colores::texto);
     if (_venta.clienteNombre && !_venta.clienteNombre->isEmpty())
         celda(c.cliente, *_venta.clienteNombre, QFont::Normal, colores::texto);
@@ -318,7 +317,7 @@ Detalle::Detalle(EstadoApp& estado, const Venta& venta, bool puedeEliminar, std:
     folio->setObjectName(QStringLiteral("folioDetalle"));
     folio->setProperty("estilo", "titulo");
     col->addWidget(folio);
-    QString sub = HoraChile::fechaHora(momento(venta));
+    QString sub = HoraChile::fechaHora(venta.momento());
     if (venta.usuarioNombre && !venta.usuarioNombre->isEmpty())
         sub += QStringLiteral(" · ") + *venta.usuarioNombre;
     auto* cuando = new QLabel(sub, this);
@@ -566,13 +565,8 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     auto* detalle = new QWidget;
     _cajaDetalle = new QVBoxLayout(detalle);
     _cajaDetalle->setContentsMargins(0, 0, 0, 0);
-    auto* desplazable = new QScrollArea;
+    auto* desplazable = area_desplazable::vertical();
     desplazable->setObjectName(QStringLiteral("desplazableDetalle"));
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    desplazable->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    desplazable->viewport()->setAutoFillBackground(false);
     desplazable->setWidget(detalle);
     // The scroll area fills its widget's background by default; the card's white shows through instead.
     detalle->setAutoFillBackground(false);

@@ -41,14 +41,6 @@ constexpr Icono kPapeleraCatalogo{0xe92e, "delete_outline"};
 
 const QColor kReglaFilaCatalogo{0xFFE6E9EDu};
 
-// The price as typed in a field: the amount without its leading "$".
-QString precioEditableCatalogo(qint64 pesos) {
-    QString t = dinero::formatearPesos(pesos);
-    if (t.startsWith(QLatin1Char('$')))
-        t.remove(0, 1);
-    return t;
-}
-
 QString nCatalogo(qsizetype v) { return QString::number(v); }
 
 QToolButton* botonIcono(Icono icono, QColor color, const QString& ayuda, const QString& nombre) {
@@ -58,7 +50,7 @@ QToolButton* botonIcono(Icono icono, QColor color, const QString& ayuda, const Q
 }
 }  // namespace
 
-Eleccion::Eleccion(ItemCatalogo i) : item(std::move(i)), precio(precioEditableCatalogo(item.precio)) {}
+Eleccion::Eleccion(ItemCatalogo i) : item(std::move(i)), precio(dinero::precioEditable(item.precio)) {}
 
 // ----------------------------------------------------------------------------------------------- FilaCatalogo
 FilaCatalogo::FilaCatalogo(ItemCatalogo item, bool yaLoTiene, std::function<bool(const QString&)> marcado,
