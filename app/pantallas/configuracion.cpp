@@ -203,7 +203,7 @@ SeccionTienda::SeccionTienda(EstadoApp& estado, QWidget* padre)
     col->addWidget(_redondeo);
     alAjustar(this, [fila] { fila->setSpacing(px(12)); });
 
-    connect(_nombre, &QLineEdit::textChanged, this, [this] { refrescar(); });
+    errores::conectar(_nombre, &QLineEdit::textChanged, this, [this] { refrescar(); });
     connect(_nombre, &QLineEdit::returnPressed, this, [this] { errores::proteger([this] { _guardarNombre(); }); });
     connect(_guardar, &QPushButton::clicked, this, [this] { errores::proteger([this] { _guardarNombre(); }); });
     connect(_redondeo, &FilaInterruptor::cambiado, this,
@@ -403,7 +403,7 @@ SeccionBoleta::SeccionBoleta(EstadoApp& estado, QWidget* padre)
         _papel->setMinimumHeight(px(44));
     });
 
-    connect(_datos, &QPlainTextEdit::textChanged, this, [this] { refrescar(); });
+    errores::conectar(_datos, &QPlainTextEdit::textChanged, this, [this] { refrescar(); });
     connect(_guardar, &QPushButton::clicked, this, [this] { errores::proteger([this] { _guardarDatos(); }); });
     connect(_papel, &QComboBox::activated, this, [this](int i) { errores::proteger([this, i] { _elegirPapel(i); }); });
     refrescar();

@@ -117,7 +117,7 @@ SeccionSincronizacion::SeccionSincronizacion(EstadoApp& estado, QWidget* padre)
     _contrasena->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     _ojo = _contrasena->addAction(QIcon(), QLineEdit::TrailingPosition);
     _ojo->setObjectName(QStringLiteral("ojoContrasena"));
-    connect(_ojo, &QAction::triggered, this, [this] {
+    errores::conectar(_ojo, &QAction::triggered, this, [this] {
         _mostrarContrasena = !_mostrarContrasena;
         refrescar();
     });

@@ -928,7 +928,7 @@ FichaProducto::FichaProducto(EstadoApp& estado, Producto producto, std::function
     nombre->setProperty("estilo", "titulo");
     h->addWidget(nombre, 1);
     auto* cerrar = botonCerrar(QStringLiteral("Cerrar"));
-    connect(cerrar, &QToolButton::clicked, this, [alCerrar] {
+    errores::conectar(cerrar, &QToolButton::clicked, this, [alCerrar] {
         if (alCerrar)
             alCerrar();
     });

@@ -390,7 +390,7 @@ Detalle::Detalle(EstadoApp& estado, const Venta& venta, bool puedeEliminar, std:
         _eliminar->setStyleSheet(QStringLiteral("color: %1;").arg(colores::peligro.name()));
         _eliminar->setIcon(iconos::qicon(iconos::papelero, px(20), colores::peligro));
         _eliminar->setIconSize(QSize(px(20), px(20)));
-        connect(_eliminar, &QPushButton::clicked, this, [eliminar] { eliminar(); });
+        errores::conectar(_eliminar, &QPushButton::clicked, this, [eliminar] { eliminar(); });
         col->addWidget(_eliminar, 0, Qt::AlignLeft);
     }
     col->addStretch(1);
@@ -447,7 +447,7 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     for (const MedioPago m : {MedioPago(MedioPago::efectivo), MedioPago(MedioPago::tarjeta),
                               MedioPago(MedioPago::transferencia)})
         _medio->addItem(m.etiqueta(), static_cast<int>(m));
-    connect(_medio, &QComboBox::currentIndexChanged, this, [this](int i) {
+    errores::conectar(_medio, &QComboBox::currentIndexChanged, this, [this](int i) {
         const int v = _medio->itemData(i).toInt();
         _medioElegido = v < 0 ? std::nullopt : std::optional<MedioPago>(static_cast<MedioPago::Valor>(v));
         refrescar();
@@ -470,7 +470,7 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     _borrarFolio->setToolTip(QStringLiteral("Borrar folio"));
     _borrarFolio->setText(QStringLiteral("Borrar folio"));
     connect(_borrarFolio, &QAction::triggered, _folio, &QLineEdit::clear);
-    connect(_folio, &QLineEdit::textChanged, this, [this] { refrescar(); });
+    errores::conectar(_folio, &QLineEdit::textChanged, this, [this] { refrescar(); });
     flujo->addWidget(_folio);
 
     auto* bloqueCliente = new QWidget(filtros);
@@ -488,7 +488,7 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     _borrarCliente->setToolTip(QStringLiteral("Borrar cliente"));
     _borrarCliente->setText(QStringLiteral("Borrar cliente"));
     connect(_borrarCliente, &QAction::triggered, _cliente, &QLineEdit::clear);
-    connect(_cliente, &QLineEdit::textChanged, this, [this] { refrescar(); });
+    errores::conectar(_cliente, &QLineEdit::textChanged, this, [this] { refrescar(); });
     cc->addWidget(_cliente);
     _pistaCliente = new QLabel(QStringLiteral("Todas sus compras, sin importar la fecha"), bloqueCliente);
     _pistaCliente->setObjectName(QStringLiteral("pistaCliente"));
@@ -500,7 +500,7 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     _hoy->setObjectName(QStringLiteral("botonHoy"));
     _hoy->setProperty("tipo", "texto");
     _hoy->setFocusPolicy(Qt::TabFocus);
-    connect(_hoy, &QPushButton::clicked, this, [this] {
+    errores::conectar(_hoy, &QPushButton::clicked, this, [this] {
         _desde = _hasta = HoraChile::hoy();
         _medioElegido.reset();
         {

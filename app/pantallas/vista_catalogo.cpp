@@ -71,11 +71,11 @@ FilaCatalogo::FilaCatalogo(ItemCatalogo item, bool yaLoTiene, std::function<bool
     _eliminar = botonIcono(kPapeleraCatalogo, colores::peligro, QStringLiteral("Eliminar del catálogo"), QStringLiteral("eliminar"));
     _eliminar->setParent(this);
     const ItemCatalogo copia = _item;
-    connect(_modificar, &QToolButton::clicked, this, [alModificar, copia] {
+    errores::conectar(_modificar, &QToolButton::clicked, this, [alModificar, copia] {
         if (alModificar)
             alModificar(copia);
     });
-    connect(_eliminar, &QToolButton::clicked, this, [alEliminar, copia] {
+    errores::conectar(_eliminar, &QToolButton::clicked, this, [alEliminar, copia] {
         if (alEliminar)
             alEliminar(copia);
     });
@@ -187,7 +187,7 @@ FilaElegida::FilaElegida(Eleccion& eleccion, std::function<void()> alQuitar, QWi
     nombre->setMaximumHeight(QFontMetrics(fuente(16, QFont::DemiBold)).lineSpacing() * 2 + 2);
     arriba->addWidget(nombre, 1);
     _quitar = botonIcono(kCerrarCatalogo, colores::secundario, QStringLiteral("Quitar ") + item.nombre, QStringLiteral("quitar"));
-    connect(_quitar, &QToolButton::clicked, this, [alQuitar] {
+    errores::conectar(_quitar, &QToolButton::clicked, this, [alQuitar] {
         if (alQuitar)
             alQuitar();
     });
@@ -307,7 +307,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     _borrarBusqueda->setObjectName(QStringLiteral("borrarBusqueda"));
     _borrarBusqueda->setVisible(false);
     connect(_borrarBusqueda, &QAction::triggered, this, [this] { _busqueda->clear(); });
-    connect(_busqueda, &QLineEdit::textChanged, this, [this] { refrescar(); });
+    errores::conectar(_busqueda, &QLineEdit::textChanged, this, [this] { refrescar(); });
     alAjustar(_busqueda, [this] { _busqueda->setFixedWidth(px(360)); });
     fila->addWidget(_busqueda);
     auto* cajaCombo = new QWidget;
@@ -317,7 +317,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     _combo = new QComboBox;
     _combo->setObjectName(QStringLiteral("categoriaCatalogo"));
     _combo->setAccessibleName(QStringLiteral("Categoría"));
-    connect(_combo, &QComboBox::activated, this, [this](int i) {
+    errores::conectar(_combo, &QComboBox::activated, this, [this](int i) {
         _filtroCategoria = i <= 0 ? std::nullopt : std::optional<QString>(_combo->itemData(i).toString());
         refrescar();
     });
@@ -333,7 +333,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     _marcar->setProperty("tipo", QStringLiteral("texto"));
     _marcar->setFocusPolicy(Qt::TabFocus);
     _marcar->setIcon(iconos::qicon(kDobleCheck, px(20), colores::foco));
-    connect(_marcar, &QPushButton::clicked, this, [this] { _marcarVisibles(_visibles); });
+    errores::conectar(_marcar, &QPushButton::clicked, this, [this] { _marcarVisibles(_visibles); });
     fila->addWidget(_marcar);
     columna->addWidget(filtros);
 
@@ -360,7 +360,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     _quitarTodosBoton->setObjectName(QStringLiteral("quitarTodos"));
     _quitarTodosBoton->setProperty("tipo", QStringLiteral("texto"));
     _quitarTodosBoton->setFocusPolicy(Qt::TabFocus);
-    connect(_quitarTodosBoton, &QPushButton::clicked, this, [this] { _quitarTodos(); });
+    errores::conectar(_quitarTodosBoton, &QPushButton::clicked, this, [this] { _quitarTodos(); });
     cabecera->addWidget(_quitarTodosBoton);
     ce->addLayout(cabecera);
     auto* divisor = new QFrame;
