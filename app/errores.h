@@ -5,8 +5,12 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <cstddef>
 #include <exception>
 #include <functional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 namespace errores {
 // The message area of the frame; messages shown from code without a screen at hand go there.
@@ -55,4 +59,38 @@ void lanzar(QCoro::Task<void> tarea, bool deUnaAccion = true);
 
 // Runs a handler of the program's own (a slot, a timer) and catches at the edge.
 void proteger(const std::function<void()>& f, bool deUnaAccion = true);
+
+namespace detalle {
+// Whether f can be called with the first N values of the tuple.
+template <typename F, typename Tupla, std::size_t... I>
+constexpr bool tomaLosPrimeros(std::index_sequence<I...>) {
+    return std::is_invocable_v<F&, std::tuple_element_t<I, Tupla>...>;
+}
+
+// Calls f with as many of the signal's values as it takes, the first ones, as connect does.
+template <std::size_t N, typename F, typename Tupla>
+void llamarConLosPrimeros(F& f, Tupla& valores) {
+    if constexpr (tomaLosPrimeros<F, Tupla>(std::make_index_sequence<N>{})) {
+        [&]<std::size_t... I>(std::index_sequence<I...>) { f(std::get<I>(valores)...); }(std::make_index_sequence<N>{});
+    } else {
+        static_assert(N > 0, "the handler cannot be called with the signal's values");
+        if constexpr (N > 0)
+            llamarConLosPrimeros<N - 1>(f, valores);
+    }
+}
+}  // namespace detalle
+
+// connect for a handler of the program's own: what it throws is caught at its edge, as proteger does (logged, and
+// explained to the user when the signal comes from their action), and never unwinds into Qt's signal code. The
+// handler takes the first values of the signal, as many as it asks for.
+template <typename Emisor, typename Senal, typename Fn>
+QMetaObject::Connection conectar(const Emisor* emisor, Senal senal, const QObject* contexto, Fn fn,
+                                 bool deUnaAccion = true) {
+    return QObject::connect(emisor, senal, contexto,
+                            [fn = std::move(fn), deUnaAccion](auto&&... valores) mutable {
+                                auto tupla = std::forward_as_tuple(valores...);
+                                proteger([&] { detalle::llamarConLosPrimeros<sizeof...(valores)>(fn, tupla); },
+                                         deUnaAccion);
+                            });
+}
 }  // namespace errores

@@ -58,6 +58,21 @@ FALLAS = [
     ("an insert in a second literal of a call", "app/plataforma/plantada.cpp",
      'void g() { ejecutar(db, "INSERT INTO configuracion (clave, valor) VALUES (?, ?)"); }\n',
      "SQL outside the core"),
+    ("a connect whose lambda reads the state", "app/pantallas/plantada.cpp",
+     "void Plantada::armar() {\n"
+     "    connect(_boton, &QPushButton::clicked, this, [this] { _estado.pos().ventas(); });\n}\n",
+     "a connect whose lambda reaches the state or the database"),
+    ("a connect whose lambda calls a member that queries", "app/pantallas/plantada.cpp",
+     "void Plantada::consultar() { lista = _estado.pos().productos().todos(); }\n"
+     "void Plantada::filtrar(const QString& t) { _texto = t; consultar(); }\n"
+     "void Plantada::armar() {\n    QObject::connect(_campo, &QLineEdit::textChanged, this,\n"
+     "                     [this](const QString& t) { filtrar(t); });\n}\n",
+     "a connect whose lambda reaches the state or the database"),
+    ("a lambda that protects only part of its body", "app/widgets/plantada.cpp",
+     "Plantada::Plantada(EstadoApp& estado) : _estado(estado) {\n"
+     "    connect(_boton, &QPushButton::clicked, this, [this] {\n"
+     "        errores::proteger([this] { _estado.huboCambios(); });\n        _estado.huboCambios();\n    });\n}\n",
+     "a connect whose lambda reaches the state or the database"),
 ]
 
 # Texts that look like SQL to a careless eye and are not: they must not be findings.
@@ -77,6 +92,13 @@ INOCENTES = [
      "using namespace std::chrono_literals;\n"),
     ("the entry and a screen include screens", "app/pantallas/plantado_bien2.cpp",
      '#include "pantallas/tarvo.h"\n'),
+    ("connects that never reach the state, or catch at their edge", "app/pantallas/plantado_bien.cpp",
+     "void Plantada::consultar() { lista = _estado.pos().productos().todos(); }\n"
+     "void Plantada::armar() {\n"
+     "    connect(_a, &QLineEdit::textChanged, this, [this](const QString& t) { _b->setText(t); });\n"
+     "    errores::conectar(_a, &QPushButton::clicked, this, [this] { consultar(); });\n"
+     "    connect(_c, &QPushButton::clicked, this, [this] { errores::proteger([this] { consultar(); }); });\n"
+     "    connect(_d, &QPushButton::clicked, this, [this] { errores::lanzar(_guardar(_estado)); });\n}\n"),
 ]
 
 

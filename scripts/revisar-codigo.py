@@ -15,6 +15,9 @@
   - no C++ source file is longer than LIMITE_LINEAS lines;
   - a test file (tests/test_*.cpp) keeps everything after its includes in a namespace named after the file: the
     test files of an area are compiled together, so their file-private helpers must not meet;
+  - a `connect` of the app whose lambda reaches the state or the database (names the state, or calls a member of
+    its own that does) is `errores::conectar`, or wraps its whole body in `errores::proteger`/`errores::lanzar`:
+    such a handler can throw, and no exception may unwind through Qt's signal code;
   - the sources of a library compiled in batches (LOTES) give their file-private names (unnamed namespace or
     `static` at file scope) each to one source only: in a batch two helpers of one name would be one overload
     set, and a call could silently reach the other file's.
@@ -325,10 +328,132 @@ def archivos(raiz):
                 yield os.path.join(d, f)
 
 
+# Words that name the state of the app or the database: a handler that reaches them can fail on a full disk, a
+# closed file or a lost connection.
+_RE_ESTADO = re.compile(r"(?:_?estado|_est|EstadoApp|AlcanceApp|_pos|_base|BaseLocal)")
+
+
+def _cierre(codigo, k, abre, cierra):
+    """The index of the token that closes the bracket opened at k."""
+    nivel = 0
+    for j in range(k, len(codigo)):
+        if codigo[j][1] == abre:
+            nivel += 1
+        elif codigo[j][1] == cierra:
+            nivel -= 1
+            if nivel == 0:
+                return j
+    return len(codigo)
+
+
+def _funciones(codigo):
+    """(class, name, body tokens) of every member function a source defines outside its class."""
+    r = []
+    k = 0
+    while k + 3 < len(codigo):
+        if (codigo[k][0] == "id" and codigo[k + 1][1] == "::" and codigo[k + 2][0] == "id"
+                and codigo[k + 3][1] == "(" and (k == 0 or codigo[k - 1][1] not in ("::", ".", "->"))):
+            j = _cierre(codigo, k + 3, "(", ")") + 1
+            while j < len(codigo) and codigo[j][1] in ("const", "override", "noexcept", "final", "&"):
+                j += 1
+            if j < len(codigo) and codigo[j][1] == ":":  # a constructor's initializers
+                j = next((m for m in range(j, len(codigo)) if codigo[m][1] == "{" and codigo[m - 1][1] == ")"), j)
+            if j < len(codigo) and codigo[j][1] == "{":
+                fin = _cierre(codigo, j, "{", "}")
+                r.append((codigo[k][1], codigo[k + 2][1], codigo[j + 1:fin]))
+                k = fin
+                continue
+        k += 1
+    return r
+
+
+def _llamadas(cuerpo):
+    """Names of the functions a body calls on its own object (`f(...)` or `this->f(...)`)."""
+    r = set()
+    for i in range(len(cuerpo) - 1):
+        if cuerpo[i][0] == "id" and cuerpo[i + 1][1] == "(":
+            antes = cuerpo[i - 1][1] if i else ""
+            if antes not in (".", "->", "::") or (antes == "->" and i > 1 and cuerpo[i - 2][1] == "this"):
+                r.add(cuerpo[i][1])
+    return r
+
+
+def _toca_estado(cuerpo):
+    return any(tipo == "id" and _RE_ESTADO.fullmatch(t) for tipo, t, _ in cuerpo)
+
+
+def alcance_del_estado(fuentes):
+    """From {source: code tokens}: the (class, member) pairs whose body reaches the state or the database, itself
+    or through other members of its class, and the classes each source defines members of."""
+    cuerpos, clases = {}, {}
+    for rel, codigo in fuentes.items():
+        for clase, nombre, cuerpo in _funciones(codigo):
+            cuerpos.setdefault((clase, nombre), []).append(cuerpo)
+            clases.setdefault(rel, set()).add(clase)
+    alcanzan = {k for k, cs in cuerpos.items() if any(_toca_estado(c) for c in cs)}
+    crece = True
+    while crece:
+        crece = False
+        for k, cs in cuerpos.items():
+            if k not in alcanzan and any((k[0], n) in alcanzan for c in cs for n in _llamadas(c)):
+                alcanzan.add(k)
+                crece = True
+    return alcanzan, clases
+
+
+def fuentes_de_la_app(raiz):
+    """{source: code tokens} of the app's sources outside its tests."""
+    r = {}
+    for d, subdirs, fs in os.walk(os.path.join(raiz, "app")):
+        subdirs[:] = sorted(s for s in subdirs if s not in ("build", ".git", "tests"))
+        for nombre in sorted(fs):
+            if nombre.endswith(".cpp"):
+                ruta = os.path.join(d, nombre)
+                with open(ruta, encoding="utf-8", errors="replace") as f:
+                    toks = lexico(f.read())
+                r[os.path.relpath(ruta, raiz).replace(os.sep, "/")] = [
+                    (tipo, t, linea) for tipo, t, linea, directiva in toks if not directiva]
+    return r
+
+
+def conexiones_sin_conectar(codigo, clases, alcanzan):
+    """(line) of every `connect` whose lambda reaches the state or the database, directly or through a member of a
+    class this source defines, without being protected at its edge."""
+    r = []
+    for k in range(len(codigo) - 1):
+        if codigo[k][1] != "connect" or codigo[k + 1][1] != "(":
+            continue
+        fin = _cierre(codigo, k + 1, "(", ")")
+        j = k + 2
+        while j < fin:
+            if codigo[j][1] in ("(", "{"):
+                j = _cierre(codigo, j, codigo[j][1], ")" if codigo[j][1] == "(" else "}") + 1
+                continue
+            if codigo[j][1] == "[" and codigo[j - 1][1] in (",", "("):
+                cuerpo_ini = j = _cierre(codigo, j, "[", "]") + 1
+                while cuerpo_ini < fin and codigo[cuerpo_ini][1] != "{":
+                    if codigo[cuerpo_ini][1] == "(":
+                        cuerpo_ini = _cierre(codigo, cuerpo_ini, "(", ")")
+                    cuerpo_ini += 1
+                cuerpo_fin = _cierre(codigo, cuerpo_ini, "{", "}")
+                cuerpo = codigo[cuerpo_ini + 1:cuerpo_fin]
+                textos = [t for _, t, _ in cuerpo[:4]]
+                protegido = (textos in (["errores", "::", "proteger", "("], ["errores", "::", "lanzar", "("])
+                             and _cierre(cuerpo, 3, "(", ")") == len(cuerpo) - 2 and cuerpo[-1][1] == ";")
+                if not protegido and (_toca_estado(cuerpo) or any(
+                        (c, n) in alcanzan for n in _llamadas(cuerpo) for c in clases)):
+                    r.append(codigo[k][2])
+                j = cuerpo_fin + 1
+                continue
+            j += 1
+    return r
+
+
 def revisar(raiz, solo=None):
     """The findings in the sources under raiz; with solo (paths relative to raiz), in those files only."""
     hallazgos = []
     privados = {}  # (batched library, file-private name) -> (source, line) of its first definition
+    alcance = None  # what reaches the state, read from the app's sources when the first of them is checked
     nucleo = os.path.join(raiz, "pos_core")
     for ruta in archivos(raiz) if solo is None else (os.path.join(raiz, r) for r in solo):
         rel = os.path.relpath(ruta, raiz).replace(os.sep, "/")
@@ -362,6 +487,13 @@ def revisar(raiz, solo=None):
             if t not in vistos:
                 vistos.add(t)
                 hallazgos.append(f"{rel}:{linea}: namespace-scope name {t} begins with an underscore")
+        if rel.startswith("app/") and "/tests/" not in rel:
+            if alcance is None:
+                alcance = alcance_del_estado(fuentes_de_la_app(raiz))
+            codigo = [(tipo, t, linea) for tipo, t, linea, directiva in toks if not directiva]
+            for linea in conexiones_sin_conectar(codigo, alcance[1].get(rel, set()), alcance[0]):
+                hallazgos.append(f"{rel}:{linea}: a connect whose lambda reaches the state or the database "
+                                 "(use errores::conectar)")
         lote = next((l for l in LOTES if rel.startswith(l + "/")), None)
         if lote and ruta.endswith(".cpp") and "/tests/" not in rel:
             for nombre, linea in privados_de(toks):

@@ -8,6 +8,7 @@
 #include "pantallas/ajuste_pantalla.h"
 #include "pos.h"
 #include "tema.h"
+#include "widgets/area_desplazable.h"
 #include "widgets/comunes.h"
 #include "widgets/control_zoom.h"
 #include "widgets/estilo_texto.h"
@@ -221,8 +222,7 @@ PantallaBienvenida::PantallaBienvenida(EstadoApp& estado, QWidget* padre) : QWid
     connect(&Colores::avisos(), &AvisoColores::cambio, saludo, [saludo] { estiloTexto(saludo, 16, 700, Colores::marcaHover()); });
     _desplazable = new QScrollArea;
     _desplazable->setWidgetResizable(true);
-    _desplazable->setFrameShape(QFrame::NoFrame);
-    _desplazable->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    area_desplazable::transparente(_desplazable);
     _rejillaWidget = new QWidget;
     _rejillaWidget->setStyleSheet(QStringLiteral("background: transparent;"));
     _rejilla = new QGridLayout(_rejillaWidget);

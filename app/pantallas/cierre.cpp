@@ -10,6 +10,7 @@
 #include "pos.h"
 #include "tema.h"
 #include "tiempo.h"
+#include "widgets/area_desplazable.h"
 #include "widgets/comunes.h"
 #include "widgets/estilo_texto.h"
 #include "widgets/fila_deslizable.h"
@@ -89,14 +90,7 @@ PantallaCierre::PantallaCierre(EstadoApp& estado, QWidget* padre)
     setObjectName(QStringLiteral("pantallaCierre"));
     setProperty("fondo", QStringLiteral("pagina"));
     setAttribute(Qt::WA_StyledBackground);
-    auto* exterior = new QVBoxLayout(this);
-    exterior->setContentsMargins(0, 0, 0, 0);
-    auto* desplazable = new QScrollArea(this);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    desplazable->viewport()->setAutoFillBackground(false);
-    exterior->addWidget(desplazable);
+    auto* desplazable = area_desplazable::llenando(this);
     auto* columna = new QWidget;
     columna->setAutoFillBackground(false);
     auto* col = new QVBoxLayout(columna);

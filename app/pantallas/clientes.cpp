@@ -404,8 +404,8 @@ PantallaClientes::PantallaClientes(EstadoApp& estado, QWidget* padre)
                                    .arg(Colores::marcaSuave().name(), Colores::marca().name()));
         _filtro->setIcon(_filtro->isChecked() ? iconos::qicon(iconos::check, px(18), colores::texto) : QIcon());
     });
-    connect(_busqueda, &QLineEdit::textChanged, this, [this] { refrescar(); });
-    connect(_filtro, &QPushButton::toggled, this, [this](bool v) {
+    errores::conectar(_busqueda, &QLineEdit::textChanged, this, [this] { refrescar(); });
+    errores::conectar(_filtro, &QPushButton::toggled, this, [this](bool v) {
         mostrarDesactivados = v;
         _filtro->setIcon(v ? iconos::qicon(iconos::check, px(18), colores::texto) : QIcon());
         refrescar();
@@ -459,7 +459,7 @@ void PantallaClientes::refrescar() {
         if (conTexto) {
             auto* crear = botonContorno(QStringLiteral("Crear cliente nuevo"), personaAgregar, nullptr);
             crear->setObjectName(QStringLiteral("crearClienteNuevo"));
-            connect(crear, &QPushButton::clicked, this, [this] { _nuevo(); });
+            errores::conectar(crear, &QPushButton::clicked, this, [this] { _nuevo(); });
             accion = crear;
         }
         _vacio = new EstadoVacio(iconos::personas,
@@ -574,7 +574,7 @@ DialogoElegirCliente::DialogoElegirCliente(QWidget* contexto, EstadoApp& estado)
     _cancelar->setFocusPolicy(Qt::TabFocus);
     connect(_cancelar, &QPushButton::clicked, this, [this] { cerrar(0); });
     acciones()->addWidget(_cancelar);
-    connect(_busqueda, &QLineEdit::textChanged, this, [this] { refrescar(); });
+    errores::conectar(_busqueda, &QLineEdit::textChanged, this, [this] { refrescar(); });
     connect(_busqueda, &QLineEdit::returnPressed, this, [this] {
         if (_clientes.size() == 1)
             _elegir(_clientes.first());

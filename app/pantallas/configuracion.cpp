@@ -8,6 +8,8 @@
 #include "plataforma/respaldo.h"
 #include "pos.h"
 #include "tema.h"
+#include "widgets/area_desplazable.h"
+#include "widgets/campo_texto.h"
 #include "widgets/estilo_texto.h"
 #include "widgets/interruptor.h"
 
@@ -65,24 +67,12 @@ const bool registradaConfiguracion = [] {
     return true;
 }();
 
-QLabel* etiquetaDeCampo(const QString& texto, QWidget* padre) {
-    auto* l = new QLabel(texto, padre);
-    l->setProperty("estilo", "etiquetaCampo");
-    return l;
-}
-
 QLabel* lineaError(QWidget* padre) {
     auto* l = new QLabel(padre);
     l->setProperty("estilo", "error");
     l->setWordWrap(true);
     l->hide();
     return l;
-}
-
-void marcarError(QWidget* campo, bool error) {
-    campo->setProperty("error", error);
-    campo->style()->unpolish(campo);
-    campo->style()->polish(campo);
 }
 
 QVBoxLayout* columnaPanel(QWidget* w, double espacio = 14) {
@@ -125,13 +115,8 @@ PantallaConfiguracion::PantallaConfiguracion(EstadoApp& estado, QWidget* padre) 
                                             nullptr, this));
         return;
     }
-    auto* desplazable = new QScrollArea(this);
+    auto* desplazable = area_desplazable::vertical(this);
     desplazable->setObjectName(QStringLiteral("desplazableConfiguracion"));
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    desplazable->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    desplazable->viewport()->setAutoFillBackground(false);
     exterior->addWidget(desplazable);
     auto* pagina = new QWidget;
     pagina->setAutoFillBackground(false);
@@ -191,7 +176,7 @@ SeccionTienda::SeccionTienda(EstadoApp& estado, QWidget* padre)
     auto* fila = new QHBoxLayout;
     auto* campo = new QVBoxLayout;
     campo->setSpacing(4);
-    campo->addWidget(etiquetaDeCampo(QStringLiteral("Nombre de la tienda"), this));
+    campo->addWidget(campo_texto::etiquetaCampo(QStringLiteral("Nombre de la tienda"), this));
     _nombre = new QLineEdit(_estado.nombreTienda(), this);
     _nombre->setObjectName(QStringLiteral("campoNombreTienda"));
     _nombre->setAccessibleName(QStringLiteral("Nombre de la tienda"));
@@ -218,7 +203,7 @@ SeccionTienda::SeccionTienda(EstadoApp& estado, QWidget* padre)
     col->addWidget(_redondeo);
     alAjustar(this, [fila] { fila->setSpacing(px(12)); });
 
-    connect(_nombre, &QLineEdit::textChanged, this, [this] { refrescar(); });
+    errores::conectar(_nombre, &QLineEdit::textChanged, this, [this] { refrescar(); });
     connect(_nombre, &QLineEdit::returnPressed, this, [this] { errores::proteger([this] { _guardarNombre(); }); });
     connect(_guardar, &QPushButton::clicked, this, [this] { errores::proteger([this] { _guardarNombre(); }); });
     connect(_redondeo, &FilaInterruptor::cambiado, this,
@@ -226,12 +211,12 @@ SeccionTienda::SeccionTienda(EstadoApp& estado, QWidget* padre)
     refrescar();
 }
 
-QString SeccionTienda::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
+QString SeccionTienda::error() const { return campo_texto::errorMostrado(_error, this); }
 
 void SeccionTienda::ponerError(std::optional<QString> e) {
     _error->setText(e.value_or(QString()));
     _error->setVisible(e.has_value());
-    marcarError(_nombre, e.has_value());
+    campo_texto::marcarError(_nombre, e.has_value());
 }
 
 void SeccionTienda::refrescar() {
@@ -378,7 +363,7 @@ SeccionBoleta::SeccionBoleta(EstadoApp& estado, QWidget* padre)
                                QStringLiteral("Lo que sale impreso en la boleta de cada venta."), this));
     auto* campo = new QVBoxLayout;
     campo->setSpacing(4);
-    campo->addWidget(etiquetaDeCampo(QStringLiteral("Datos bajo el nombre (opcional)"), this));
+    campo->addWidget(campo_texto::etiquetaCampo(QStringLiteral("Datos bajo el nombre (opcional)"), this));
     _datos = new QPlainTextEdit(this);
     _datos->setObjectName(QStringLiteral("campoDatosBoleta"));
     _datos->setAccessibleName(QStringLiteral("Datos bajo el nombre (opcional)"));
@@ -401,7 +386,7 @@ SeccionBoleta::SeccionBoleta(EstadoApp& estado, QWidget* padre)
     col->addWidget(_guardar, 0, Qt::AlignRight);
     auto* papel = new QVBoxLayout;
     papel->setSpacing(4);
-    papel->addWidget(etiquetaDeCampo(QStringLiteral("Papel de la impresora"), this));
+    papel->addWidget(campo_texto::etiquetaCampo(QStringLiteral("Papel de la impresora"), this));
     _papel = new QComboBox(this);
     _papel->setObjectName(QStringLiteral("papelBoleta"));
     _papel->setAccessibleName(QStringLiteral("Papel de la impresora"));
@@ -418,18 +403,18 @@ SeccionBoleta::SeccionBoleta(EstadoApp& estado, QWidget* padre)
         _papel->setMinimumHeight(px(44));
     });
 
-    connect(_datos, &QPlainTextEdit::textChanged, this, [this] { refrescar(); });
+    errores::conectar(_datos, &QPlainTextEdit::textChanged, this, [this] { refrescar(); });
     connect(_guardar, &QPushButton::clicked, this, [this] { errores::proteger([this] { _guardarDatos(); }); });
     connect(_papel, &QComboBox::activated, this, [this](int i) { errores::proteger([this, i] { _elegirPapel(i); }); });
     refrescar();
 }
 
-QString SeccionBoleta::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
+QString SeccionBoleta::error() const { return campo_texto::errorMostrado(_error, this); }
 
 void SeccionBoleta::ponerError(std::optional<QString> e) {
     _error->setText(e.value_or(QString()));
     _error->setVisible(e.has_value());
-    marcarError(_datos, e.has_value());
+    campo_texto::marcarError(_datos, e.has_value());
 }
 
 void SeccionBoleta::refrescar() {

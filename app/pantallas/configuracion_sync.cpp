@@ -7,6 +7,7 @@
 #include "sync_supabase.h"
 #include "tema.h"
 #include "tiempo.h"
+#include "widgets/campo_texto.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -20,12 +21,6 @@ constexpr Icono iconoSincronizar{0xe627, "sync"};
 constexpr Icono iconoNube{0xe2bd, "cloud"};
 constexpr Icono iconoOjoTachado{0xe8f5, "visibility_off"};
 
-QLabel* etiquetaDeCampoSync(const QString& texto, QWidget* padre) {
-    auto* l = new QLabel(texto, padre);
-    l->setProperty("estilo", "etiquetaCampo");
-    return l;
-}
-
 QLabel* ayudaDeCampo(const QString& texto, QWidget* padre) {
     auto* l = new QLabel(texto, padre);
     l->setProperty("estilo", "secundario");
@@ -38,7 +33,7 @@ QWidget* campoCon(const QString& etiqueta, QLineEdit* campo, const QString& ayud
     auto* c = new QVBoxLayout(w);
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(4);
-    c->addWidget(etiquetaDeCampoSync(etiqueta, w));
+    c->addWidget(campo_texto::etiquetaCampo(etiqueta, w));
     campo->setParent(w);
     campo->setAccessibleName(etiqueta);
     c->addWidget(campo);
@@ -122,7 +117,7 @@ SeccionSincronizacion::SeccionSincronizacion(EstadoApp& estado, QWidget* padre)
     _contrasena->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     _ojo = _contrasena->addAction(QIcon(), QLineEdit::TrailingPosition);
     _ojo->setObjectName(QStringLiteral("ojoContrasena"));
-    connect(_ojo, &QAction::triggered, this, [this] {
+    errores::conectar(_ojo, &QAction::triggered, this, [this] {
         _mostrarContrasena = !_mostrarContrasena;
         refrescar();
     });

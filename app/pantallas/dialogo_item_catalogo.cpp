@@ -20,13 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString precioEditable(qint64 pesos) {
-    QString t = dinero::formatearPesos(pesos);
-    if (t.startsWith(QLatin1Char('$')))
-        t.remove(0, 1);
-    return t;
-}
-
 QWidget* espacio(double alto) {
     auto* w = new QWidget;
     alAjustar(w, [w, alto] { w->setFixedHeight(px(alto)); });
@@ -77,7 +70,7 @@ DialogoItemCatalogo::DialogoItemCatalogo(QWidget* contexto, EstadoApp& estado, s
     _precio = new CampoPesos(QStringLiteral("Precio de referencia *"));
     _precio->setObjectName(QStringLiteral("precioItem"));
     if (_item)
-        _precio->ponerTexto(precioEditable(_item->precio));
+        _precio->ponerTexto(dinero::precioEditable(_item->precio));
     _precio->alEnviar = [this] { errores::proteger([this] { _guardar(); }); };
     col->addWidget(_precio);
 

@@ -237,7 +237,7 @@ void CampoCantidad::ponerError(std::optional<QString> error) {
     campo_texto::marcarError(_entrada, error.has_value());
 }
 
-QString CampoCantidad::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
+QString CampoCantidad::error() const { return campo_texto::errorMostrado(_error, this); }
 }  // namespace inventario
 
 // ---------------------------------------------------------------------------------------------- Movimientos
@@ -932,7 +932,7 @@ FichaProducto::FichaProducto(EstadoApp& estado, Producto producto, std::function
     nombre->setProperty("estilo", "titulo");
     h->addWidget(nombre, 1);
     auto* cerrar = botonCerrar(QStringLiteral("Cerrar"));
-    connect(cerrar, &QToolButton::clicked, this, [alCerrar] {
+    errores::conectar(cerrar, &QToolButton::clicked, this, [alCerrar] {
         if (alCerrar)
             alCerrar();
     });

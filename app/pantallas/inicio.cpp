@@ -10,6 +10,7 @@
 #include "plataforma/respaldo.h"
 #include "tema.h"
 #include "tiempo.h"
+#include "widgets/area_desplazable.h"
 #include "widgets/comunes.h"
 #include "widgets/estilo_texto.h"
 
@@ -226,14 +227,7 @@ NoAbrio::NoAbrio(std::exception_ptr error, FabricaRespaldos respaldos, std::func
                    QWidget* padre)
     : QWidget(padre), _error(std::move(error)), _respaldos(std::move(respaldos)), _reintentarFn(std::move(reintentar)) {
     setObjectName(QStringLiteral("noAbrio"));
-    auto* exterior = new QVBoxLayout(this);
-    exterior->setContentsMargins(0, 0, 0, 0);
-    auto* desplazable = new QScrollArea(this);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    desplazable->viewport()->setAutoFillBackground(false);
-    exterior->addWidget(desplazable);
+    auto* desplazable = area_desplazable::llenando(this);
     auto* lienzo = new QWidget;
     desplazable->setWidget(lienzo);
     lienzo->setAutoFillBackground(false);  // setWidget turns it on: the brand colour shows through

@@ -134,8 +134,6 @@ QPushButton* botonTextoInventario(const QString& t, std::optional<Icono> icono, 
     return b;
 }
 
-QString digitos(qint64 n) { return QString::number(n); }
-
 // The row of a menu entry: an icon before a title over a grey subtitle.
 QWidget* entradaMenu(Icono icono, const QString& titulo, const QString& subtitulo) {
     auto* w = new QWidget;
@@ -203,7 +201,7 @@ AvisoEjemplos::AvisoEjemplos(std::function<void()> alBorrar, QWidget* padre) : Q
     _texto->setWordWrap(true);
     fila->addWidget(_texto, 1);
     _boton = botonContornoInventario(QStringLiteral("Borrar ejemplos"), kPapelera, QStringLiteral("borrarEjemplos"));
-    connect(_boton, &QPushButton::clicked, this, [alBorrar] {
+    errores::conectar(_boton, &QPushButton::clicked, this, [alBorrar] {
         if (alBorrar)
             alBorrar();
     });
@@ -216,7 +214,7 @@ AvisoEjemplos::AvisoEjemplos(std::function<void()> alBorrar, QWidget* padre) : Q
 }
 
 void AvisoEjemplos::ponerCantidad(int n) {
-    _texto->setText(QStringLiteral("Hay ") + digitos(n) +
+    _texto->setText(QStringLiteral("Hay ") + QString::number(n) +
                     QStringLiteral(" productos de ejemplo para probar la tarvo. Bórralos cuando cargues los tuyos."));
 }
 
@@ -275,7 +273,7 @@ void PantallaInventario::construirLista() {
         _botonDescargar = botonContornoInventario(QStringLiteral("Descargar Excel"), kBajar, QStringLiteral("botonDescargarExcel"));
         _menuDescargas = new QMenu(this);
         _menuDescargas->setObjectName(QStringLiteral("menuDescargas"));
-        connect(_menuDescargas, &QMenu::aboutToShow, this, [this] {
+        errores::conectar(_menuDescargas, &QMenu::aboutToShow, this, [this] {
             _menuDescargas->clear();
             const std::optional<Rubro> rubro = RubroDeLaTienda::rubro(_estado.pos());
             const std::tuple<Descarga, Icono, QString, QString> entradas[] = {
@@ -291,7 +289,7 @@ void PantallaInventario::construirLista() {
                 a->setText(titulo);
                 a->setObjectName(textoDescarga(d));
                 const Descarga valor = d;
-                connect(a, &QAction::triggered, this, [this, valor] { _descargar(valor); });
+                errores::conectar(a, &QAction::triggered, this, [this, valor] { _descargar(valor); });
                 _menuDescargas->addAction(a);
             }
         });
@@ -323,7 +321,7 @@ void PantallaInventario::construirLista() {
     _borrarBusqueda->setObjectName(QStringLiteral("borrarBusqueda"));
     _borrarBusqueda->setVisible(false);
     connect(_borrarBusqueda, &QAction::triggered, this, [this] { _busqueda->clear(); });
-    connect(_busqueda, &QLineEdit::textChanged, this, [this] { refrescar(); });
+    errores::conectar(_busqueda, &QLineEdit::textChanged, this, [this] { refrescar(); });
     alAjustar(_busqueda, [this] { _busqueda->setFixedWidth(px(340)); });
     fila->addWidget(_busqueda);
 
@@ -336,7 +334,7 @@ void PantallaInventario::construirLista() {
     _combo->setObjectName(QStringLiteral("filtroCategoria"));
     _combo->setAccessibleName(QStringLiteral("Categoría"));
     _combo->setFocusPolicy(Qt::StrongFocus);
-    connect(_combo, &QComboBox::activated, this, [this](int i) {
+    errores::conectar(_combo, &QComboBox::activated, this, [this](int i) {
         _filtroCategoria = i <= 0 ? std::nullopt : std::optional<QString>(_combo->itemData(i).toString());
         refrescar();
     });
@@ -352,7 +350,7 @@ void PantallaInventario::construirLista() {
     _chipStockBajo->setObjectName(QStringLiteral("chipStockBajo"));
     _chipStockBajo->setToolTip(QStringLiteral("Productos con stock igual o menor al mínimo"));
     inventario::estiloChip(_chipStockBajo);
-    connect(_chipStockBajo, &QPushButton::clicked, this, [this](bool on) {
+    errores::conectar(_chipStockBajo, &QPushButton::clicked, this, [this](bool on) {
         _soloStockBajo = on;
         refrescar();
     });
@@ -361,14 +359,14 @@ void PantallaInventario::construirLista() {
         _chipInactivos = new QPushButton(QStringLiteral("Mostrar desactivados"));
         _chipInactivos->setObjectName(QStringLiteral("chipInactivos"));
         inventario::estiloChip(_chipInactivos);
-        connect(_chipInactivos, &QPushButton::clicked, this, [this](bool on) {
+        errores::conectar(_chipInactivos, &QPushButton::clicked, this, [this](bool on) {
             _incluirInactivos = on;
             refrescar();
         });
         fila->addWidget(_chipInactivos);
     }
     _limpiar = botonTextoInventario(QStringLiteral("Limpiar filtros"), std::nullopt, QStringLiteral("limpiarFiltros"));
-    connect(_limpiar, &QPushButton::clicked, this, [this] { _limpiarFiltros(); });
+    errores::conectar(_limpiar, &QPushButton::clicked, this, [this] { _limpiarFiltros(); });
     fila->addWidget(_limpiar);
     columna->addWidget(filtros);
 
@@ -392,7 +390,7 @@ void PantallaInventario::construirLista() {
     _botonOrden = botonTextoInventario(QString(), kOrdenar, QStringLiteral("botonOrden"));
     _menuOrden = new QMenu(this);
     _menuOrden->setObjectName(QStringLiteral("menuOrden"));
-    connect(_menuOrden, &QMenu::aboutToShow, this, [this] {
+    errores::conectar(_menuOrden, &QMenu::aboutToShow, this, [this] {
         _menuOrden->clear();
         const OrdenProductos actual = _estado.pos().ordenInventario();
         for (const OrdenProductos o : OrdenProductos::valores()) {
@@ -402,7 +400,7 @@ void PantallaInventario::construirLista() {
             a->setObjectName(QStringLiteral("orden_") + o.codigo());
             a->setFont(fuente(16));
             const OrdenProductos valor = o;
-            connect(a, &QAction::triggered, this, [this, valor] { _cambiarOrden(valor); });
+            errores::conectar(a, &QAction::triggered, this, [this, valor] { _cambiarOrden(valor); });
         }
     });
     connect(_botonOrden, &QPushButton::clicked, this,
@@ -498,7 +496,7 @@ void PantallaInventario::refrescar() {
                     yo->_enCatalogo = false;
                     yo->_estado.huboCambios();
                     comunes::mostrarMensaje(yo, n == 1 ? QStringLiteral("Se agregó 1 producto a tu inventario.")
-                                                       : QStringLiteral("Se agregaron ") + digitos(n) +
+                                                       : QStringLiteral("Se agregaron ") + QString::number(n) +
                                                              QStringLiteral(" productos a tu inventario."));
                     yo->refrescar();
                 });
@@ -602,7 +600,7 @@ void PantallaInventario::actualizarVacio(bool admin, bool filtros) {
     EstadoVacio* vacio;
     if (filtros) {
         auto* b = botonContornoInventario(QStringLiteral("Limpiar filtros"), kCerrar, QStringLiteral("limpiarFiltrosVacio"));
-        connect(b, &QPushButton::clicked, this, [this] { _limpiarFiltros(); });
+        errores::conectar(b, &QPushButton::clicked, this, [this] { _limpiarFiltros(); });
         vacio = new EstadoVacio(kLupaTachada, QStringLiteral("Ningún producto coincide"),
                                 QStringLiteral("Prueba con otra palabra o quita los filtros."), b);
     } else if (admin) {
@@ -636,11 +634,11 @@ void PantallaInventario::actualizarPanel(bool admin) {
     const bool mostrar = _creando || producto.has_value();
     QString clave;
     if (mostrar)
-        clave = _creando ? QStringLiteral("nuevo-") + digitos(_nuevos) + QLatin1Char('-') + digitos(_recargas)
-                         : producto->id + QLatin1Char('-') + digitos(_recargas);
+        clave = _creando ? QStringLiteral("nuevo-") + QString::number(_nuevos) + QLatin1Char('-') + QString::number(_recargas)
+                         : producto->id + QLatin1Char('-') + QString::number(_recargas);
     if (!admin && producto)
         // The card shows what is stored now.
-        clave += QLatin1Char('-') + digitos(_estado.revision());
+        clave += QLatin1Char('-') + QString::number(_estado.revision());
     if (clave == _clavePanel)
         return;
     _clavePanel = clave;
@@ -703,7 +701,7 @@ void PantallaInventario::refrescarLista() {
                           (_soloStockBajo ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char('|') +
                           (admin && _incluirInactivos ? QStringLiteral("true") : QStringLiteral("false")) +
                           QLatin1Char('|') + orden.codigo();
-    const QString clave = digitos(_estado.revision()) + QLatin1Char('|') + digitos(_recargas) + QLatin1Char('|') + tabla;
+    const QString clave = QString::number(_estado.revision()) + QLatin1Char('|') + QString::number(_recargas) + QLatin1Char('|') + tabla;
     const bool consulto = clave != _clave;
     if (consulto)
         consultar(clave, orden);

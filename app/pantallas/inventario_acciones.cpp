@@ -31,8 +31,6 @@
 #include <QtConcurrent>
 
 namespace {
-QString digitosAcciones(qint64 n) { return QString::number(n); }
-
 QCoro::Task<QByteArray> libroProductos(Pos* pos) {
     // Read here, on this thread; only the plain list goes to the worker.
     const QList<Producto> productos = pos->productos().buscar(1000000);
@@ -186,7 +184,7 @@ QCoro::Task<void> PantallaInventario::_borrarEjemplos() {
     QPointer<PantallaInventario> yo(this);
     const int n = RubroDeLaTienda::contarEjemplos(_estado.pos());
     auto pregunta = comunes::confirmar(this, QStringLiteral("Borrar ejemplos"),
-                                       QStringLiteral("Se borran los ") + digitosAcciones(n) +
+                                       QStringLiteral("Se borran los ") + QString::number(n) +
                                            QStringLiteral(" productos de ejemplo. Tus productos y las ventas ya hechas "
                                                           "no cambian."),
                                        QStringLiteral("Borrar productos de ejemplo"));
@@ -198,7 +196,7 @@ QCoro::Task<void> PantallaInventario::_borrarEjemplos() {
         co_return;
     const int m = RubroDeLaTienda::quitarEjemplos(estado.pos(), *estado.usuario());
     estado.huboCambios();
-    comunes::mostrarMensaje(this, QStringLiteral("Se borraron ") + digitosAcciones(m) + QStringLiteral(" productos de ejemplo."));
+    comunes::mostrarMensaje(this, QStringLiteral("Se borraron ") + QString::number(m) + QStringLiteral(" productos de ejemplo."));
 }
 
 void PantallaInventario::_cambiarOrden(OrdenProductos orden) {

@@ -97,7 +97,7 @@ PantallaLogin::PantallaLogin(EstadoApp& estado, QWidget* padre) : QWidget(padre)
     _tarjeta->setObjectName(QStringLiteral("tarjetaLogin"));
 
     _bloqueo.setSingleShot(true);
-    connect(&_bloqueo, &QTimer::timeout, this, [this] {
+    errores::conectar(&_bloqueo, &QTimer::timeout, this, [this] {
         _ponerError(std::nullopt);
         refrescar();
         // A dialog open over the login keeps the keyboard: the field takes it when the dialog closes.

@@ -9,6 +9,7 @@
 #include "pantallas/producto_nuevo.h"
 #include "pos.h"
 #include "tema.h"
+#include "widgets/area_desplazable.h"
 #include "widgets/comunes.h"
 #include "widgets/estilo_texto.h"
 #include "widgets/fila_deslizable.h"
@@ -331,7 +332,7 @@ QWidget* PantallaTarvo::_botonTamano(int offset, Icono icono, const QString& ayu
     auto* b = _botonIcono(icono, 24, colores::texto, ayuda, nullptr);
     b->setObjectName(offset < 0 ? QStringLiteral("achicarLetras") : QStringLiteral("agrandarLetras"));
     // The change builds the panel again, this button included: it runs once the click has returned.
-    connect(b, &QToolButton::clicked, this, [this, offset] {
+    errores::conectar(b, &QToolButton::clicked, this, [this, offset] {
         QTimer::singleShot(0, this, [this, offset] { errores::proteger([this, offset] { _cambiarTamano(offset); }); });
     });
     return b;
@@ -706,7 +707,7 @@ QWidget* PantallaTarvo::_catalogo() {
             _buscar->setFocus();
         });
     });
-    connect(_buscar, &QLineEdit::textChanged, this, [this] {
+    errores::conectar(_buscar, &QLineEdit::textChanged, this, [this] {
         if (_construyendo || !_contenido || _est().desechado() || _borrandoBusqueda)
             return;
         // The keys of a scanner's burst (the reader's burst holds more than this key) would each redraw the
@@ -723,7 +724,7 @@ QWidget* PantallaTarvo::_catalogo() {
     if (!_rejillaTrasRafaga.isSingleShot()) {  // once, though the column is built again at every size step
         _rejillaTrasRafaga.setSingleShot(true);
         _rejillaTrasRafaga.setInterval(80);  // longer than the reader's 50 ms between the keys of one burst
-        connect(&_rejillaTrasRafaga, &QTimer::timeout, this, [this] {
+        errores::conectar(&_rejillaTrasRafaga, &QTimer::timeout, this, [this] {
             if (_construyendo || !_contenido || _est().desechado())
                 return;
             errores::proteger([this] { _refrescarCatalogo(); }, false);
@@ -742,13 +743,8 @@ QWidget* PantallaTarvo::_catalogo() {
     capa->addSpacing(px(14 * _k));
 
     _resultados = new QStackedWidget(col);
-    _scrollRejilla = new QScrollArea;
+    _scrollRejilla = area_desplazable::vertical();
     _scrollRejilla->setObjectName(QStringLiteral("desplazaRejilla"));
-    _scrollRejilla->setFrameShape(QFrame::NoFrame);
-    _scrollRejilla->setWidgetResizable(true);
-    _scrollRejilla->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scrollRejilla->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    _scrollRejilla->viewport()->setAutoFillBackground(false);
     _rejilla = new QWidget;
     _rejilla->setObjectName(QStringLiteral("rejilla"));
     _rejilla->setAutoFillBackground(false);

@@ -10,6 +10,7 @@
 #include "pos.h"
 #include "tema.h"
 #include "tiempo.h"
+#include "widgets/area_desplazable.h"
 #include "widgets/boleta.h"
 #include "widgets/comunes.h"
 #include "widgets/estilo_texto.h"
@@ -28,23 +29,11 @@
 #include <QVariantAnimation>
 
 namespace {
-// A scroll area without frame, sideways bar or background of its own, for content that can grow taller than
-// its panel (many lines, or a large zoom on a small window).
-QScrollArea* areaDesplazable(QWidget* padre) {
-    auto* a = new QScrollArea(padre);
-    a->setFrameShape(QFrame::NoFrame);
-    a->setWidgetResizable(true);
-    a->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    a->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    a->viewport()->setAutoFillBackground(false);
-    return a;
-}
-
 // A view filled by one such area (which never takes the focus): the view scrolls when its panel is shorter.
 QScrollArea* llenarConDesplazable(QWidget* vista) {
     auto* exterior = new QVBoxLayout(vista);
     exterior->setContentsMargins(0, 0, 0, 0);
-    auto* a = areaDesplazable(vista);
+    auto* a = area_desplazable::vertical(vista);
     a->setFocusPolicy(Qt::NoFocus);
     exterior->addWidget(a);
     return a;
@@ -60,10 +49,6 @@ void vaciarCobro(QLayout* capa) {
             vaciarCobro(l);
         delete i;
     }
-}
-
-QString productosTexto(qsizetype n) {
-    return QString::number(n) + (n == 1 ? QStringLiteral(" producto") : QStringLiteral(" productos"));
 }
 
 // The question asked before the payment when the sale has no customer. Closes with 1 for "persona natural",
@@ -140,7 +125,7 @@ public:
         estiloTexto(n, 14 * k, 700);
         cabeza->addWidget(n, 1);
         col->addLayout(cabeza);
-        auto* desplaza = areaDesplazable(this);
+        auto* desplaza = area_desplazable::vertical(this);
         auto* lineas = new QWidget;
         lineas->setAutoFillBackground(false);
         auto* colL = new QVBoxLayout(lineas);
@@ -666,10 +651,9 @@ QWidget* PantallaTarvo::_vistaLista() {
     auto* titulo = _texto(QStringLiteral("Venta registrada"), 24, 700, colores::texto, contenido);
     titulo->setAlignment(Qt::AlignCenter);
     col->addWidget(titulo);
-    const qint64 momento = v.confirmadaMs.value_or(v.creadaMs);
     auto* datos = _texto(QStringLiteral("Folio ") + (v.folio ? QString::number(*v.folio) : QString()) +
                              QStringLiteral(" · ") + (v.medio ? v.medio->etiqueta() : QString()) + QStringLiteral(" · ") +
-                             HoraChile::hora(momento),
+                             HoraChile::hora(v.momento()),
                          15, 400, colores::secundario, contenido);
     datos->setObjectName(QStringLiteral("datosVenta"));
     datos->setAlignment(Qt::AlignCenter);

@@ -10,6 +10,7 @@
 #include "pos.h"
 #include "tema.h"
 #include "tiempo.h"
+#include "widgets/area_desplazable.h"
 #include "widgets/comunes.h"
 #include "widgets/estilo_texto.h"
 #include "widgets/icono_producto.h"
@@ -46,10 +47,6 @@ std::optional<QString> desbordeConCantidad(const Carrito& carrito, const QString
         return e.mensaje();
     }
     return std::nullopt;
-}
-
-QString productosTextoVenta(qsizetype n) {
-    return QString::number(n) + (n == 1 ? QStringLiteral(" producto") : QStringLiteral(" productos"));
 }
 
 void vaciarCapa(QLayout* capa) {
@@ -192,13 +189,8 @@ QWidget* PantallaTarvo::_vistaVenta() {
 
     // Lines, or the empty sale.
     _areaLineas = new QStackedWidget(vista);
-    auto* desplaza = new QScrollArea;
+    auto* desplaza = area_desplazable::vertical();
     desplaza->setObjectName(QStringLiteral("desplazaLineas"));
-    desplaza->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    desplaza->viewport()->setAutoFillBackground(false);
-    desplaza->setFrameShape(QFrame::NoFrame);
-    desplaza->setWidgetResizable(true);
-    desplaza->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _columnaLineas = new QWidget;
     _columnaLineas->setObjectName(QStringLiteral("lineas"));
     _capaLineas = new QVBoxLayout(_columnaLineas);
@@ -263,7 +255,7 @@ void PantallaTarvo::_refrescarVenta() {
     _refrescarCliente();
     _refrescarLineas();
     const bool hay = !carrito.vacio();
-    _textoTotal->setText(hay ? QStringLiteral("Total · ") + productosTextoVenta(carrito.lineas.size()) : QStringLiteral("Total"));
+    _textoTotal->setText(hay ? QStringLiteral("Total · ") + productosTexto(carrito.lineas.size()) : QStringLiteral("Total"));
     _montoTotal->ponerMonto(carrito.total());
     _botonCobrar->setEnabled(hay);
     _botonPendiente->setEnabled(hay);
@@ -601,12 +593,7 @@ void PantallaTarvo::_aplicarCantidad(const QString& productoId) {
 // -------------------------------------------------------------------------------------------- empty sale
 QWidget* PantallaTarvo::_ventaVacia() {
     const double k = _k;
-    auto* desplaza = new QScrollArea;
-    desplaza->setFrameShape(QFrame::NoFrame);
-    desplaza->setWidgetResizable(true);
-    desplaza->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    desplaza->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    desplaza->viewport()->setAutoFillBackground(false);
+    auto* desplaza = area_desplazable::vertical();
     auto* contenido = new QWidget;
     auto* col = new QVBoxLayout(contenido);
     col->setContentsMargins(px(20 * k), px(24 * k), px(20 * k), px(16 * k));
@@ -828,7 +815,7 @@ public:
             guardada->setObjectName(QStringLiteral("guardadaPendiente"));
             estiloTexto(guardada, 14, 600, colores::texto);
             col->addWidget(guardada);
-            auto* detalle = comunes::textoAcotado(productosTextoVenta(v.lineas.size()) + QStringLiteral(": ") +
+            auto* detalle = comunes::textoAcotado(productosTexto(v.lineas.size()) + QStringLiteral(": ") +
                                                       nombres.join(QStringLiteral(", ")) +
                                                       (v.lineas.size() > 3 ? QStringLiteral("…") : QString()),
                                                   1, fila);

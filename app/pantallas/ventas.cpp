@@ -12,6 +12,7 @@
 #include "pos.h"
 #include "tema.h"
 #include "tiempo.h"
+#include "widgets/area_desplazable.h"
 #include "widgets/boleta.h"
 #include "widgets/comunes.h"
 #include "widgets/estilo_texto.h"
@@ -91,8 +92,6 @@ Columnas columnas(double ancho, const MuestraVentas& muestra) {
     }
     return {r[0], r[1], r[2], r[3], std::max(cliente, ancho - 2.0 * px(12) - fijas), r[4]};
 }
-
-qint64 momento(const Venta& v) { return v.confirmadaMs.value_or(v.creadaMs); }
 
 QPushButton* botonContornoVentas(const QString& texto, Icono icono, QWidget* padre) {
     auto* b = new QPushButton(texto, padre);
@@ -298,8 +297,8 @@ void FilaVenta::paintEvent(QPaintEvent*) {
     };
     const Columnas c = columnas(width(), _muestra);
     celda(c.folio, QString::number(_venta.folio.value_or(0)), QFont::DemiBold, colores::texto);
-    celda(c.fecha, HoraChile::fecha(momento(_venta)), QFont::Normal, colores::texto);
-    celda(c.hora, HoraChile::hora(momento(_venta)), QFont::Normal, colores::texto);
+    celda(c.fecha, HoraChile::fecha(_venta.momento()), QFont::Normal, colores::texto);
+    celda(c.hora, HoraChile::hora(_venta.momento()), QFont::Normal, colores::texto);
     celda(c.pago, _venta.medio ? _venta.medio->etiqueta() : QString(), QFont::Normal, colores::texto);
     if (_venta.clienteNombre && !_venta.clienteNombre->isEmpty())
         celda(c.cliente, *_venta.clienteNombre, QFont::Normal, colores::texto);
@@ -318,7 +317,7 @@ Detalle::Detalle(EstadoApp& estado, const Venta& venta, bool puedeEliminar, std:
     folio->setObjectName(QStringLiteral("folioDetalle"));
     folio->setProperty("estilo", "titulo");
     col->addWidget(folio);
-    QString sub = HoraChile::fechaHora(momento(venta));
+    QString sub = HoraChile::fechaHora(venta.momento());
     if (venta.usuarioNombre && !venta.usuarioNombre->isEmpty())
         sub += QStringLiteral(" · ") + *venta.usuarioNombre;
     auto* cuando = new QLabel(sub, this);
@@ -391,7 +390,7 @@ Detalle::Detalle(EstadoApp& estado, const Venta& venta, bool puedeEliminar, std:
         _eliminar->setStyleSheet(QStringLiteral("color: %1;").arg(colores::peligro.name()));
         _eliminar->setIcon(iconos::qicon(iconos::papelero, px(20), colores::peligro));
         _eliminar->setIconSize(QSize(px(20), px(20)));
-        connect(_eliminar, &QPushButton::clicked, this, [eliminar] { eliminar(); });
+        errores::conectar(_eliminar, &QPushButton::clicked, this, [eliminar] { eliminar(); });
         col->addWidget(_eliminar, 0, Qt::AlignLeft);
     }
     col->addStretch(1);
@@ -448,7 +447,7 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     for (const MedioPago m : {MedioPago(MedioPago::efectivo), MedioPago(MedioPago::tarjeta),
                               MedioPago(MedioPago::transferencia)})
         _medio->addItem(m.etiqueta(), static_cast<int>(m));
-    connect(_medio, &QComboBox::currentIndexChanged, this, [this](int i) {
+    errores::conectar(_medio, &QComboBox::currentIndexChanged, this, [this](int i) {
         const int v = _medio->itemData(i).toInt();
         _medioElegido = v < 0 ? std::nullopt : std::optional<MedioPago>(static_cast<MedioPago::Valor>(v));
         refrescar();
@@ -471,7 +470,7 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     _borrarFolio->setToolTip(QStringLiteral("Borrar folio"));
     _borrarFolio->setText(QStringLiteral("Borrar folio"));
     connect(_borrarFolio, &QAction::triggered, _folio, &QLineEdit::clear);
-    connect(_folio, &QLineEdit::textChanged, this, [this] { refrescar(); });
+    errores::conectar(_folio, &QLineEdit::textChanged, this, [this] { refrescar(); });
     flujo->addWidget(_folio);
 
     auto* bloqueCliente = new QWidget(filtros);
@@ -489,7 +488,7 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     _borrarCliente->setToolTip(QStringLiteral("Borrar cliente"));
     _borrarCliente->setText(QStringLiteral("Borrar cliente"));
     connect(_borrarCliente, &QAction::triggered, _cliente, &QLineEdit::clear);
-    connect(_cliente, &QLineEdit::textChanged, this, [this] { refrescar(); });
+    errores::conectar(_cliente, &QLineEdit::textChanged, this, [this] { refrescar(); });
     cc->addWidget(_cliente);
     _pistaCliente = new QLabel(QStringLiteral("Todas sus compras, sin importar la fecha"), bloqueCliente);
     _pistaCliente->setObjectName(QStringLiteral("pistaCliente"));
@@ -501,7 +500,7 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     _hoy->setObjectName(QStringLiteral("botonHoy"));
     _hoy->setProperty("tipo", "texto");
     _hoy->setFocusPolicy(Qt::TabFocus);
-    connect(_hoy, &QPushButton::clicked, this, [this] {
+    errores::conectar(_hoy, &QPushButton::clicked, this, [this] {
         _desde = _hasta = HoraChile::hoy();
         _medioElegido.reset();
         {
@@ -566,13 +565,8 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     auto* detalle = new QWidget;
     _cajaDetalle = new QVBoxLayout(detalle);
     _cajaDetalle->setContentsMargins(0, 0, 0, 0);
-    auto* desplazable = new QScrollArea;
+    auto* desplazable = area_desplazable::vertical();
     desplazable->setObjectName(QStringLiteral("desplazableDetalle"));
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    desplazable->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    desplazable->viewport()->setAutoFillBackground(false);
     desplazable->setWidget(detalle);
     // The scroll area fills its widget's background by default; the card's white shows through instead.
     detalle->setAutoFillBackground(false);

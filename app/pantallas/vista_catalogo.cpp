@@ -41,14 +41,6 @@ constexpr Icono kPapeleraCatalogo{0xe92e, "delete_outline"};
 
 const QColor kReglaFilaCatalogo{0xFFE6E9EDu};
 
-// The price as typed in a field: the amount without its leading "$".
-QString precioEditableCatalogo(qint64 pesos) {
-    QString t = dinero::formatearPesos(pesos);
-    if (t.startsWith(QLatin1Char('$')))
-        t.remove(0, 1);
-    return t;
-}
-
 QString nCatalogo(qsizetype v) { return QString::number(v); }
 
 QToolButton* botonIcono(Icono icono, QColor color, const QString& ayuda, const QString& nombre) {
@@ -58,7 +50,7 @@ QToolButton* botonIcono(Icono icono, QColor color, const QString& ayuda, const Q
 }
 }  // namespace
 
-Eleccion::Eleccion(ItemCatalogo i) : item(std::move(i)), precio(precioEditableCatalogo(item.precio)) {}
+Eleccion::Eleccion(ItemCatalogo i) : item(std::move(i)), precio(dinero::precioEditable(item.precio)) {}
 
 // ----------------------------------------------------------------------------------------------- FilaCatalogo
 FilaCatalogo::FilaCatalogo(ItemCatalogo item, bool yaLoTiene, std::function<bool(const QString&)> marcado,
@@ -79,11 +71,11 @@ FilaCatalogo::FilaCatalogo(ItemCatalogo item, bool yaLoTiene, std::function<bool
     _eliminar = botonIcono(kPapeleraCatalogo, colores::peligro, QStringLiteral("Eliminar del catálogo"), QStringLiteral("eliminar"));
     _eliminar->setParent(this);
     const ItemCatalogo copia = _item;
-    connect(_modificar, &QToolButton::clicked, this, [alModificar, copia] {
+    errores::conectar(_modificar, &QToolButton::clicked, this, [alModificar, copia] {
         if (alModificar)
             alModificar(copia);
     });
-    connect(_eliminar, &QToolButton::clicked, this, [alEliminar, copia] {
+    errores::conectar(_eliminar, &QToolButton::clicked, this, [alEliminar, copia] {
         if (alEliminar)
             alEliminar(copia);
     });
@@ -224,7 +216,7 @@ FilaElegida::FilaElegida(Eleccion& eleccion, std::function<void()> alQuitar, QWi
     nombre->setToolTip(item.nombre);
     arriba->addWidget(nombre, 1);
     _quitar = botonIcono(kCerrarCatalogo, colores::secundario, QStringLiteral("Quitar ") + item.nombre, QStringLiteral("quitar"));
-    connect(_quitar, &QToolButton::clicked, this, [alQuitar] {
+    errores::conectar(_quitar, &QToolButton::clicked, this, [alQuitar] {
         if (alQuitar)
             alQuitar();
     });
@@ -346,7 +338,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     _borrarBusqueda->setObjectName(QStringLiteral("borrarBusqueda"));
     _borrarBusqueda->setVisible(false);
     connect(_borrarBusqueda, &QAction::triggered, this, [this] { _busqueda->clear(); });
-    connect(_busqueda, &QLineEdit::textChanged, this, [this] { refrescar(); });
+    errores::conectar(_busqueda, &QLineEdit::textChanged, this, [this] { refrescar(); });
     alAjustar(_busqueda, [this] { _busqueda->setFixedWidth(px(360)); });
     fila->addWidget(_busqueda);
     auto* cajaCombo = new QWidget;
@@ -356,7 +348,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     _combo = new QComboBox;
     _combo->setObjectName(QStringLiteral("categoriaCatalogo"));
     _combo->setAccessibleName(QStringLiteral("Categoría"));
-    connect(_combo, &QComboBox::activated, this, [this](int i) {
+    errores::conectar(_combo, &QComboBox::activated, this, [this](int i) {
         _filtroCategoria = i <= 0 ? std::nullopt : std::optional<QString>(_combo->itemData(i).toString());
         refrescar();
     });
@@ -375,7 +367,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
         _marcar->setIcon(iconos::qicon(kDobleCheck, px(20), colores::foco));
         _marcar->setIconSize(QSize(px(20), px(20)));
     });
-    connect(_marcar, &QPushButton::clicked, this, [this] { _marcarVisibles(_visibles); });
+    errores::conectar(_marcar, &QPushButton::clicked, this, [this] { _marcarVisibles(_visibles); });
     fila->addWidget(_marcar);
     columna->addWidget(filtros);
 
@@ -402,7 +394,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     _quitarTodosBoton->setObjectName(QStringLiteral("quitarTodos"));
     _quitarTodosBoton->setProperty("tipo", QStringLiteral("texto"));
     _quitarTodosBoton->setFocusPolicy(Qt::TabFocus);
-    connect(_quitarTodosBoton, &QPushButton::clicked, this, [this] { _quitarTodos(); });
+    errores::conectar(_quitarTodosBoton, &QPushButton::clicked, this, [this] { _quitarTodos(); });
     cabecera->addWidget(_quitarTodosBoton);
     ce->addLayout(cabecera);
     auto* divisor = new QFrame;

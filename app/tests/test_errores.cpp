@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -108,6 +109,43 @@ TEST(Errores, FallaEnUnBotonSeAnotaYSeMuestra) {
     auto* etiqueta = parte->findChild<QLabel*>("textoParteConError");
     ASSERT_NE(etiqueta, nullptr);
     EXPECT_EQ(etiqueta->text(), "Esta parte no se pudo mostrar. Cambia de sección o vuelve a abrir la tarvo.");
+    errores::mensajero = nullptr;
+    arranque_nativo::fijarCarpetaDatos(QString());
+}
+
+// A handler connected with conectar stops what it throws at its own edge, the way proteger does, even when the
+// signal is emitted by code and no event handler is there to catch it: the failure is logged, and explained only
+// when it came from the user's action. The handler gets the signal's values it asks for.
+TEST(Errores, FallaEnUnaSenalConectadaSeAtajaEnElBorde) {
+    QTemporaryDir dir;
+    arranque_nativo::fijarCarpetaDatos(dir.path());
+    QWidget area;
+    QStringList mostrados;
+    errores::mensajero = &area;
+    errores::mostrarEnArea = [&](QWidget*, const QString& t, bool) { mostrados << t; };
+    QLineEdit campo;
+    QString recibido;
+    errores::conectar(&campo, &QLineEdit::textChanged, &campo, [&](const QString& t) {
+        recibido = t;
+        throw ErrorSqlite(13, "disk full");
+    });
+    int sinValores = 0;
+    errores::conectar(&campo, &QLineEdit::textChanged, &campo, [&] { ++sinValores; });
+    errores::conectar(
+        &campo, &QLineEdit::editingFinished, &campo, [] { throw std::runtime_error("de un reloj"); }, false);
+
+    EXPECT_NO_THROW(campo.setText("pan"));
+    EXPECT_EQ(recibido, "pan");
+    EXPECT_EQ(sinValores, 1);  // the handler after the one that threw still runs
+    EXPECT_EQ(mostrados, QStringList{"No queda espacio en el disco del computador. Borra archivos que no uses."});
+    EXPECT_NO_THROW(emit campo.editingFinished());
+    EXPECT_EQ(mostrados.size(), 1);  // not from an action: logged only
+
+    QFile registro(dir.filePath("errores.txt"));
+    ASSERT_TRUE(registro.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(registro.readAll());
+    EXPECT_TRUE(texto.contains("disk full")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("de un reloj")) << texto.toStdString();
     errores::mensajero = nullptr;
     arranque_nativo::fijarCarpetaDatos(QString());
 }

@@ -134,7 +134,7 @@ void CampoCategoria::ponerError(std::optional<QString> error) {
     campo_texto::marcarError(_desplegable, error.has_value());
 }
 
-QString CampoCategoria::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
+QString CampoCategoria::error() const { return campo_texto::errorMostrado(_error, this); }
 QString CampoCategoria::ayuda() const { return _ayuda->isVisibleTo(this) ? _ayuda->text() : QString(); }
 
 QCoro::Task<void> CampoCategoria::_elegir(int i) {

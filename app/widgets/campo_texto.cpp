@@ -3,6 +3,7 @@
 #include "escala.h"
 #include "letras.h"
 #include "tema.h"
+#include "widgets/area_desplazable.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -144,7 +145,7 @@ void CampoTexto::ponerLineasError(int lineas) {
 }
 
 QString CampoTexto::ayuda() const { return _ayuda->isVisibleTo(this) ? _ayuda->text() : QString(); }
-QString CampoTexto::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
+QString CampoTexto::error() const { return campo_texto::errorMostrado(_error, this); }
 
 namespace {
 // Entries keep their own colour and weight (the style sheet would paint every entry in the text colour).
@@ -270,6 +271,16 @@ void marcarError(QWidget* campo, bool error) {
     campo->style()->unpolish(campo);
     campo->style()->polish(campo);
 }
+
+QLabel* etiquetaCampo(const QString& texto, QWidget* padre) {
+    auto* l = new QLabel(texto, padre);
+    l->setProperty("estilo", "etiquetaCampo");
+    return l;
+}
+
+QString errorMostrado(const QLabel* linea, const QWidget* campo) {
+    return linea->isVisibleTo(campo) ? linea->text() : QString();
+}
 }  // namespace campo_texto
 
 namespace {
@@ -336,12 +347,11 @@ QScrollArea* desplazable(QWidget* contenido) {
 
 QScrollArea* listaAjustada(QWidget* contenido) {
     auto* s = new ListaAjustada;
-    s->setFrameShape(QFrame::NoFrame);
     s->setWidgetResizable(true);
     s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     s->setWidget(contenido);
     contenido->installEventFilter(s);
-    s->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    area_desplazable::transparente(s);
     contenido->setAutoFillBackground(false);
     return s;
 }

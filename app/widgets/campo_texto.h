@@ -51,6 +51,10 @@ namespace campo_texto {
 // Closed, it never changes by the wheel: the form around it scrolls (see VigiaEntrada).
 QComboBox* nuevoDesplegable(QWidget* padre);
 void marcarError(QWidget* campo, bool error);
+// The label over a form's field.
+QLabel* etiquetaCampo(const QString& texto, QWidget* padre);
+// What a field's error line says while it is shown under the field, and nothing while it is hidden.
+QString errorMostrado(const QLabel* linea, const QWidget* campo);
 }  // namespace campo_texto
 
 class QScrollArea;

@@ -3,6 +3,7 @@
 #include "errores.h"
 #include "escala.h"
 #include "tema.h"
+#include "widgets/area_desplazable.h"
 #include "widgets/lector.h"
 
 #include <QApplication>
@@ -461,13 +462,7 @@ QHBoxLayout* centrado(QWidget* w) {
 EstadoVacio::EstadoVacio(Icono icono, const QString& titulo, std::optional<QString> detalle, QWidget* accion,
                          QWidget* padre)
     : QWidget(padre) {
-    auto* exterior = new QVBoxLayout(this);
-    exterior->setContentsMargins(0, 0, 0, 0);
-    auto* desplazable = new QScrollArea(this);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    desplazable->viewport()->setAutoFillBackground(false);
+    auto* desplazable = area_desplazable::llenando(this);
     auto* contenido = new QWidget;
     contenido->setAutoFillBackground(false);
     auto* col = new QVBoxLayout(contenido);
@@ -503,7 +498,6 @@ EstadoVacio::EstadoVacio(Icono icono, const QString& titulo, std::optional<QStri
     col->addStretch();
     desplazable->setWidget(contenido);
     contenido->setAutoFillBackground(false);  // setWidget turns it on
-    exterior->addWidget(desplazable);
     _detalle = d;
     _desplazable = desplazable;
     alAjustar(this, [this, col, e1, e2, e3, d] {

@@ -7,6 +7,7 @@
 #include "modelos.h"
 #include "tema.h"
 #include "tiempo.h"
+#include "widgets/campo_texto.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
@@ -32,12 +33,6 @@ void animarCampos(QVariantAnimation& a, QVariant desde, QVariant hasta, int ms) 
         return;
     }
     a.start();
-}
-
-QLabel* etiquetaCampo(const QString& texto, QWidget* padre) {
-    auto* l = new QLabel(texto, padre);
-    l->setProperty("estilo", "etiquetaCampo");
-    return l;
 }
 
 // A wrapping text of at most a few lines: what does not fit ends the last line with an ellipsis, rather than
@@ -183,7 +178,7 @@ QValidator::State FormatoMiles::validate(QString& texto, int& posicion) const {
 CampoPesos::CampoPesos(const QString& etiqueta, bool grande, QWidget* padre) : QWidget(padre) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    _etiqueta = etiquetaCampo(etiqueta, this);
+    _etiqueta = campo_texto::etiquetaCampo(etiqueta, this);
     auto* entrada = new EntradaPesos(grande, this);
     _entrada = entrada;
     _entrada->setValidator(new FormatoMiles(_entrada));
@@ -225,13 +220,13 @@ void CampoPesos::ponerError(std::optional<QString> error) {
     _entrada->style()->polish(_entrada);
 }
 
-QString CampoPesos::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
+QString CampoPesos::error() const { return campo_texto::errorMostrado(_error, this); }
 
 // ------------------------------------------------------------------------------------------------ CampoPin
 CampoPin::CampoPin(const QString& etiqueta, bool autofocus, QWidget* padre) : QWidget(padre), _autofocus(autofocus) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(etiquetaCampo(etiqueta, this));
+    col->addWidget(campo_texto::etiquetaCampo(etiqueta, this));
     _entrada = new QLineEdit(this);
     _entrada->setObjectName(QStringLiteral("entradaPin"));
     _entrada->setMaxLength(6);
@@ -261,7 +256,7 @@ void CampoPin::ponerError(std::optional<QString> error) {
     _entrada->style()->polish(_entrada);
 }
 
-QString CampoPin::error() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
+QString CampoPin::error() const { return campo_texto::errorMostrado(_error, this); }
 
 void CampoPin::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);

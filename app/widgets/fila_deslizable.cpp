@@ -2,6 +2,7 @@
 
 #include "escala.h"
 #include "tema.h"
+#include "widgets/area_desplazable.h"
 #include "widgets/iconos.h"
 
 #include <QApplication>
@@ -37,13 +38,11 @@ FilaDeslizable::FilaDeslizable(const QList<QWidget*>& hijos, bool ruedaHorizonta
     _atras = flecha(QStringLiteral("Ver anteriores"), QStringLiteral("verAnteriores"));
     _adelante = flecha(QStringLiteral("Ver más"), QStringLiteral("verMas"));
     _area = new QScrollArea(this);
-    _area->setFrameShape(QFrame::NoFrame);
     _area->setWidgetResizable(false);
     _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _area->setProperty("desplazaLados", true);  // slides sideways by its arrows and the wheel, without a bar
     _area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    _area->viewport()->setAutoFillBackground(false);
+    area_desplazable::transparente(_area);
     _contenido = new QWidget;
     _contenido->setObjectName(QStringLiteral("contenidoFila"));
     _contenido->setAutoFillBackground(false);

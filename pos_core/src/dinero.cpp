@@ -32,6 +32,13 @@ QString formatearPesos(qint64 pesos) {
     return pesos < 0 ? QLatin1Char('-') + cuerpo : cuerpo;
 }
 
+QString precioEditable(qint64 pesos) {
+    QString t = formatearPesos(pesos);
+    if (t.startsWith(QLatin1Char('$')))
+        t.remove(0, 1);
+    return t;
+}
+
 QString formatearCantidad(qint64 milesimas) {
     const quint64 a = magnitud(milesimas);
     QString t = agrupar(a / 1000);

@@ -10,6 +10,8 @@ struct Unidad;
 namespace dinero {
 // $12.345; negatives as -$2.345.
 QString formatearPesos(qint64 pesos);
+// A price as typed in a field: formatearPesos without its leading "$" (12.345).
+QString precioEditable(qint64 pesos);
 // Thousandths as units: 1500 -> 1,5; 2345678 -> 2.345,678.
 QString formatearCantidad(qint64 milesimas);
 // formatearCantidad + " " + the unit's abbreviation.

@@ -200,7 +200,15 @@ struct Venta {
     std::optional<qint64> vuelto;
     std::optional<QString> clienteId;
     std::optional<QString> clienteNombre;
+
+    // When the sale happened: its confirmation, or its creation while it is not confirmed.
+    qint64 momento() const { return confirmadaMs.value_or(creadaMs); }
 };
+
+// "1 producto", "3 productos": how many lines a sale or a cart holds.
+inline QString productosTexto(qsizetype n) {
+    return QString::number(n) + (n == 1 ? QStringLiteral(" producto") : QStringLiteral(" productos"));
+}
 
 struct ResumenTurno {
     qint64 fondoInicial = 0;

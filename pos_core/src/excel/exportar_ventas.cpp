@@ -11,7 +11,6 @@ using namespace comun;
 
 QByteArray exportarVentas(const QList<Venta>& ventas, RepoVentas& repo, const QList<Venta>& pendientes,
                           const QString& pie) {
-    auto momento = [](const Venta& v) { return v.confirmadaMs.value_or(v.creadaMs); };
     Libro libro = libroCon(QStringLiteral("Ventas"));
     {
         auto& h = libro[0];
@@ -22,8 +21,8 @@ QByteArray exportarVentas(const QList<Venta>& ventas, RepoVentas& repo, const QL
                     {10, 12, 8, 16, 12, 12, 12, 18, 28});
         qint64 suma = 0;
         for (const Venta& v : ventas) {
-            h.filas.push_back({entero(v.folio.value_or(0)), texto(HoraChile::fecha(momento(v))),
-                               texto(HoraChile::hora(momento(v))), texto(v.medio ? v.medio->etiqueta() : QString()),
+            h.filas.push_back({entero(v.folio.value_or(0)), texto(HoraChile::fecha(v.momento())),
+                               texto(HoraChile::hora(v.momento())), texto(v.medio ? v.medio->etiqueta() : QString()),
                                entero(v.total), v.recibido ? entero(*v.recibido) : Celda{},
                                v.vuelto ? entero(*v.vuelto) : Celda{}, texto(v.usuarioNombre.value_or(QString())),
                                texto(v.clienteNombre.value_or(QString()))});
@@ -46,7 +45,7 @@ QByteArray exportarVentas(const QList<Venta>& ventas, RepoVentas& repo, const QL
             if (!v)
                 continue;  // deleted since the list was read
             for (const LineaVenta& l : v->lineas) {
-                xlsx::Fila f{entero(v->folio.value_or(0)), texto(HoraChile::fecha(momento(*v))),
+                xlsx::Fila f{entero(v->folio.value_or(0)), texto(HoraChile::fecha(v->momento())),
                              texto(v->clienteNombre.value_or(QString())), texto(v->usuarioNombre.value_or(QString()))};
                 for (auto& c : celdasLinea(l))
                     f.push_back(std::move(c));

@@ -96,7 +96,7 @@ void contenido(Flujo& f, const Venta& v, const QString& datos, const QString& no
     regla(f);
     f.texto(QStringLiteral("COMPROBANTE DE VENTA"), e.negrita, Alineacion::centro);
     f.espacio(3);
-    f.fila(QStringLiteral("Folio N° ") + textoFolio(v), HoraChile::fechaHora(v.confirmadaMs.value_or(v.creadaMs)),
+    f.fila(QStringLiteral("Folio N° ") + textoFolio(v), HoraChile::fechaHora(v.momento()),
            e.negrita);
     if (texto_pdf::conTexto(v.usuarioNombre))
         f.texto(QStringLiteral("Atendió: ") + *v.usuarioNombre, e.normal);

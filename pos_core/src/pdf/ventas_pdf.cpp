@@ -21,8 +21,6 @@ constexpr Color colorPendiente = Color::hex(0xFFF4E0);
 
 const FormatoPagina a4{595.28, 841.89, 32, 32, 36, 36};
 
-qint64 momento(const Venta& v) { return v.confirmadaMs.value_or(v.creadaMs); }
-
 QString cliente(const Venta& v) { return texto_pdf::conTexto(v.clienteNombre) ? *v.clienteNombre : QStringLiteral("Sin cliente"); }
 
 QString cajero(const Venta& v) {
@@ -170,7 +168,7 @@ QByteArray armarInforme(const QList<Venta>& ventas, const QList<Venta>& pendient
         std::vector<std::pair<QString, QString>> momentos;
         momentos.reserve(size_t(ventas.size()));
         for (const Venta& v : ventas)
-            momentos.emplace_back(HoraChile::fecha(momento(v)), HoraChile::hora(momento(v)));
+            momentos.emplace_back(HoraChile::fecha(v.momento()), HoraChile::hora(v.momento()));
         std::vector<QStringList> filas;
         filas.reserve(size_t(ventas.size()) + 1);
         for (qsizetype i = 0; i < ventas.size(); ++i) {
