@@ -58,6 +58,20 @@ FALLAS = [
     ("an insert in a second literal of a call", "app/plataforma/plantada.cpp",
      'void g() { ejecutar(db, "INSERT INTO configuracion (clave, valor) VALUES (?, ?)"); }\n',
      "SQL outside the core"),
+    ("a settings key read in a screen", "app/pantallas/plantada.cpp",
+     'QString f(BaseLocal& b) { return *b.leerConfig(QStringLiteral("nombre_tienda")); }\n',
+     "the settings key nombre_tienda outside"),
+    ("the raw settings write in the core, with a key from elsewhere", "pos_core/src/db/plantada.cpp",
+     'void f(BaseLocal& b, const QString& k) { b.guardarConfig(k, std::nullopt); }\n',
+     "a setting read or written past its accessor (guardarConfig)"),
+    ("a settings key kept in a constant of the core", "pos_core/src/plantada.cpp",
+     'const QString kFolio = QStringLiteral("ultimo_folio");\n', "the settings key ultimo_folio outside"),
+    ("a settings key quoted in SQL text", "app/plataforma/plantada.cpp",
+     'const char* q = "UPDATE configuracion SET valor = NULL WHERE clave = \'supabase_sesion\'";\n',
+     "the settings key supabase_sesion outside"),
+    ("a user's settings key prefix in the state", "app/plantada.cpp",
+     'QString k(const QString& id) { return QStringLiteral("pin_cambiado_") + id; }\n',
+     "the settings key pin_cambiado_ outside"),
 ]
 
 # Texts that look like SQL to a careless eye and are not: they must not be findings.
@@ -77,6 +91,12 @@ INOCENTES = [
      "using namespace std::chrono_literals;\n"),
     ("the entry and a screen include screens", "app/pantallas/plantado_bien2.cpp",
      '#include "pantallas/tarvo.h"\n'),
+    ("a document's member named like a setting", "pos_core/src/db/plantado_bien.cpp",
+     'void f(Json& sobre) { sobre["tarvo_id"] = "x"; }\n'),
+    ("a word of the data that is also a one-word key", "pos_core/src/excel/plantado_bien.cpp",
+     'const char* columna = "rubro";\nconst char* unidad = "unidades";\n'),
+    ("a test reads the stored settings", "app/tests/apoyo_plantado_bien2.h",
+     '#pragma once\ninline auto k = [](BaseLocal& b) { return b.leerConfig("ultimo_folio"); };\n'),
 ]
 
 

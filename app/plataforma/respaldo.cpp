@@ -1,6 +1,7 @@
 #include "plataforma/respaldo.h"
 
 #include "db/abrir_nativo.h"
+#include "db/ajustes.h"
 #include "db/base_local.h"
 #include "db/esquema.h"
 #include "db/productos.h"
@@ -31,8 +32,6 @@ const QRegularExpression& patronCopia() {
         QRegularExpression::CaseInsensitiveOption);
     return r;
 }
-const char* const kClavesEquipo[] = {"supabase_url", "supabase_anon_key", "supabase_correo", "supabase_rol",
-                                     "supabase_sesion"};
 
 void borrarCandidato(const QString& candidato) {
     for (const char* s : {"", "-wal", "-shm"})
@@ -204,7 +203,7 @@ HallazgosCopia revisarCandidata(const QString& ruta, const QString& candidato) {
     // Opening migrates; the interface thread opens the file again afterwards, with nothing left to do.
     auto pos = Pos::abrir(candidato);
     HallazgosCopia r;
-    r.nombreTienda = pos->base().leerConfig(QStringLiteral("nombre_tienda")).value_or(QStringLiteral("Mi tienda"));
+    r.nombreTienda = ajustes::nombreTienda.leer(pos->base()).value_or(QStringLiteral("Mi tienda"));
     r.productos = pos->productos().contar();
     Sentencia n(pos->base().db(), "SELECT count(*) AS n FROM ventas WHERE estado = 'confirmada'");
     n.paso();
@@ -266,8 +265,8 @@ RespaldosDisco::DatosEquipo RespaldosDisco::_datosDeEsteEquipo() {
     // read) as none, which deletes the copy's own. A copy brought from elsewhere must never keep its project,
     // its account or its session: the shop's data would go to that project.
     DatosEquipo d;
-    for (const char* clave : kClavesEquipo)
-        d.ajustes[QString::fromLatin1(clave)] = std::nullopt;
+    for (const ajustes::Texto& a : ajustes::delEquipo)
+        d.ajustes[a.clave()] = std::nullopt;
     if (!QFile::exists(rutaBase)) {
         d.ultimoFolio = 0;
         return d;
@@ -277,14 +276,15 @@ RespaldosDisco::DatosEquipo RespaldosDisco::_datosDeEsteEquipo() {
     try {
         auto con = std::make_shared<Conexion>(abrir_nativo::abrirSqlite(rutaBase));
         con->ejecutar("PRAGMA busy_timeout = 5000;");
-        for (const char* clave : kClavesEquipo) {
+        for (const ajustes::Texto& a : ajustes::delEquipo) {
             Sentencia s(con, "SELECT valor FROM configuracion WHERE clave = ?");
-            s.args(QString::fromLatin1(clave));
+            s.args(a.clave());
             if (s.paso())
-                d.ajustes[QString::fromLatin1(clave)] = s.texto(0);
+                d.ajustes[a.clave()] = s.texto(0);
         }
         qint64 folio = 0;
-        Sentencia f(con, "SELECT valor FROM configuracion WHERE clave = 'ultimo_folio'");
+        Sentencia f(con, "SELECT valor FROM configuracion WHERE clave = ?");
+        f.args(ajustes::ultimoFolio.clave());
         if (f.paso()) {
             bool ok = false;
             const qint64 v = f.texto(0).toLongLong(&ok);

@@ -1,6 +1,7 @@
 #include "plataforma/respaldo_nativo.h"
 
 #include "db/abrir_nativo.h"
+#include "db/ajustes.h"
 #include "db/disco_lleno.h"
 #include "db/sqlite.h"
 #include "error_pos.h"
@@ -197,7 +198,8 @@ void copiarBase(const QString& origen, const QString& destino) {
         {
             auto con = abrir(temporal);
             con->ejecutar("PRAGMA secure_delete = ON;");
-            con->ejecutar("DELETE FROM configuracion WHERE clave = 'supabase_sesion'");
+            Sentencia sesion(con, "DELETE FROM configuracion WHERE clave = ?");
+            sesion.args(ajustes::supabaseSesion.clave()).ejecutar();
             exigirSana(con);
         }
         sincronizar(temporal);
