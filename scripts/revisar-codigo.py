@@ -48,9 +48,8 @@ PROPIOS_DEL_SISTEMA = {"_In_", "_In_opt_", "_Out_", "_Out_opt_", "_Inout_", "_In
                        "__SANITIZE_ADDRESS__", "__SANITIZE_THREAD__", "__COUNTER__"}
 # The compiler's built-in functions (__builtin_add_overflow, __builtin_trap, ...).
 PREFIJOS_DEL_SISTEMA = ("__builtin_",)
-# Sources outside the core that still hold SQL statements of their own: the sync's settings purge, and the backup's
-# checks and copy of the file. They are to move behind core functions; then their line here goes.
-SQL_PENDIENTE = {"app/sync_supabase.cpp", "app/plataforma/respaldo.cpp", "app/plataforma/respaldo_nativo.cpp"}
+# Sources outside the core that still hold SQL statements of their own, until they move behind core functions.
+SQL_PENDIENTE = set()
 # The one file that names the settings' keys, and the code that reads and writes the table for it.
 AJUSTES = "pos_core/src/db/ajustes.h"
 CONFIG_PROPIO = {AJUSTES, "pos_core/src/db/ajustes.cpp", "pos_core/src/db/base_local.h",
