@@ -45,7 +45,8 @@ PROPIOS_DEL_SISTEMA = {"_In_", "_In_opt_", "_Out_", "_Out_opt_", "_Inout_", "_In
                        "__attribute__", "__has_include", "__has_cpp_attribute", "__cxa_demangle", "__cplusplus",
                        "__GNUC__", "__clang__", "__linux__", "__APPLE__", "__FILE__", "__LINE__", "__func__",
                        "__declspec", "__stdcall", "__cdecl", "__PRETTY_FUNCTION__", "__has_feature",
-                       "__SANITIZE_ADDRESS__", "__SANITIZE_THREAD__", "__COUNTER__"}
+                       "__SANITIZE_ADDRESS__", "__SANITIZE_THREAD__", "__COUNTER__", "__lsan_disable",
+                       "__lsan_enable"}
 # The compiler's built-in functions (__builtin_add_overflow, __builtin_trap, ...).
 PREFIJOS_DEL_SISTEMA = ("__builtin_",)
 # Sources outside the core that still hold SQL statements of their own, until they move behind core functions.
