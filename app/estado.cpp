@@ -1,5 +1,6 @@
 #include "estado.h"
 
+#include "db/ajustes.h"
 #include "errores.h"
 #include "plataforma/respaldo.h"
 #include "pos.h"
@@ -47,7 +48,7 @@ void EstadoApp::ponerCarrito(Carrito c) {
 }
 
 QString EstadoApp::nombreTienda() {
-    return _pos->base().leerConfig(QStringLiteral("nombre_tienda")).value_or(QStringLiteral("Mi tienda"));
+    return ajustes::nombreTienda.leer(_pos->base()).value_or(QStringLiteral("Mi tienda"));
 }
 
 std::optional<QString> EstadoApp::iconoTiendaId() { return _pos->iconoTienda(); }
@@ -120,7 +121,7 @@ void EstadoApp::previsualizarPaleta(const std::optional<QString>& paletaId) {
 }
 
 bool EstadoApp::tarvoNueva() {
-    return _pos->estaVacia() && !_pos->base().leerConfig(QStringLiteral("pin_demo_cambiado")).has_value() &&
+    return _pos->estaVacia() && !ajustes::pinDemoCambiado.puesta(_pos->base()) &&
            _pos->usuarios().pinesDemoSinCambiar();
 }
 

@@ -1,5 +1,6 @@
 #include "sync_supabase.h"
 
+#include "db/ajustes.h"
 #include "tiempo.h"
 
 #include <QCoreApplication>
@@ -323,14 +324,14 @@ std::optional<QString> noVacio(std::optional<QString> v) {
 }
 }  // namespace
 
-std::optional<QString> DestinoSupabase::url() { return noVacio(_base.leerConfig(QStringLiteral("supabase_url"))); }
+std::optional<QString> DestinoSupabase::url() { return noVacio(ajustes::supabaseUrl.leer(_base)); }
 std::optional<QString> DestinoSupabase::claveAnon() {
-    return noVacio(_base.leerConfig(QStringLiteral("supabase_anon_key")));
+    return noVacio(ajustes::supabaseAnonKey.leer(_base));
 }
 std::optional<QString> DestinoSupabase::correoSesion() {
-    return noVacio(_base.leerConfig(QStringLiteral("supabase_correo")));
+    return noVacio(ajustes::supabaseCorreo.leer(_base));
 }
-std::optional<QString> DestinoSupabase::rolRemoto() { return _base.leerConfig(QStringLiteral("supabase_rol")); }
+std::optional<QString> DestinoSupabase::rolRemoto() { return ajustes::supabaseRol.leer(_base); }
 
 bool DestinoSupabase::configurado() { return url() && claveAnon() && correoSesion(); }
 
@@ -611,11 +612,11 @@ QCoro::Task<QString> DestinoSupabase::conectar(QString url, QString clave, QStri
         if (!*vivo)
             throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
         _base.transaccion([&] {
-            _base.guardarConfig(QStringLiteral("supabase_url"), url);
-            _base.guardarConfig(QStringLiteral("supabase_anon_key"), clave);
-            _base.guardarConfig(QStringLiteral("supabase_correo"), correo);
-            _base.guardarConfig(QStringLiteral("supabase_rol"), rol);
-            _base.guardarConfig(QStringLiteral("supabase_sesion"), std::nullopt);  // never a token in the file
+            ajustes::supabaseUrl.guardar(_base, url);
+            ajustes::supabaseAnonKey.guardar(_base, clave);
+            ajustes::supabaseCorreo.guardar(_base, correo);
+            ajustes::supabaseRol.guardar(_base, rol);
+            ajustes::supabaseSesion.guardar(_base, std::nullopt);  // never a token in the file
         });
     } catch (...) {
         falla = _traducir(std::current_exception());
@@ -688,10 +689,8 @@ QCoro::Task<void> DestinoSupabase::desconectar() {
     }
     if (!*vivo)
         co_return;
-    for (const char* k2 : {"supabase_sesion", "supabase_correo", "supabase_rol"}) {
-        Sentencia s(_base.db(), "DELETE FROM configuracion WHERE clave = ?");
-        s.args(QString::fromLatin1(k2)).ejecutar();
-    }
+    for (const ajustes::Texto& a : {ajustes::supabaseSesion, ajustes::supabaseCorreo, ajustes::supabaseRol})
+        a.guardar(_base, std::nullopt);
 }
 
 QCoro::Task<std::vector<Json>> DestinoSupabase::_todas(QString tabla, QString columnas, QString orden) {

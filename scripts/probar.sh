@@ -12,6 +12,10 @@ fi
 bash scripts/instalar-paquetes.sh
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$(nproc)"
+# Every source of the program compiled on its own, without the precompiled header or the batches that could
+# supply an include it lacks (no sanitizers and no optimisation: only whether it compiles).
+cmake --preset solo >/dev/null
+cmake --build --preset solo -j "$(nproc)"
 rm -rf build/debug/fiabilidad
 estado=0
 # Twice as many tests as cores: many of them spend much of their time waiting for a child process, the cloud

@@ -73,6 +73,20 @@ FALLAS = [
      "    connect(_boton, &QPushButton::clicked, this, [this] {\n"
      "        errores::proteger([this] { _estado.huboCambios(); });\n        _estado.huboCambios();\n    });\n}\n",
      "a connect whose lambda reaches the state or the database"),
+    ("a settings key read in a screen", "app/pantallas/plantada.cpp",
+     'QString f(BaseLocal& b) { return *b.leerConfig(QStringLiteral("nombre_tienda")); }\n',
+     "the settings key nombre_tienda outside"),
+    ("the raw settings write in the core, with a key from elsewhere", "pos_core/src/db/plantada.cpp",
+     'void f(BaseLocal& b, const QString& k) { b.guardarConfig(k, std::nullopt); }\n',
+     "a setting read or written past its accessor (guardarConfig)"),
+    ("a settings key kept in a constant of the core", "pos_core/src/plantada.cpp",
+     'const QString kFolio = QStringLiteral("ultimo_folio");\n', "the settings key ultimo_folio outside"),
+    ("a settings key quoted in SQL text", "app/plataforma/plantada.cpp",
+     'const char* q = "UPDATE configuracion SET valor = NULL WHERE clave = \'supabase_sesion\'";\n',
+     "the settings key supabase_sesion outside"),
+    ("a user's settings key prefix in the state", "app/plantada.cpp",
+     'QString k(const QString& id) { return QStringLiteral("pin_cambiado_") + id; }\n',
+     "the settings key pin_cambiado_ outside"),
 ]
 
 # Texts that look like SQL to a careless eye and are not: they must not be findings.
@@ -99,6 +113,12 @@ INOCENTES = [
      "    errores::conectar(_a, &QPushButton::clicked, this, [this] { consultar(); });\n"
      "    connect(_c, &QPushButton::clicked, this, [this] { errores::proteger([this] { consultar(); }); });\n"
      "    connect(_d, &QPushButton::clicked, this, [this] { errores::lanzar(_guardar(_estado)); });\n}\n"),
+    ("a document's member named like a setting", "pos_core/src/db/plantado_bien.cpp",
+     'void f(Json& sobre) { sobre["tarvo_id"] = "x"; }\n'),
+    ("a word of the data that is also a one-word key", "pos_core/src/excel/plantado_bien.cpp",
+     'const char* columna = "rubro";\nconst char* unidad = "unidades";\n'),
+    ("a test reads the stored settings", "app/tests/apoyo_plantado_bien2.h",
+     '#pragma once\ninline auto k = [](BaseLocal& b) { return b.leerConfig("ultimo_folio"); };\n'),
 ]
 
 

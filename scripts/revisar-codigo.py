@@ -10,6 +10,10 @@
     a screen's header: the state, the platform seams and the shared widgets serve the screens, not the reverse;
   - SQL is written in the core only: no string literal of the app or the host outside their tests holds an SQL
     statement (the files of SQL_PENDIENTE excepted until their statements move behind core functions);
+  - a setting of the till's `configuracion` table is reached through its accessor in AJUSTES and nowhere else:
+    outside that file (and the tests and benchmarks, which look at the stored file itself) no code calls
+    BaseLocal's leerConfig/guardarConfig, and no string literal names a settings key (as the whole literal or
+    quoted in SQL text), save as a JSON member's name (`sobre["tarvo_id"]` is a field of a document);
   - the host (host/) knows the app only through its C entry and the plug-in interfaces: no core header
     (pos_core/) and no core include directory;
   - no C++ source file is longer than LIMITE_LINEAS lines;
@@ -44,12 +48,38 @@ PROPIOS_DEL_SISTEMA = {"_In_", "_In_opt_", "_Out_", "_Out_opt_", "_Inout_", "_In
                        "__attribute__", "__has_include", "__has_cpp_attribute", "__cxa_demangle", "__cplusplus",
                        "__GNUC__", "__clang__", "__linux__", "__APPLE__", "__FILE__", "__LINE__", "__func__",
                        "__declspec", "__stdcall", "__cdecl", "__PRETTY_FUNCTION__", "__has_feature",
-                       "__SANITIZE_ADDRESS__", "__SANITIZE_THREAD__", "__COUNTER__"}
+                       "__SANITIZE_ADDRESS__", "__SANITIZE_THREAD__", "__COUNTER__", "__lsan_disable",
+                       "__lsan_enable"}
 # The compiler's built-in functions (__builtin_add_overflow, __builtin_trap, ...).
 PREFIJOS_DEL_SISTEMA = ("__builtin_",)
-# Sources outside the core that still hold SQL statements of their own: the sync's settings purge, and the backup's
-# checks and copy of the file. They are to move behind core functions; then their line here goes.
-SQL_PENDIENTE = {"app/sync_supabase.cpp", "app/plataforma/respaldo.cpp", "app/plataforma/respaldo_nativo.cpp"}
+# Sources outside the core that still hold SQL statements of their own, until they move behind core functions.
+SQL_PENDIENTE = set()
+# The one file that names the settings' keys, and the code that reads and writes the table for it.
+AJUSTES = "pos_core/src/db/ajustes.h"
+CONFIG_PROPIO = {AJUSTES, "pos_core/src/db/ajustes.cpp", "pos_core/src/db/base_local.h",
+                 "pos_core/src/db/base_local.cpp"}
+_RE_AJUSTE = re.compile(r'\b(?:Texto|Numero|Marca|MarcaDeUsuario)\s+\w+\s*\{\s*"([^"]+)"\s*\}')
+
+
+def claves_de_ajustes(raiz):
+    """The settings keys the accessor file declares."""
+    ruta = os.path.join(raiz, AJUSTES)
+    if not os.path.exists(ruta):
+        return set()
+    with open(ruta, encoding="utf-8") as f:
+        return set(_RE_AJUSTE.findall(f.read()))
+
+
+def _nombra_ajuste(literal, claves):
+    """The settings key a string literal names, as its whole text or quoted inside SQL text."""
+    texto = contenido(literal)
+    # A key of one plain word (rubro, unidades) is also a word of the data, a column's or a unit's name: alone
+    # in a literal it is not taken for the setting (the leerConfig/guardarConfig rule still holds it).
+    if texto in claves and "_" in texto:
+        return texto
+    return next((c for c in claves if f"'{c}'" in texto), None)
+
+
 # A string literal that opens an SQL statement: upper-case keywords as the code writes them, or the shape of a
 # statement in any case ("delete" alone is an icon's name, "delete from ventas" is SQL).
 _RE_SQL = re.compile(
@@ -455,6 +485,7 @@ def revisar(raiz, solo=None):
     privados = {}  # (batched library, file-private name) -> (source, line) of its first definition
     alcance = None  # what reaches the state, read from the app's sources when the first of them is checked
     nucleo = os.path.join(raiz, "pos_core")
+    claves = claves_de_ajustes(raiz)
     for ruta in archivos(raiz) if solo is None else (os.path.join(raiz, r) for r in solo):
         rel = os.path.relpath(ruta, raiz).replace(os.sep, "/")
         if rel.startswith("host/") and os.path.basename(ruta) == "CMakeLists.txt":
@@ -483,6 +514,16 @@ def revisar(raiz, solo=None):
             for tipo, t, linea, directiva in toks:
                 if tipo == "str" and not directiva and _RE_SQL.match(contenido(t)):
                     hallazgos.append(f"{rel}:{linea}: SQL outside the core ({contenido(t)[:40].strip()})")
+        if (rel.startswith(("app/", "pos_core/", "host/", "herramientas/")) and "/tests/" not in rel
+                and rel not in CONFIG_PROPIO):
+            for k, (tipo, t, linea, directiva) in enumerate(toks):
+                if tipo == "id" and t in ("leerConfig", "guardarConfig"):
+                    hallazgos.append(f"{rel}:{linea}: a setting read or written past its accessor ({t})")
+                elif tipo == "str" and not directiva:
+                    clave = _nombra_ajuste(t, claves)
+                    miembro = 0 < k < len(toks) - 1 and toks[k - 1][1] == "[" and toks[k + 1][1] == "]"
+                    if clave and not miembro:
+                        hallazgos.append(f"{rel}:{linea}: the settings key {clave} outside {AJUSTES}")
         for t, linea in nombres_de_espacio(toks):
             if t not in vistos:
                 vistos.add(t)
@@ -550,7 +591,7 @@ def main():
         for h in hallazgos:
             print("  " + h)
         sys.exit(1)
-    print("The code keeps the naming, layering, SQL and file-size rules.")
+    print("The code keeps the naming, layering, SQL, settings and file-size rules.")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "pantallas/configuracion.h"
 
+#include "db/ajustes.h"
 #include "errores.h"
 #include "escala.h"
 #include "estado.h"
@@ -370,7 +371,7 @@ SeccionBoleta::SeccionBoleta(EstadoApp& estado, QWidget* padre)
     _datos->setTabChangesFocus(true);
     _datos->setPlaceholderText(
         QStringLiteral("RUT 76.123.456-7\nAv. Principal 123, Santiago\nFono +56 9 1234 5678"));
-    _datos->setPlainText(_estado.pos().base().leerConfig(QStringLiteral("datos_boleta")).value_or(QString()));
+    _datos->setPlainText(ajustes::datosBoleta.leer(_estado.pos().base()).value_or(QString()));
     campo->addWidget(_datos);
     auto* ayuda = new QLabel(QStringLiteral("Una línea por dato, máximo 5."), this);
     ayuda->setProperty("estilo", "secundario");

@@ -1,5 +1,6 @@
 // The "Personas y PIN" panel of the settings and its two dialogs.
 #include "errores.h"
+#include "db/ajustes.h"
 #include "escala.h"
 #include "estado.h"
 #include "pantallas/configuracion.h"
@@ -202,7 +203,7 @@ void SeccionPersonas::refrescar() {
         delete item;
     }
     BaseLocal& base = _estado.pos().base();
-    const bool demo = !base.leerConfig(QStringLiteral("pin_demo_cambiado")).has_value();
+    const bool demo = !ajustes::pinDemoCambiado.puesta(base);
     if (demo) {
         _avisoDemo = new Aviso(
             QStringLiteral("Hay PIN de demostración (") + RepoUsuarios::pinDemoAdmin() + QStringLiteral(" y ") +
@@ -240,7 +241,7 @@ void SeccionPersonas::refrescar() {
         textos->addWidget(nombre);
         textos->addWidget(rol);
         h->addLayout(textos, 1);
-        if (!base.leerConfig(QStringLiteral("pin_cambiado_") + u.id)) {
+        if (!ajustes::pinCambiado.puesta(base, u.id)) {
             auto* pill = new Etiqueta(QStringLiteral("PIN de demostración"), colores::alertaTexto, colores::alertaFondo,
                                       iconos::alerta, fila);
             pill->setObjectName(QStringLiteral("pillPinDemo"));

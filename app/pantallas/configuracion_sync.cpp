@@ -1,5 +1,6 @@
 // The panel of the connection to the owner's cloud project.
 #include "errores.h"
+#include "db/ajustes.h"
 #include "escala.h"
 #include "estado.h"
 #include "pantallas/configuracion.h"
@@ -105,7 +106,7 @@ SeccionSincronizacion::SeccionSincronizacion(EstadoApp& estado, QWidget* padre)
     fc->addWidget(campoCon(QStringLiteral("Clave pública (anon o publishable)"), _clave,
                            QStringLiteral("Nunca pegues aquí la clave service_role ni una clave secret."), _formulario));
     auto* cuenta = new QHBoxLayout;
-    _correo = new QLineEdit(_estado.pos().base().leerConfig(QStringLiteral("supabase_correo")).value_or(QString()),
+    _correo = new QLineEdit(ajustes::supabaseCorreo.leer(_estado.pos().base()).value_or(QString()),
                             _formulario);
     _correo->setObjectName(QStringLiteral("campoCorreo"));
     _correo->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);

@@ -28,6 +28,7 @@
 
 #include <QCoroFuture>
 #include <QFile>
+#include <QLineEdit>
 #include <QtConcurrent>
 
 namespace {

@@ -1,5 +1,6 @@
 #include "pantallas/login.h"
 
+#include "db/ajustes.h"
 #include "db/base_local.h"
 #include "errores.h"
 #include "escala.h"
@@ -83,7 +84,7 @@ PantallaLogin::PantallaLogin(EstadoApp& estado, QWidget* padre) : QWidget(padre)
     _olvide->setFocusPolicy(Qt::TabFocus);
     connect(_olvide, &QPushButton::clicked, this, [this] { errores::lanzar(_olvidePin()); });
     col->addWidget(_olvide, 0, Qt::AlignHCenter);
-    if (!estado.pos().base().leerConfig(QStringLiteral("pin_demo_cambiado"))) {
+    if (!ajustes::pinDemoCambiado.puesta(estado.pos().base())) {
         // The PINs the core gives the two demonstration users (a build may choose its own).
         _avisoDemo = new Aviso(QStringLiteral("Datos de demostración. PIN Administrador: ") + RepoUsuarios::pinDemoAdmin() +
                                    QStringLiteral(" · PIN Cajero: ") + RepoUsuarios::pinDemoCajero() +
@@ -139,7 +140,7 @@ void PantallaLogin::refrescar() {
     const bool bloqueado = _bloqueado();
     _campo->entrada()->setEnabled(!bloqueado);
     _entrarBoton->setEnabled(!bloqueado);
-    if (_avisoDemo && _estado.pos().base().leerConfig(QStringLiteral("pin_demo_cambiado"))) {
+    if (_avisoDemo && ajustes::pinDemoCambiado.puesta(_estado.pos().base())) {
         delete _avisoDemo.data();
         colocarTarjeta();
     }

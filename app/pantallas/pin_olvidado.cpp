@@ -1,6 +1,7 @@
 #include "pantallas/pin_olvidado.h"
 
 #include "clave_pin.h"
+#include "db/ajustes.h"
 #include "errores.h"
 #include "escala.h"
 #include "estado.h"
@@ -39,11 +40,11 @@ std::optional<QString> validarPinNuevo(const QString& pin, const QString& repeti
 void registrarPinCambiado(EstadoApp& estado, const std::optional<QString>& usuarioId) {
     BaseLocal& base = estado.pos().base();
     if (usuarioId)
-        base.guardarConfig(QStringLiteral("pin_cambiado_") + *usuarioId, QStringLiteral("si"));
+        ajustes::pinCambiado.poner(base, *usuarioId);
     for (const Usuario& u : estado.pos().usuarios().activos())
-        if (!base.leerConfig(QStringLiteral("pin_cambiado_") + u.id))
+        if (!ajustes::pinCambiado.puesta(base, u.id))
             return;
-    base.guardarConfig(QStringLiteral("pin_demo_cambiado"), QStringLiteral("si"));
+    ajustes::pinDemoCambiado.poner(base);
 }
 
 QCoro::Task<void> abrir(QWidget* contexto, EstadoApp& estado) {

@@ -1,6 +1,7 @@
 #include "plataforma/respaldo.h"
 
-#include "db/abrir_nativo.h"
+#include "db/ajustes.h"
+#include "db/archivo_base.h"
 #include "db/base_local.h"
 #include "db/esquema.h"
 #include "db/productos.h"
@@ -31,8 +32,6 @@ const QRegularExpression& patronCopia() {
         QRegularExpression::CaseInsensitiveOption);
     return r;
 }
-const char* const kClavesEquipo[] = {"supabase_url", "supabase_anon_key", "supabase_correo", "supabase_rol",
-                                     "supabase_sesion"};
 
 void borrarCandidato(const QString& candidato) {
     for (const char* s : {"", "-wal", "-shm"})
@@ -186,16 +185,13 @@ HallazgosCopia revisarCandidata(const QString& ruta, const QString& candidato) {
         // Read with a plain connection, before anything runs on the file: a copy may come from anywhere, and
         // only a schema that is exactly the till's own (no trigger, no view, nothing missing) may ever be
         // opened as a till.
-        auto con = std::make_shared<Conexion>(abrir_nativo::abrirSqlite(candidato));
-        Sentencia v(con, "PRAGMA user_version");
-        v.paso();
-        const qint64 version = v.entero(0);
+        auto con = archivo_base::abrir(candidato);
+        const qint64 version = archivo_base::version(con);
         if (version > 5)
             throw ErrorRespaldo(QStringLiteral("Esa copia es de una versión más nueva. Primero actualiza la tarvo."));
         if (!esquema::esPropio(con, static_cast<int>(version)))
             throw ErrorRespaldo(QStringLiteral("Ese archivo no es una copia de la tarvo."));
-        Sentencia q(con, "PRAGMA quick_check(1)");
-        if (!q.paso() || q.texto(0) != QLatin1String("ok"))
+        if (!archivo_base::sano(con))
             throw ErrorRespaldo(QStringLiteral("El archivo de datos está dañado."));
     } catch (...) {
         borrarCandidato(candidato);
@@ -204,14 +200,11 @@ HallazgosCopia revisarCandidata(const QString& ruta, const QString& candidato) {
     // Opening migrates; the interface thread opens the file again afterwards, with nothing left to do.
     auto pos = Pos::abrir(candidato);
     HallazgosCopia r;
-    r.nombreTienda = pos->base().leerConfig(QStringLiteral("nombre_tienda")).value_or(QStringLiteral("Mi tienda"));
+    r.nombreTienda = ajustes::nombreTienda.leer(pos->base()).value_or(QStringLiteral("Mi tienda"));
     r.productos = pos->productos().contar();
-    Sentencia n(pos->base().db(), "SELECT count(*) AS n FROM ventas WHERE estado = 'confirmada'");
-    n.paso();
-    r.ventas = n.entero("n");
-    Sentencia m(pos->base().db(), "SELECT max(confirmada_ms) AS m FROM ventas");
-    m.paso();
-    r.ultimaVentaMs = m.enteroOpt("m");
+    const archivo_base::ResumenVentas ventas = archivo_base::resumenVentas(pos->base());
+    r.ventas = ventas.confirmadas;
+    r.ultimaVentaMs = ventas.ultimaMs;
     return r;
 }
 
@@ -265,44 +258,8 @@ RespaldosDisco::DatosEquipo RespaldosDisco::_datosDeEsteEquipo() {
     // Every cloud key is written into the restored copy: those this computer lacks (or whose value cannot be
     // read) as none, which deletes the copy's own. A copy brought from elsewhere must never keep its project,
     // its account or its session: the shop's data would go to that project.
-    DatosEquipo d;
-    for (const char* clave : kClavesEquipo)
-        d.ajustes[QString::fromLatin1(clave)] = std::nullopt;
-    if (!QFile::exists(rutaBase)) {
-        d.ultimoFolio = 0;
-        return d;
-    }
-    // Read what must survive with a plain connection that changes nothing: the live file may be the damaged
-    // one that could not open, and its folio must still be honoured when it can be read at all.
-    try {
-        auto con = std::make_shared<Conexion>(abrir_nativo::abrirSqlite(rutaBase));
-        con->ejecutar("PRAGMA busy_timeout = 5000;");
-        for (const char* clave : kClavesEquipo) {
-            Sentencia s(con, "SELECT valor FROM configuracion WHERE clave = ?");
-            s.args(QString::fromLatin1(clave));
-            if (s.paso())
-                d.ajustes[QString::fromLatin1(clave)] = s.texto(0);
-        }
-        qint64 folio = 0;
-        Sentencia f(con, "SELECT valor FROM configuracion WHERE clave = 'ultimo_folio'");
-        if (f.paso()) {
-            bool ok = false;
-            const qint64 v = f.texto(0).toLongLong(&ok);
-            if (ok)
-                folio = v;
-        }
-        Sentencia mx(con, "SELECT COALESCE(MAX(folio), 0) FROM ventas");
-        if (mx.paso())
-            folio = std::max(folio, mx.entero(0));
-        d.ultimoFolio = folio;
-        try {
-            con->ejecutar("PRAGMA wal_checkpoint(TRUNCATE);");
-        } catch (...) {
-        }
-    } catch (...) {
-        // The keys read so far stay; the folio is unknown.
-    }
-    return d;
+    archivo_base::DelEquipo leido = archivo_base::leerDelEquipo(rutaBase);
+    return {std::move(leido.ajustes), leido.ultimoFolio};
 }
 
 QCoro::Task<void> RespaldosDisco::recuperar(CopiaRevisada copia) {

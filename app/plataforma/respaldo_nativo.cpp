@@ -1,6 +1,6 @@
 #include "plataforma/respaldo_nativo.h"
 
-#include "db/abrir_nativo.h"
+#include "db/archivo_base.h"
 #include "db/disco_lleno.h"
 #include "db/sqlite.h"
 #include "error_pos.h"
@@ -23,13 +23,8 @@
 
 namespace respaldo_nativo {
 namespace {
-ConexionPtr abrir(const QString& ruta) {
-    return std::make_shared<Conexion>(abrir_nativo::abrirSqlite(ruta));
-}
-
 void exigirSana(const ConexionPtr& con) {
-    Sentencia s(con, "PRAGMA quick_check(1)");
-    if (!s.paso() || s.texto(0) != QLatin1String("ok"))
+    if (!archivo_base::sano(con))
         throw ErrorRespaldo(QStringLiteral("El archivo de datos está dañado."));
 }
 
@@ -177,7 +172,7 @@ void copiarBaseElegida(const QString& origen, const QString& destino) {
 }
 
 void exigirSana(const QString& ruta) {
-    auto con = abrir(ruta);
+    auto con = archivo_base::abrir(ruta);
     exigirSana(con);
 }
 
@@ -188,16 +183,10 @@ void copiarBase(const QString& origen, const QString& destino) {
     QFile::remove(temporal);
     try {
         paso("copia: antes de escribir");
+        archivo_base::compactarEn(origen, temporal);
         {
-            auto con = abrir(origen);
-            con->ejecutar("PRAGMA busy_timeout = 10000;");
-            Sentencia v(con, "VACUUM INTO ?");
-            v.args(temporal).ejecutar();
-        }
-        {
-            auto con = abrir(temporal);
-            con->ejecutar("PRAGMA secure_delete = ON;");
-            con->ejecutar("DELETE FROM configuracion WHERE clave = 'supabase_sesion'");
+            auto con = archivo_base::abrir(temporal);
+            archivo_base::quitarSesion(con);
             exigirSana(con);
         }
         sincronizar(temporal);

@@ -11,6 +11,10 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define TARVO_CON_LSAN 1
+#endif
 
 namespace test_errores {
 
@@ -94,10 +98,20 @@ TEST(Errores, FallaEnUnBotonSeAnotaYSeMuestra) {
         mostrado = t;
         comoError = e;
     };
+    // The case is the last resort itself: an exception that reaches the application's net through Qt's widget
+    // code skips Qt's own clean-up there (Qt is not exception safe), and the click's event data and the
+    // button's guard stay allocated. That is Qt's memory, lost by the fault this test plants on purpose, so the
+    // leak checker does not count what the button and its click allocate.
+#ifdef TARVO_CON_LSAN
+    __lsan_disable();
+#endif
     QPushButton boton("Cobrar");
     QObject::connect(&boton, &QPushButton::clicked, [] { throw ErrorSqlite(13, "disk full"); });
     boton.show();
     QTest::mouseClick(&boton, Qt::LeftButton);
+#ifdef TARVO_CON_LSAN
+    __lsan_enable();
+#endif
     EXPECT_EQ(mostrado, "No queda espacio en el disco del computador. Borra archivos que no uses.");
     EXPECT_TRUE(comoError);
     EXPECT_TRUE(QFile::exists(dir.filePath("errores.txt")));

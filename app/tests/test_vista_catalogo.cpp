@@ -38,6 +38,12 @@ struct ConCatalogo : Tienda {
         esperarQue([&] { return (v = pantalla->vistaCatalogo()) != nullptr; });
         QCoreApplication::processEvents();
     }
+    // A closed dialog's answer reaches the view's waiting task on the next turn of the event loop: it arrives
+    // before the window goes, or the task would still be waiting when the program ends.
+    ~ConCatalogo() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
     FilaCatalogo* fila(const QString& nombre) {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "widgets/boleta.h"
 
+#include "db/ajustes.h"
 #include "db/base_local.h"
 #include "db/ventas.h"
 #include "errores.h"
@@ -33,7 +34,7 @@ Venta releer(EstadoApp& estado, const Venta& venta) {
 }
 
 PapelBoleta papelActual(EstadoApp& estado) {
-    return PapelBoleta::desde(estado.pos().base().leerConfig(QStringLiteral("papel_boleta")));
+    return PapelBoleta::desde(ajustes::papelBoleta.leer(estado.pos().base()));
 }
 
 // The print service's callback: the receipt laid out for the page height the dialog settled on.
@@ -61,7 +62,7 @@ namespace boleta {
 QCoro::Task<ResultadoBoleta> armar(QPointer<EstadoApp> estado, Venta venta, std::optional<double> altoMaximo) {
     if (!estado || estado->desechado())
         throw ErrorEstado(QStringLiteral("La tarvo ya no está abierta"));
-    const QString datos = estado->pos().base().leerConfig(QStringLiteral("datos_boleta")).value_or(QString());
+    const QString datos = ajustes::datosBoleta.leer(estado->pos().base()).value_or(QString());
     const PapelBoleta papel = papelActual(*estado);
     const QString tienda = estado->nombreTienda();
     QCoro::Task<ResultadoBoleta> tarea =

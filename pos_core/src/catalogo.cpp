@@ -1,6 +1,7 @@
 #include "catalogo.h"
 
 #include "carrito.h"
+#include "db/ajustes.h"
 #include "dinero.h"
 #include "letras.h"
 #include "pos.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 
 namespace {
-const QString kClave = QStringLiteral("catalogo_cambios");
 
 QString texto(const Json& j, const char* clave) {
     auto it = j.find(clave);
@@ -22,7 +22,7 @@ QString texto(const Json& j, const char* clave) {
 
 CatalogoTienda::Guardado CatalogoTienda::_leer() {
     Guardado g;
-    const auto valor = _pos.base().leerConfig(kClave);
+    const auto valor = ajustes::catalogoCambios.leer(_pos.base());
     if (!valor)
         return g;
     const Json doc = Json::parse(valor->toStdString(), nullptr, false);
@@ -48,7 +48,7 @@ void CatalogoTienda::_guardar(const Guardado& g) {
     Json doc;
     doc["propios"] = g.propios;
     doc["siguiente"] = g.siguiente;
-    _pos.base().guardarConfig(kClave, BaseLocal::aTexto(doc));
+    ajustes::catalogoCambios.guardar(_pos.base(), BaseLocal::aTexto(doc));
 }
 
 Json CatalogoTienda::_aMapa(const ItemCatalogo& i) {

@@ -1,6 +1,7 @@
 #include "pos.h"
 
 #include "clave_pin.h"
+#include "db/ajustes.h"
 
 #include <QStringList>
 #include <cmath>
@@ -69,17 +70,6 @@ double leerPermitido(const std::optional<QString>& guardado, const QList<double>
     return 1.0;
 }
 
-const QString kCfgZoom = QStringLiteral("zoom_pantalla");
-const QString kCfgTamano = QStringLiteral("tamano_venta");
-const QString kCfgOrden = QStringLiteral("orden_inventario");
-const QString kCfgRedondeo = QStringLiteral("redondeo_efectivo");
-const QString kCfgPapel = QStringLiteral("papel_boleta");
-const QString kCfgDatos = QStringLiteral("datos_boleta");
-const QString kCfgNombre = QStringLiteral("nombre_tienda");
-const QString kCfgColor = QStringLiteral("color_marca");
-const QString kCfgIcono = QStringLiteral("icono_tienda");
-const QString kCfgDemoQuitados = QStringLiteral("demo_productos_quitados");
-const QString kCfgDesafio = QStringLiteral("pin_desafio");
 } // namespace
 
 std::unique_ptr<Pos> Pos::abrir(const QString& ruta) {
@@ -132,7 +122,7 @@ bool Pos::_productoConHistoria(const QString& id) {
 }
 
 int Pos::quitarProductosDemo() {
-    if (_base->leerConfig(kCfgDemoQuitados))
+    if (ajustes::demoProductosQuitados.puesta(*_base))
         return 0;
     std::optional<Usuario> admin;
     for (const Usuario& u : _usuarios.activos())
@@ -170,7 +160,7 @@ int Pos::quitarProductosDemo() {
                 // Still has products: the category stays.
             }
         }
-        _base->guardarConfig(kCfgDemoQuitados, QStringLiteral("si"));
+        ajustes::demoProductosQuitados.poner(*_base);
         return n;
     });
 }
@@ -188,29 +178,29 @@ const QList<double>& Pos::tamanosPermitidos() {
 }
 
 double Pos::zoomPantalla() {
-    return leerPermitido(_base->leerConfig(kCfgZoom), zoomsPermitidos());
+    return leerPermitido(ajustes::zoomPantalla.leer(*_base), zoomsPermitidos());
 }
 
 void Pos::setZoomPantalla(double zoom) {
     const auto t = textoPermitido(zoom, zoomsPermitidos());
     if (!t)
         throw ErrorArgumento(QStringLiteral("Zoom no válido: ") + QString::number(zoom));
-    _base->guardarConfig(kCfgZoom, *t);
+    ajustes::zoomPantalla.guardar(*_base, *t);
 }
 
 double Pos::tamanoVenta() {
-    return leerPermitido(_base->leerConfig(kCfgTamano), tamanosPermitidos());
+    return leerPermitido(ajustes::tamanoVenta.leer(*_base), tamanosPermitidos());
 }
 
 void Pos::setTamanoVenta(double tamano) {
     const auto t = textoPermitido(tamano, tamanosPermitidos());
     if (!t)
         throw ErrorArgumento(QStringLiteral("Tamaño no válido: ") + QString::number(tamano));
-    _base->guardarConfig(kCfgTamano, *t);
+    ajustes::tamanoVenta.guardar(*_base, *t);
 }
 
 OrdenProductos Pos::ordenInventario() {
-    const auto v = _base->leerConfig(kCfgOrden);
+    const auto v = ajustes::ordenInventario.leer(*_base);
     if (v)
         for (OrdenProductos o : OrdenProductos::valores())
             if (o.codigo() == *v)
@@ -219,29 +209,29 @@ OrdenProductos Pos::ordenInventario() {
 }
 
 void Pos::setOrdenInventario(OrdenProductos orden) {
-    _base->guardarConfig(kCfgOrden, orden.codigo());
+    ajustes::ordenInventario.guardar(*_base, orden.codigo());
 }
 
 bool Pos::redondearEfectivo() {
-    return _base->leerConfig(kCfgRedondeo) != QStringLiteral("no");
+    return ajustes::redondeoEfectivo.leer(*_base) != QStringLiteral("no");
 }
 
 void Pos::cambiarRedondeoEfectivo(bool redondear, const Usuario& usuario) {
     _exigirAdmin(usuario);
-    _base->guardarConfig(kCfgRedondeo, redondear ? QStringLiteral("si") : QStringLiteral("no"));
+    ajustes::redondeoEfectivo.guardar(*_base, redondear ? QStringLiteral("si") : QStringLiteral("no"));
 }
 
 PapelBoleta Pos::papelBoleta() {
-    return PapelBoleta::desde(_base->leerConfig(kCfgPapel));
+    return PapelBoleta::desde(ajustes::papelBoleta.leer(*_base));
 }
 
 void Pos::cambiarPapelBoleta(PapelBoleta papel, const Usuario& usuario) {
     _exigirAdmin(usuario);
-    _base->guardarConfig(kCfgPapel, papel.codigo());
+    ajustes::papelBoleta.guardar(*_base, papel.codigo());
 }
 
 QString Pos::datosBoleta() {
-    return _base->leerConfig(kCfgDatos).value_or(QString());
+    return ajustes::datosBoleta.leer(*_base).value_or(QString());
 }
 
 void Pos::cambiarDatosBoleta(const QString& texto, const Usuario& usuario) {
@@ -254,8 +244,8 @@ void Pos::cambiarDatosBoleta(const QString& texto, const Usuario& usuario) {
     }
     if (lineas.size() > 5)
         throw ErrorPos(QStringLiteral("Usa como máximo 5 líneas."));
-    _base->guardarConfig(
-        kCfgDatos, lineas.isEmpty() ? std::nullopt : std::optional<QString>(lineas.join(QLatin1Char('\n'))));
+    ajustes::datosBoleta.guardar(*_base, lineas.isEmpty() ? std::nullopt
+                                                         : std::optional<QString>(lineas.join(QLatin1Char('\n'))));
 }
 
 void Pos::cambiarNombreTienda(const QString& nombre, const Usuario& usuario) {
@@ -263,24 +253,24 @@ void Pos::cambiarNombreTienda(const QString& nombre, const Usuario& usuario) {
     const QString t = nombre.trimmed();
     if (t.isEmpty())
         throw ErrorPos(QStringLiteral("El nombre no puede quedar vacío."));
-    _base->guardarConfig(kCfgNombre, t);
+    ajustes::nombreTienda.guardar(*_base, t);
 }
 
 std::optional<QString> Pos::colorMarca() {
-    return _base->leerConfig(kCfgColor);
+    return ajustes::colorMarca.leer(*_base);
 }
 
 std::optional<QString> Pos::iconoTienda() {
-    return _base->leerConfig(kCfgIcono);
+    return ajustes::iconoTienda.leer(*_base);
 }
 
 void Pos::cambiarApariencia(const Usuario& usuario, const std::optional<QString>& paletaId,
                             const std::optional<QString>& rubroId) {
     _exigirAdmin(usuario);
     _base->transaccion([&] {
-        _base->guardarConfig(kCfgColor, paletaId);
+        ajustes::colorMarca.guardar(*_base, paletaId);
         if (rubroId)
-            _base->guardarConfig(kCfgIcono, *rubroId);
+            ajustes::iconoTienda.guardar(*_base, *rubroId);
     });
 }
 
@@ -334,11 +324,12 @@ int Pos::cargarDesdeNube(const QList<Json>& clientes, const QList<Json>& product
     });
 }
 
-void Pos::alistarRecuperada(const std::map<QString, std::optional<QString>>& ajustes, qint64 ultimoFolio) {
+void Pos::alistarRecuperada(const std::map<QString, std::optional<QString>>& delEquipo, qint64 ultimoFolio) {
     _base->transaccion([&] {
-        _base->guardarConfig(QStringLiteral("tarvo_id"), std::nullopt);
-        for (const auto& [clave, valor] : ajustes)
-            _base->guardarConfig(clave, valor);
+        ajustes::tarvoId.guardar(*_base, std::nullopt);
+        for (const ajustes::Texto& a : ajustes::delEquipo)
+            if (const auto v = delEquipo.find(a.clave()); v != delEquipo.end())
+                a.guardar(*_base, v->second);
         _ventas.subirUltimoFolio(ultimoFolio);
         for (const Producto& p : _productos.todosPorSku()) {
             Json datos;
@@ -357,17 +348,17 @@ void Pos::alistarRecuperada(const std::map<QString, std::optional<QString>>& aju
 // ---- forgotten PIN ------------------------------------------------------------------------------------
 
 QString Pos::desafioPin() {
-    if (auto d = _base->leerConfig(kCfgDesafio))
+    if (auto d = ajustes::pinDesafio.leer(*_base))
         return *d;
     firma::asegurarSodium();
     const QString nuevo = QString::number(randombytes_uniform(9000) + 1000);
-    _base->guardarConfig(kCfgDesafio, nuevo);
+    ajustes::pinDesafio.guardar(*_base, nuevo);
     return nuevo;
 }
 
 void Pos::recuperarPin(const Usuario& admin, const QString& pinNuevo) {
     _base->transaccion([&] {
         _usuarios.cambiarPin(admin.id, pinNuevo, admin);
-        _base->guardarConfig(kCfgDesafio, std::nullopt);
+        ajustes::pinDesafio.guardar(*_base, std::nullopt);
     });
 }

@@ -65,7 +65,9 @@ public:
     // Cloud and restore.
     int cargarDesdeNube(const QList<Json>& clientes, const QList<Json>& productos, qint64 folioNube,
                         const Usuario& usuario);
-    void alistarRecuperada(const std::map<QString, std::optional<QString>>& ajustes, qint64 ultimoFolio);
+    // A restored copy becomes this till: this computer's settings (those of ajustes::delEquipo, by key; none
+    // removes one) replace the copy's, its folio never goes below this computer's, and it sends under a new id.
+    void alistarRecuperada(const std::map<QString, std::optional<QString>>& delEquipo, qint64 ultimoFolio);
 
     // Forgotten-PIN recovery.
     QString desafioPin();

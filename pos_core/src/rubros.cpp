@@ -1,6 +1,7 @@
 #include "rubros.h"
 
 #include "carrito.h"
+#include "db/ajustes.h"
 #include "dinero.h"
 #include "pos.h"
 
@@ -59,7 +60,7 @@ QStringList idsDeEjemplos(BaseLocal& base) {
 
 namespace RubroDeLaTienda {
 std::optional<Rubro> rubro(Pos& pos) {
-    return Rubro::porId(pos.base().leerConfig(QStringLiteral("rubro")));
+    return Rubro::porId(ajustes::rubro.leer(pos.base()));
 }
 
 void elegirRubro(Pos& pos, const Rubro& rubro, const Usuario& actor, const std::optional<QString>& paleta,
@@ -69,7 +70,7 @@ void elegirRubro(Pos& pos, const Rubro& rubro, const Usuario& actor, const std::
     // One choice, one transaction: when anything in it fails, the shop keeps its name as well.
     pos.base().transaccion([&] {
         pos.cambiarNombreTienda(nombreTienda, actor);
-        pos.base().guardarConfig(QStringLiteral("rubro"), rubro.id);
+        ajustes::rubro.guardar(pos.base(), rubro.id);
         pos.cambiarApariencia(actor, paleta, rubro.id);
         for (const QString& c : rubro.categorias) {
             const QString n = dinero::normalizarTexto(c);

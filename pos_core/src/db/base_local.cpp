@@ -2,6 +2,7 @@
 
 #include "carrito.h"
 #include "db/abrir_nativo.h"
+#include "db/ajustes.h"
 #include "db/esquema.h"
 #include "db/funciones_sql.h"
 #include "tiempo.h"
@@ -387,10 +388,10 @@ void BaseLocal::guardarConfig(const QString& clave, const std::optional<QString>
 }
 
 QString BaseLocal::tarvoId() {
-    if (auto id = leerConfig(QStringLiteral("tarvo_id")))
+    if (auto id = ajustes::tarvoId.leer(*this))
         return *id;
     QString id = carrito::nuevoId();
-    guardarConfig(QStringLiteral("tarvo_id"), id);
+    ajustes::tarvoId.guardar(*this, id);
     return id;
 }
 

@@ -2,6 +2,7 @@
 // The only writer of products and stock movements: validated saves with their movement and outbox row,
 // deletes, the register's searches, the inventory's long lists, product codes, and the unit and category
 // operations over the settings `unidades`, `unidades_ocultas` and `categorias`.
+#include "db/ajustes.h"
 #include "db/base_local.h"
 #include "modelos.h"
 
@@ -127,9 +128,9 @@ private:
     // Writes the row, its movement and outbox row; returns the product's outbox object.
     Json _escribir(const Producto& producto, const std::optional<Producto>& previo, const Usuario& usuario,
                    const QString& origen, const QString& tipo, qint64 ahora);
-    QStringList _leerLista(const QString& clave);
+    QStringList _leerLista(const ajustes::Texto& ajuste);
     static QStringList _listaDesde(const std::optional<QString>& texto);
-    void _guardarLista(const QString& clave, const QStringList& valores);
+    void _guardarLista(const ajustes::Texto& ajuste, const QStringList& valores);
     void _guardarOcultas(QSet<QString> ocultas);
 
     // The category list as last read by _recordarCategoria: its stored text and its names.

@@ -2,15 +2,13 @@
 // `categorias` (JSON arrays of texts).
 #include "db/productos.h"
 
+#include "db/ajustes.h"
 #include "dinero.h"
 #include "letras.h"
 
 #include <algorithm>
 
 namespace {
-const QString kUnidades = QStringLiteral("unidades");
-const QString kOcultas = QStringLiteral("unidades_ocultas");
-const QString kCategorias = QStringLiteral("categorias");
 
 bool mismoNombre(const QString& a, const QString& b) {
     return dinero::normalizarTexto(a) == dinero::normalizarTexto(b);
@@ -39,8 +37,8 @@ QString limpiarUnidad(const QString& nombre) {
 } // namespace
 
 // A missing or unreadable setting counts as an empty list, so one damaged value never blocks the pickers.
-QStringList RepoProductos::_leerLista(const QString& clave) {
-    return _listaDesde(base.leerConfig(clave));
+QStringList RepoProductos::_leerLista(const ajustes::Texto& ajuste) {
+    return _listaDesde(ajuste.leer(base));
 }
 
 QStringList RepoProductos::_listaDesde(const std::optional<QString>& texto) {
@@ -56,24 +54,24 @@ QStringList RepoProductos::_listaDesde(const std::optional<QString>& texto) {
     return r;
 }
 
-void RepoProductos::_guardarLista(const QString& clave, const QStringList& valores) {
+void RepoProductos::_guardarLista(const ajustes::Texto& ajuste, const QStringList& valores) {
     Json j = Json::array();
     for (const QString& v : valores)
         j.push_back(v.toStdString());
-    base.guardarConfig(clave, BaseLocal::aTexto(j));
+    ajuste.guardar(base, BaseLocal::aTexto(j));
 }
 
 void RepoProductos::_guardarOcultas(QSet<QString> ocultas) {
     QStringList l(ocultas.begin(), ocultas.end());
     l.sort();
-    _guardarLista(kOcultas, l);
+    _guardarLista(ajustes::unidadesOcultas, l);
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Units
 
 QList<Unidad> RepoProductos::unidades(bool conOcultas) {
-    QStringList codigos = _leerLista(kUnidades);
+    QStringList codigos = _leerLista(ajustes::unidades);
     Sentencia s(base.db(), "SELECT DISTINCT unidad FROM productos");
     while (s.paso())
         codigos << s.texto(0);
@@ -103,7 +101,7 @@ QList<Unidad> RepoProductos::unidades(bool conOcultas) {
 }
 
 QSet<QString> RepoProductos::unidadesOcultas() {
-    const QStringList l = _leerLista(kOcultas);
+    const QStringList l = _leerLista(ajustes::unidadesOcultas);
     return QSet<QString>(l.begin(), l.end());
 }
 
@@ -124,10 +122,10 @@ Unidad RepoProductos::crearUnidad(const QString& nombre, bool decimales, const U
                        QStringLiteral("» ya existe. Elígela de la lista."));
     const Unidad u = Unidad::otra(n, decimales);
     base.transaccion([&] {
-        QStringList codigos = _leerLista(kUnidades);
+        QStringList codigos = _leerLista(ajustes::unidades);
         if (!codigos.contains(u.codigo))
             codigos << u.codigo;
-        _guardarLista(kUnidades, codigos);
+        _guardarLista(ajustes::unidades, codigos);
     });
     return u;
 }
@@ -179,11 +177,11 @@ Unidad RepoProductos::corregirUnidad(const Unidad& u, const QString& nombre, boo
             ocultas.insert(n.codigo);
             _guardarOcultas(ocultas);
         }
-        QStringList codigos = _leerLista(kUnidades);
+        QStringList codigos = _leerLista(ajustes::unidades);
         codigos.removeAll(u.codigo);
         codigos.removeAll(n.codigo);
         codigos << n.codigo;
-        _guardarLista(kUnidades, codigos);
+        _guardarLista(ajustes::unidades, codigos);
     });
     return n;
 }
@@ -200,9 +198,9 @@ void RepoProductos::quitarUnidad(const Unidad& u, const Usuario& usuario) {
             (n == 1 ? QStringLiteral("usa 1 producto") : QStringLiteral("usan %1 productos").arg(n)) +
             QStringLiteral(". Cámbiales la unidad antes de quitarla."));
     base.transaccion([&] {
-        QStringList codigos = _leerLista(kUnidades);
+        QStringList codigos = _leerLista(ajustes::unidades);
         codigos.removeAll(u.codigo);
-        _guardarLista(kUnidades, codigos);
+        _guardarLista(ajustes::unidades, codigos);
         // A unit made again under the same name must not come back hidden.
         QSet<QString> ocultas = unidadesOcultas();
         if (ocultas.remove(u.codigo))
@@ -279,7 +277,7 @@ QStringList RepoProductos::categorias(bool soloConProductos) {
     while (s.paso())
         agregar(s.texto(0));
     if (!soloConProductos)
-        for (const QString& c : _leerLista(kCategorias))
+        for (const QString& c : _leerLista(ajustes::categorias))
             agregar(c);
     std::stable_sort(r.begin(), r.end(), _compararCategorias);
     return r;
@@ -325,11 +323,11 @@ qint64 RepoProductos::renombrarCategoria(const QString& anterior, const QString&
             if (auto p = porId(id))
                 _upsert(p->copyWith(c), usuario, QStringLiteral("Cambio de categoría"),
                         QStringLiteral("ajuste"));
-        QStringList lista = _leerLista(kCategorias);
+        QStringList lista = _leerLista(ajustes::categorias);
         lista.removeAll(anterior);
         lista.removeAll(n);
         lista << n;
-        _guardarLista(kCategorias, lista);
+        _guardarLista(ajustes::categorias, lista);
         return qint64(ids.size());
     });
 }
@@ -341,9 +339,9 @@ void RepoProductos::quitarCategoria(const QString& nombre, const Usuario& usuari
         throw ErrorPos(QStringLiteral("«") + nombre + QStringLiteral("» tiene ") +
                        (n == 1 ? QStringLiteral("1 producto") : QStringLiteral("%1 productos").arg(n)) +
                        QStringLiteral(". Cámbiales la categoría antes de quitarla."));
-    QStringList lista = _leerLista(kCategorias);
+    QStringList lista = _leerLista(ajustes::categorias);
     if (lista.removeAll(nombre) > 0)
-        _guardarLista(kCategorias, lista);
+        _guardarLista(ajustes::categorias, lista);
 }
 
 qint64 RepoProductos::contarEnCategoria(const QString& nombre) {
@@ -356,7 +354,7 @@ qint64 RepoProductos::contarEnCategoria(const QString& nombre) {
 void RepoProductos::_recordarCategoria(const QString& nombre) {
     // Read on every call (anything may have changed the list), parsed again only when its text changed: an
     // import records the category of each of its rows.
-    std::optional<QString> texto = base.leerConfig(kCategorias);
+    std::optional<QString> texto = ajustes::categorias.leer(base);
     if (!_categoriasLeidasYa || texto != _textoCategorias) {
         _categoriasLeidas = _listaDesde(texto);
         _textoCategorias = std::move(texto);
@@ -366,5 +364,5 @@ void RepoProductos::_recordarCategoria(const QString& nombre) {
         return;
     QStringList lista = _categoriasLeidas;
     lista << nombre;
-    _guardarLista(kCategorias, lista);
+    _guardarLista(ajustes::categorias, lista);
 }

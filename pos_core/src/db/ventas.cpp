@@ -1,5 +1,6 @@
 #include "db/ventas.h"
 
+#include "db/ajustes.h"
 #include "dinero.h"
 #include "tiempo.h"
 
@@ -34,13 +35,11 @@ qint64 sumarStock(qint64 stock, qint64 delta) {
 RepoVentas::RepoVentas(BaseLocal& base) : _base(base), _productos(base), _turnos(base), _clientes(base) {}
 
 qint64 RepoVentas::_ultimoFolio() {
-    bool ok = false;
-    const qint64 n = _base.leerConfig(QStringLiteral("ultimo_folio")).value_or(QString()).toLongLong(&ok);
-    return ok ? n : 0;
+    return ajustes::ultimoFolio.leer(_base);
 }
 
 void RepoVentas::_guardarFolio(qint64 folio) {
-    _base.guardarConfig(QStringLiteral("ultimo_folio"), QString::number(folio));
+    ajustes::ultimoFolio.guardar(_base, folio);
 }
 
 qint64 RepoVentas::ultimoFolio() {
