@@ -362,7 +362,8 @@ void PantallaTarvo::_colocar() {
     _pila->setFixedWidth(std::min(px(ancho), std::max(0, _contenido->width() - px(200 * _k))));
     // Cart rows have a wide and a narrow arrangement; crossing the width between them draws them again
     // (a field being typed in loses the focus first, which applies what was typed).
-    const bool ancha = _pila->width() - px(20 * _k) >= px(520 * _k);
+    _anchoAlcanza = _pila->width() - px(20 * _k) >= px(520 * _k);
+    const bool ancha = _lineasAnchas();
     if (_filasAnchas && *_filasAnchas != ancha && !_filasLineas.empty()) {
         _limpiarCantidades();
         _refrescarLuego();

@@ -337,6 +337,7 @@ QWidget* PantallaTarvo::_vistaCobro() {
     _totalCobrar = new TextoCifras(QString(), 40 * k, QFont::Bold, colores::texto, contenido);
     _totalCobrar->setObjectName(QStringLiteral("totalCobrar"));
     _totalCobrar->ponerAlineacion(Qt::AlignRight | Qt::AlignVCenter);
+    _totalCobrar->ponerEncoger(true);  // a total wider than the panel gets smaller figures, never an ellipsis
     filaTotal->addWidget(_totalCobrar);
     col->addLayout(filaTotal);
     _clienteCobro = _texto(QString(), 16, 600, colores::texto, contenido);
@@ -546,6 +547,7 @@ QWidget* PantallaTarvo::_resultadoEfectivo(const CalculoCobro& c) {
     auto* monto = new TextoCifras(dinero::formatearPesos(falta ? c.faltante() : c.vuelto()), 34 * k, QFont::Bold, color, caja);
     monto->setObjectName(QStringLiteral("montoResultado"));
     monto->ponerAlineacion(Qt::AlignRight | Qt::AlignVCenter);
+    monto->ponerEncoger(true);
     fila->addWidget(monto);
     return caja;
 }

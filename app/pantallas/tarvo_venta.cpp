@@ -10,6 +10,7 @@
 #include "pos.h"
 #include "tema.h"
 #include "tiempo.h"
+#include "widgets/cifras.h"
 #include "widgets/comunes.h"
 #include "widgets/estilo_texto.h"
 #include "widgets/icono_producto.h"
@@ -270,6 +271,19 @@ void PantallaTarvo::_refrescarVenta() {
     _botonVaciar->setEnabled(hay);
 }
 
+bool PantallaTarvo::_lineasAnchas() {
+    if (!_anchoAlcanza)
+        return false;
+    // A line total wider than its box (a large price times thousands of units) takes the second row of the
+    // narrow arrangement, where the free space beside the stepper holds it whole.
+    const QFont f = fuente(18 * _k, QFont::Bold);
+    for (const LineaVenta& l : _est().carrito().lineas)
+        if (cifras::ancho(f, dinero::formatearPesos(dinero::totalLinea(l.precioUnitario, l.cantidadMilesimas))) + 1 >
+            px(104 * _k))
+            return false;
+    return true;
+}
+
 void PantallaTarvo::_refrescarLineas() {
     EstadoApp& estado = _est();
     const Carrito& carrito = estado.carrito();
@@ -289,6 +303,10 @@ void PantallaTarvo::_refrescarLineas() {
         return;
     }
     _areaLineas->setCurrentIndex(0);
+    if (const bool ancha = _lineasAnchas(); _filasAnchas != ancha) {
+        _limpiarCantidades();
+        _filasAnchas = ancha;
+    }
     // Rows are kept by product id, in cart order, and updated in place; each quantity change flashes its row.
     std::map<QString, FilaLinea> quedan;
     int pos = 0;
@@ -384,6 +402,7 @@ PantallaTarvo::FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
     auto* detalle = _texto(dinero::formatearPesos(linea.precioUnitario) + QStringLiteral(" / ") +
                                linea.unidad.abreviatura + QStringLiteral(" · ") + linea.sku,
                            14, 400, colores::secundario, nombres);
+    detalle->setWordWrap(true);  // a long unit name goes on to a second line instead of widening the line
     colN->addWidget(nombre);
     colN->addWidget(detalle);
     auto* quitar = _botonIcono(tarvo_iconos::cerrar, 22, colores::secundario, QStringLiteral("Quitar ") + linea.nombre, fila);
@@ -688,7 +707,9 @@ void PantallaTarvo::_refrescarCliente() {
         auto* col = new QVBoxLayout;
         col->setSpacing(0);
         col->addWidget(_texto(QStringLiteral("Cliente"), 13, 400, colores::secundario, fila));
-        auto* nombre = _texto(cliente->nombre, 17, 700, colores::texto, fila);
+        // One line, ended with an ellipsis when long: "Cambiar" and the close button keep their room.
+        auto* nombre = comunes::textoAcotado(cliente->nombre, 1, fila);
+        estiloTexto(nombre, 17 * k, 700, colores::texto);
         nombre->setObjectName(QStringLiteral("nombreCliente"));
         col->addWidget(nombre);
         capa->addLayout(col, 1);

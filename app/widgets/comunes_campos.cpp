@@ -312,7 +312,12 @@ void MontoAnimado::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(_color);
-    cifras::dibujar(p, rect(), _alineacion, textoMostrado(), fuente(_tamano, _peso));
+    // An amount is never cut: one wider than the room it got is drawn in smaller figures.
+    const QString texto = textoMostrado();
+    QFont f = fuente(_tamano, _peso);
+    while (f.pixelSize() > 6 && cifras::ancho(f, texto) > width())
+        f.setPixelSize(f.pixelSize() - 1);
+    cifras::dibujar(p, rect(), _alineacion, texto, f);
 }
 
 // ------------------------------------------------------------------------------------------------ Destello
