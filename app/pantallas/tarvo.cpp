@@ -168,10 +168,14 @@ QPushButton* PantallaTarvo::_botonContorno(const QString& t, std::optional<Icono
             b->setIcon(iconos::qicon(*icono, px(20 * k), colores::texto));
             b->setIconSize(QSize(px(20 * k), px(20 * k)));
         }
-        b->setStyleSheet(QStringLiteral("QPushButton { font-size: %1px; min-height: %2px; padding: 0 %3px; }")
+        // The focus ring is 2 px wider than the border: the padding gives those pixels up, so the caption keeps
+        // the room the button was measured for.
+        b->setStyleSheet(QStringLiteral("QPushButton { font-size: %1px; min-height: %2px; padding: 0 %3px; }"
+                                        " QPushButton:focus { padding: 0 %4px; }")
                              .arg(px(16 * k))
                              .arg(px(48 * k))
-                             .arg(px(14 * k)));
+                             .arg(px(14 * k))
+                             .arg(std::max(0, px(14 * k) - 2)));
     });
     return b;
 }
