@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 QFrame* divisorVenta(QWidget* padre) {
@@ -92,6 +93,36 @@ public:
                                  .arg(colores::secundario.name()));
         });
     }
+};
+
+// The title of a parked sale: the customer's name, " · " and the amount on one line. A long name ends with an
+// ellipsis before the amount, which is never cut; text() keeps the whole title.
+class TituloPendiente : public QLabel {
+public:
+    TituloPendiente(const QString& nombre, const QString& resto, QWidget* padre)
+        : QLabel(nombre + resto, padre), _nombre(nombre), _resto(resto) {
+        setTextFormat(Qt::PlainText);
+        setProperty("recorta", true);
+    }
+    QSize minimumSizeHint() const override {
+        const QFontMetricsF m(font());
+        return {qCeil(m.horizontalAdvance(QStringLiteral("…") + _resto)) + 2, QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        const QFontMetricsF m(font());
+        const QRectF r = contentsRect();
+        const double resto = m.horizontalAdvance(_resto);
+        const QString nombre = m.elidedText(_nombre, Qt::ElideRight, std::max(0.0, r.width() - resto - 1));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, nombre + _resto);
+    }
+
+private:
+    QString _nombre, _resto;
 };
 
 // A best-seller tile.
@@ -832,9 +863,8 @@ public:
                                            conCliente ? colores::infoTexto : colores::secundario, fila));
             auto* col = new QVBoxLayout;
             col->setSpacing(px(2));
-            auto* titulo = comunes::textoAcotado((conCliente ? *v.clienteNombre : QStringLiteral("Sin cliente")) +
-                                                     QStringLiteral(" · ") + dinero::formatearPesos(v.subtotal),
-                                                 2, fila);
+            auto* titulo = new TituloPendiente(conCliente ? *v.clienteNombre : QStringLiteral("Sin cliente"),
+                                               QStringLiteral(" · ") + dinero::formatearPesos(v.subtotal), fila);
             titulo->setObjectName(QStringLiteral("tituloPendiente"));
             estiloTexto(titulo, 17, 700);
             col->addWidget(titulo);
