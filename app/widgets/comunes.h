@@ -187,8 +187,8 @@ private:
     TextoCifras* _valor;
 };
 
-// A row "label ........ value". Without a prefix, a row too narrow for both puts the value under the label, so
-// that a large amount never cuts its label.
+// A row "label ........ value". A row too narrow for both puts the value under the label (a prefix stays beside
+// them), so that a large amount never cuts its label.
 class FilaValor : public QWidget {
     Q_OBJECT
 public:
