@@ -169,10 +169,14 @@ QPushButton* PantallaTarvo::_botonContorno(const QString& t, std::optional<Icono
             b->setIcon(iconos::qicon(*icono, px(20 * k), colores::texto));
             b->setIconSize(QSize(px(20 * k), px(20 * k)));
         }
-        b->setStyleSheet(QStringLiteral("QPushButton { font-size: %1px; min-height: %2px; padding: 0 %3px; }")
+        // The focus ring is 2 px wider than the border: the padding gives those pixels up, so the caption keeps
+        // the room the button was measured for.
+        b->setStyleSheet(QStringLiteral("QPushButton { font-size: %1px; min-height: %2px; padding: 0 %3px; }"
+                                        " QPushButton:focus { padding: 0 %4px; }")
                              .arg(px(16 * k))
                              .arg(px(48 * k))
-                             .arg(px(14 * k)));
+                             .arg(px(14 * k))
+                             .arg(std::max(0, px(14 * k) - 2)));
     });
     return b;
 }
@@ -363,7 +367,8 @@ void PantallaTarvo::_colocar() {
     _pila->setFixedWidth(std::min(px(ancho), std::max(0, _contenido->width() - px(200 * _k))));
     // Cart rows have a wide and a narrow arrangement; crossing the width between them draws them again
     // (a field being typed in loses the focus first, which applies what was typed).
-    const bool ancha = _pila->width() - px(20 * _k) >= px(520 * _k);
+    _anchoAlcanza = _pila->width() - px(20 * _k) >= px(520 * _k);
+    const bool ancha = _lineasAnchas();
     if (_filasAnchas && *_filasAnchas != ancha && !_filasLineas.empty()) {
         _limpiarCantidades();
         _refrescarLuego();

@@ -346,6 +346,8 @@ private:
     QVBoxLayout* _capaLineas = nullptr;
     std::map<QString, FilaLinea> _filasLineas;
     std::optional<bool> _filasAnchas;
+    bool _anchoAlcanza = true;  // the panel is wide enough for lines of one row
+    bool _lineasAnchas();
     std::map<QString, QPointer<CampoCantidad>> _cantidades;
     QWidget* _vacio = nullptr;
     QList<QString> _masVendidosMostrados;

@@ -39,18 +39,6 @@ QScrollArea* llenarConDesplazable(QWidget* vista) {
     return a;
 }
 
-void vaciarCobro(QLayout* capa) {
-    while (QLayoutItem* i = capa->takeAt(0)) {
-        if (QWidget* w = i->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout* l = i->layout())
-            vaciarCobro(l);
-        delete i;
-    }
-}
-
 // The question asked before the payment when the sale has no customer. Closes with 1 for "persona natural",
 // 2 for "es cliente" and 0 for nothing.
 class DialogoSinCliente : public Dialogo {
@@ -322,6 +310,7 @@ QWidget* PantallaTarvo::_vistaCobro() {
     _totalCobrar = new TextoCifras(QString(), 40 * k, QFont::Bold, colores::texto, contenido);
     _totalCobrar->setObjectName(QStringLiteral("totalCobrar"));
     _totalCobrar->ponerAlineacion(Qt::AlignRight | Qt::AlignVCenter);
+    _totalCobrar->ponerEncoger(true);  // a total wider than the panel gets smaller figures, never an ellipsis
     filaTotal->addWidget(_totalCobrar);
     col->addLayout(filaTotal);
     _clienteCobro = _texto(QString(), 16, 600, colores::texto, contenido);
@@ -456,7 +445,7 @@ void PantallaTarvo::_refrescarCobro() {
     if (efectivo) {
         if (monto != _sugeridosPara) {
             _sugeridosPara = monto;
-            vaciarCobro(_sugeridos->layout());
+            comunes::vaciarCapa(_sugeridos->layout());
             for (qint64 m : _billetesSugeridos(monto)) {
                 auto* b = _botonContorno(m == monto ? QStringLiteral("Exacto") : dinero::formatearPesos(m), std::nullopt,
                                          _sugeridos);
@@ -482,14 +471,14 @@ void PantallaTarvo::_refrescarCobro() {
             clave = QStringLiteral("vuelto|") + QString::number(c.vuelto());
         if (clave != _claveResultado) {
             _claveResultado = clave;
-            vaciarCobro(_capaResultado);
+            comunes::vaciarCapa(_capaResultado);
             _capaResultado->addWidget(_resultadoEfectivo(c));
         }
     }
     const QString claveAviso = efectivo ? QString() : _medio.codigo() + QString::number(monto);
     if (claveAviso != _claveAvisoMedio) {
         _claveAvisoMedio = claveAviso;
-        vaciarCobro(_capaAvisoMedio);
+        comunes::vaciarCapa(_capaAvisoMedio);
         if (!efectivo) {
             const QString texto =
                 _medio == MedioPago::tarjeta
@@ -531,6 +520,7 @@ QWidget* PantallaTarvo::_resultadoEfectivo(const CalculoCobro& c) {
     auto* monto = new TextoCifras(dinero::formatearPesos(falta ? c.faltante() : c.vuelto()), 34 * k, QFont::Bold, color, caja);
     monto->setObjectName(QStringLiteral("montoResultado"));
     monto->ponerAlineacion(Qt::AlignRight | Qt::AlignVCenter);
+    monto->ponerEncoger(true);
     fila->addWidget(monto);
     return caja;
 }

@@ -207,11 +207,15 @@ void TarjetaProducto::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(dentro.left() + anchoPrecio, y, restoUnidad, altoFila), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(fUnidad).elidedText(unidad, Qt::ElideRight, restoUnidad));
     const double libre = dentro.right() - (dentro.left() + usadoPrecio + d(6));
-    if (libre > d(12)) {
-        const double escala = std::min(1.0, libre / anchoPildora);
+    // Beside the price while it can be read there (at most a little smaller); otherwise on a line of its own
+    // above the price, right-aligned, in the room under the name.
+    const bool alLado = libre >= anchoPildora * 0.85;
+    const double escala = alLado ? std::min(1.0, libre / anchoPildora) : std::min(1.0, dentro.width() / anchoPildora);
+    const double arribaPildora = alLado ? y + (altoFila - altoPildora * escala) / 2 : y - d(4) - altoPildora * escala;
+    if (escala > 0 && arribaPildora >= dentro.top() + d(48) - 1) {
         p.save();
-        const QRectF pildora(dentro.right() - anchoPildora * escala, y + (altoFila - altoPildora * escala) / 2,
-                             anchoPildora * escala, altoPildora * escala);
+        const QRectF pildora(dentro.right() - anchoPildora * escala, arribaPildora, anchoPildora * escala,
+                             altoPildora * escala);
         p.translate(pildora.topLeft());
         p.scale(escala, escala);
         const QRectF r(0, 0, anchoPildora, altoPildora);

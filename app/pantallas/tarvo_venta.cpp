@@ -11,6 +11,7 @@
 #include "tema.h"
 #include "tiempo.h"
 #include "widgets/area_desplazable.h"
+#include "widgets/cifras.h"
 #include "widgets/comunes.h"
 #include "widgets/estilo_texto.h"
 #include "widgets/icono_producto.h"
@@ -27,15 +28,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
-QFrame* divisorVenta(QWidget* padre) {
-    auto* f = new QFrame(padre);
-    f->setProperty("divisor", true);
-    f->setFixedHeight(1);
-    return f;
-}
-
 // The core's sentence when the cart with that quantity on that line would no longer add up (the line's total or
 // the sale's total beyond what an amount holds); none when it does.
 std::optional<QString> desbordeConCantidad(const Carrito& carrito, const QString& productoId, qint64 milesimas) {
@@ -47,18 +42,6 @@ std::optional<QString> desbordeConCantidad(const Carrito& carrito, const QString
         return e.mensaje();
     }
     return std::nullopt;
-}
-
-void vaciarCapa(QLayout* capa) {
-    while (QLayoutItem* i = capa->takeAt(0)) {
-        if (QWidget* w = i->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout* l = i->layout())
-            vaciarCapa(l);
-        delete i;
-    }
 }
 
 // A key cap and its label.
@@ -177,7 +160,7 @@ QWidget* PantallaTarvo::_vistaVenta() {
     connect(_botonPendientes, &QPushButton::clicked, this, [this] { errores::lanzar(_verPendientes()); });
     filaCab->addWidget(_botonPendientes);
     col->addWidget(cabecera);
-    col->addWidget(divisorVenta(vista));
+    col->addWidget(comunes::divisor(vista));
 
     // Customer row.
     _filaCliente = new QWidget(vista);
@@ -185,7 +168,7 @@ QWidget* PantallaTarvo::_vistaVenta() {
     new QVBoxLayout(_filaCliente);
     _filaCliente->layout()->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_filaCliente);
-    col->addWidget(divisorVenta(vista));
+    col->addWidget(comunes::divisor(vista));
 
     // Lines, or the empty sale.
     _areaLineas = new QStackedWidget(vista);
@@ -206,7 +189,7 @@ QWidget* PantallaTarvo::_vistaVenta() {
     _vacio->layout()->setContentsMargins(0, 0, 0, 0);
     _areaLineas->addWidget(_vacio);
     col->addWidget(_areaLineas, 1);
-    col->addWidget(divisorVenta(vista));
+    col->addWidget(comunes::divisor(vista));
 
     // Footer.
     auto* pie = new QWidget(vista);
@@ -262,6 +245,19 @@ void PantallaTarvo::_refrescarVenta() {
     _botonVaciar->setEnabled(hay);
 }
 
+bool PantallaTarvo::_lineasAnchas() {
+    if (!_anchoAlcanza)
+        return false;
+    // A line total wider than its box (a large price times thousands of units) takes the second row of the
+    // narrow arrangement, where the free space beside the stepper holds it whole.
+    const QFont f = fuente(18 * _k, QFont::Bold);
+    for (const LineaVenta& l : _est().carrito().lineas)
+        if (cifras::ancho(f, dinero::formatearPesos(dinero::totalLinea(l.precioUnitario, l.cantidadMilesimas))) + 1 >
+            px(104 * _k))
+            return false;
+    return true;
+}
+
 void PantallaTarvo::_refrescarLineas() {
     EstadoApp& estado = _est();
     const Carrito& carrito = estado.carrito();
@@ -274,13 +270,17 @@ void PantallaTarvo::_refrescarLineas() {
         if (!_vacioHecho || ids != _masVendidosMostrados) {
             _vacioHecho = true;
             _masVendidosMostrados = ids;
-            vaciarCapa(_vacio->layout());
+            comunes::vaciarCapa(_vacio->layout());
             _vacio->layout()->addWidget(_ventaVacia());
         }
         _areaLineas->setCurrentWidget(_vacio);
         return;
     }
     _areaLineas->setCurrentIndex(0);
+    if (const bool ancha = _lineasAnchas(); _filasAnchas != ancha) {
+        _limpiarCantidades();
+        _filasAnchas = ancha;
+    }
     // Rows are kept by product id, in cart order, and updated in place; each quantity change flashes its row.
     std::map<QString, FilaLinea> quedan;
     int pos = 0;
@@ -376,6 +376,7 @@ PantallaTarvo::FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
     auto* detalle = _texto(dinero::formatearPesos(linea.precioUnitario) + QStringLiteral(" / ") +
                                linea.unidad.abreviatura + QStringLiteral(" · ") + linea.sku,
                            14, 400, colores::secundario, nombres);
+    detalle->setWordWrap(true);  // a long unit name goes on to a second line instead of widening the line
     colN->addWidget(nombre);
     colN->addWidget(detalle);
     auto* quitar = _botonIcono(tarvo_iconos::cerrar, 22, colores::secundario, QStringLiteral("Quitar ") + linea.nombre, fila);
@@ -492,7 +493,7 @@ PantallaTarvo::FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
     colM->addWidget(fila);
     auto* filaDiv = new QHBoxLayout;
     filaDiv->setContentsMargins(px(20 * k), 0, px(20 * k), 0);
-    filaDiv->addWidget(divisorVenta(marco));
+    filaDiv->addWidget(comunes::divisor(marco));
     colM->addLayout(filaDiv);
 
     auto* destello = new Destello(linea.cantidadMilesimas, marco);
@@ -654,7 +655,7 @@ void PantallaTarvo::_refrescarCliente() {
         return;
     _clienteHecho = true;
     _clienteMostrado = cliente;
-    vaciarCapa(_filaCliente->layout());
+    comunes::vaciarCapa(_filaCliente->layout());
     const double k = _k;
     auto* fila = new QWidget(_filaCliente);
     auto* capa = new QHBoxLayout(fila);
@@ -675,7 +676,9 @@ void PantallaTarvo::_refrescarCliente() {
         auto* col = new QVBoxLayout;
         col->setSpacing(0);
         col->addWidget(_texto(QStringLiteral("Cliente"), 13, 400, colores::secundario, fila));
-        auto* nombre = _texto(cliente->nombre, 17, 700, colores::texto, fila);
+        // One line, ended with an ellipsis when long: "Cambiar" and the close button keep their room.
+        auto* nombre = comunes::textoAcotado(cliente->nombre, 1, fila);
+        estiloTexto(nombre, 17 * k, 700, colores::texto);
         nombre->setObjectName(QStringLiteral("nombreCliente"));
         col->addWidget(nombre);
         capa->addLayout(col, 1);
@@ -750,149 +753,6 @@ void PantallaTarvo::_dejarPendiente() {
     comunes::mostrarMensaje(this, carrito.cliente ? QStringLiteral("Venta de ") + carrito.cliente->nombre +
                                                         QStringLiteral(" guardada como pendiente. Puedes retomarla cuando quieras.")
                                                   : QStringLiteral("Venta guardada como pendiente. Puedes retomarla cuando quieras."));
-    _buscar->setFocus();
-}
-
-namespace {
-// The parked sales, oldest first, drawn again after each deletion. Closes with the chosen sale's position + 1.
-class DialogoPendientes : public Dialogo {
-public:
-    DialogoPendientes(QWidget* contexto, Pos& pos) : Dialogo(contexto, QStringLiteral("Ventas pendientes"), true, 520), _pos(pos) {
-        setObjectName(QStringLiteral("dialogoPendientes"));
-        _lista = new QWidget(tarjeta());
-        new QVBoxLayout(_lista);
-        _lista->layout()->setContentsMargins(0, 0, 0, 0);
-        cuerpo()->addWidget(_lista);
-        auto* cerrarB = new QPushButton(QStringLiteral("Cerrar"), tarjeta());
-        cerrarB->setObjectName(QStringLiteral("botonCerrar"));
-        cerrarB->setProperty("tipo", "contorno");
-        cerrarB->setFocusPolicy(Qt::TabFocus);
-        connect(cerrarB, &QPushButton::clicked, this, [this] { cerrar(0); });
-        acciones()->addWidget(cerrarB);
-        dibujar();
-    }
-    QStringList ids;
-
-    void dibujar() {
-        vaciarCapa(_lista->layout());
-        ids.clear();
-        const QList<Venta> ventas = _pos.ventas().pendientes();
-        if (ventas.isEmpty()) {
-            auto* l = new QLabel(QStringLiteral("No hay ventas pendientes."), _lista);
-            l->setObjectName(QStringLiteral("sinPendientes"));
-            _lista->layout()->addWidget(l);
-            return;
-        }
-        for (int i = 0; i < ventas.size(); ++i) {
-            const Venta& v = ventas[i];
-            ids << v.id;
-            if (i > 0)
-                _lista->layout()->addWidget(divisorVenta(_lista));
-            auto* fila = new QWidget(_lista);
-            fila->setObjectName(QStringLiteral("pendiente_%1").arg(i));
-            auto* capa = new QHBoxLayout(fila);
-            capa->setContentsMargins(0, px(6), 0, px(6));
-            capa->setSpacing(px(10));
-            const bool conCliente = v.clienteNombre && !v.clienteNombre->isEmpty();
-            capa->addWidget(new VistaIcono(conCliente ? tarvo_iconos::persona : tarvo_iconos::personaContorno, 24,
-                                           conCliente ? colores::infoTexto : colores::secundario, fila));
-            auto* col = new QVBoxLayout;
-            col->setSpacing(px(2));
-            auto* titulo = comunes::textoAcotado((conCliente ? *v.clienteNombre : QStringLiteral("Sin cliente")) +
-                                                     QStringLiteral(" · ") + dinero::formatearPesos(v.subtotal),
-                                                 2, fila);
-            titulo->setObjectName(QStringLiteral("tituloPendiente"));
-            estiloTexto(titulo, 17, 700);
-            col->addWidget(titulo);
-            QStringList nombres;
-            for (int j = 0; j < std::min<qsizetype>(3, v.lineas.size()); ++j)
-                nombres << v.lineas[j].nombre;
-            // The time it was parked on its own line; the products on a second one, ending with an ellipsis
-            // when long names do not fit (a third line would be cut in half).
-            auto* guardada = new QLabel(QStringLiteral("Guardada el ") + HoraChile::fecha(v.creadaMs) +
-                                            QStringLiteral(" a las ") + HoraChile::hora(v.creadaMs),
-                                        fila);
-            guardada->setObjectName(QStringLiteral("guardadaPendiente"));
-            estiloTexto(guardada, 14, 600, colores::texto);
-            col->addWidget(guardada);
-            auto* detalle = comunes::textoAcotado(productosTexto(v.lineas.size()) + QStringLiteral(": ") +
-                                                      nombres.join(QStringLiteral(", ")) +
-                                                      (v.lineas.size() > 3 ? QStringLiteral("…") : QString()),
-                                                  1, fila);
-            detalle->setObjectName(QStringLiteral("detallePendiente"));
-            estiloTexto(detalle, 14, 400, colores::secundario);
-            col->addWidget(detalle);
-            capa->addLayout(col, 1);
-            auto* borrar = new QToolButton(fila);
-            borrar->setObjectName(QStringLiteral("eliminarPendiente"));
-            borrar->setToolTip(QStringLiteral("Eliminar venta pendiente"));
-            borrar->setAccessibleName(QStringLiteral("Eliminar venta pendiente"));
-            borrar->setProperty("peligroso", true);  // never where the dialog puts the focus
-            borrar->setFocusPolicy(Qt::TabFocus);
-            borrar->setIcon(iconos::qicon(tarvo_iconos::basurero, px(24), colores::peligro));
-            borrar->setIconSize(QSize(px(24), px(24)));
-            const QString id = v.id;
-            connect(borrar, &QToolButton::clicked, this, [this, id] { errores::lanzar(eliminar(this, id)); });
-            capa->addWidget(borrar);
-            capa->addSpacing(px(8));
-            auto* retomar = new QPushButton(QStringLiteral("Retomar"), fila);
-            retomar->setObjectName(QStringLiteral("botonRetomar"));
-            retomar->setProperty("tipo", "principal");
-            retomar->setFocusPolicy(Qt::TabFocus);
-            connect(retomar, &QPushButton::clicked, this, [this, i] { cerrar(i + 1); });
-            capa->addWidget(retomar);
-            _lista->layout()->addWidget(fila);
-        }
-    }
-
-    static QCoro::Task<void> eliminar(DialogoPendientes* yo, QString id) {
-        QPointer<DialogoPendientes> d(yo);
-        auto pregunta = comunes::confirmar(yo, QStringLiteral("Eliminar"),
-                                           QStringLiteral("Se descartará esta venta pendiente. No afecta el stock."),
-                                           QStringLiteral("Eliminar venta pendiente"), QStringLiteral("Cancelar"), true);
-        const bool si = co_await pregunta;
-        if (!si || !d)
-            co_return;
-        d->_pos.ventas().eliminarPendiente(id);
-        d->dibujar();
-    }
-
-private:
-    Pos& _pos;
-    QWidget* _lista;
-};
-}  // namespace
-
-QCoro::Task<void> PantallaTarvo::_verPendientes() {
-    std::weak_ptr<bool> vivo = _vivo;
-    auto* d = new DialogoPendientes(this, _est().pos());
-    d->open();
-    QPointer<DialogoPendientes> dp(d);
-    const int r = co_await d->resultado();
-    const QString id = dp && r > 0 && r <= dp->ids.size() ? dp->ids[r - 1] : QString();
-    if (dp)
-        dp->deleteLater();
-    if (vivo.expired() || id.isEmpty())
-        co_return;
-    EstadoApp& estado = _est();
-    if (!estado.carrito().vacio() && estado.usuario()) {
-        estado.pos().ventas().guardarPendiente(estado.carrito(), *estado.usuario());
-        comunes::mostrarMensaje(this, QStringLiteral("La venta que tenías en curso quedó pendiente."));
-    }
-    Carrito retomado;
-    try {
-        retomado = estado.pos().ventas().retomar(id);
-    } catch (const ErrorPos& e) {
-        if (!estado.carrito().vacio())
-            estado.huboCambios();  // the sale in progress was parked all the same
-        comunes::mostrarMensaje(this, e.mensaje(), true);
-        co_return;
-    }
-    estado.ponerCarrito(std::move(retomado));
-    _clientePreguntado = false;
-    _limpiarCantidades();
-    estado.huboCambios();
-    _ponerModo(Modo::venta);
     _buscar->setFocus();
 }
 

@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 #include <chrono>
+#include <functional>
 #include <cmath>
 
 namespace {
@@ -62,7 +63,8 @@ struct Columnas {
     double folio, fecha, hora, pago, cliente, total;
 };
 
-Columnas columnas(double ancho, const MuestraVentas& muestra) {
+// What the fixed columns need at the least (their titles and widest contents) and the customer's title.
+void minimosColumnas(const MuestraVentas& muestra, double (&minimos)[5], double& cliente) {
     const double hueco = pxf(8);
     const QFontMetricsF titulo(fuente(15, QFont::Bold)), normal(fuente(15)), folio(fuente(15, QFont::DemiBold));
     auto mide = [&](const QString& t, const QFontMetricsF& m, const QString& contenido) {
@@ -72,12 +74,49 @@ Columnas columnas(double ancho, const MuestraVentas& muestra) {
     for (const MedioPago m : {MedioPago(MedioPago::efectivo), MedioPago(MedioPago::tarjeta),
                               MedioPago(MedioPago::transferencia)})
         pago = std::max(pago, mide(QStringLiteral("Pago"), normal, m.etiqueta()));
-    const double minimos[] = {mide(QStringLiteral("Folio"), folio, muestra.folio),
-                              mide(QStringLiteral("Fecha"), normal, QStringLiteral("00-00-0000")),
-                              mide(QStringLiteral("Hora"), normal, QStringLiteral("00:00")), pago,
-                              mide(QStringLiteral("Total"), titulo, muestra.total)};
+    minimos[0] = mide(QStringLiteral("Folio"), folio, muestra.folio);
+    minimos[1] = mide(QStringLiteral("Fecha"), normal, QStringLiteral("00-00-0000"));
+    minimos[2] = mide(QStringLiteral("Hora"), normal, QStringLiteral("00:00"));
+    minimos[3] = pago;
+    minimos[4] = mide(QStringLiteral("Total"), titulo, muestra.total);
+    cliente = std::ceil(titulo.horizontalAdvance(QStringLiteral("Cliente")) + hueco);
+}
+
+// The narrowest the table can be: its columns at the least, its margins and the room of the header over the
+// list's scroll bar.
+int anchoMinimoTabla(const MuestraVentas& muestra) {
+    double minimos[5], cliente = 0;
+    minimosColumnas(muestra, minimos, cliente);
+    double r = 2.0 * px(12) + px(16) + cliente;
+    for (double m : minimos)
+        r += m;
+    return static_cast<int>(std::ceil(r)) + 2;  // the card's border
+}
+
+// The detail panel keeps its 420 px while the table beside it has the room its columns need; with amounts of
+// many digits at a large zoom it gives up some, down to 300 px, rather than the table cutting its totals.
+void anchoDetalle(QWidget* pantalla, QWidget* panelDetalle, const MuestraVentas& muestra) {
+    const int libre = pantalla->width() - 2 * px(24) - px(20) - anchoMinimoTabla(muestra);
+    panelDetalle->setFixedWidth(std::clamp(libre, px(300), px(420)));
+}
+
+class AlRedimensionar : public QObject {
+public:
+    AlRedimensionar(QWidget* w, std::function<void()> f) : QObject(w), _f(std::move(f)) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize)
+            _f();
+        return false;
+    }
+
+private:
+    std::function<void()> _f;
+};
+
+Columnas columnas(double ancho, const MuestraVentas& muestra) {
+    double minimos[5], cliente = 0;
+    minimosColumnas(muestra, minimos, cliente);
     const double diseno[] = {pxf(kFolio), pxf(kFecha), pxf(kHora), pxf(kPago), pxf(kTotal)};
-    const double cliente = std::ceil(titulo.horizontalAdvance(QStringLiteral("Cliente")) + hueco);
     double sobra = ancho - 2.0 * px(12) - cliente, falta = 0;
     for (int i = 0; i < 5; ++i) {
         sobra -= minimos[i];
@@ -519,10 +558,12 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     auto* fc = new QHBoxLayout(cifras);
     fc->setContentsMargins(0, 0, 0, 0);
     _total = new Dato(QStringLiteral("Total vendido"), QString(), true, cifras);
+    _total->valor()->ponerEncoger(true);  // amounts of many digits get smaller figures, never an ellipsis
     _total->setObjectName(QStringLiteral("datoTotal"));
     _numero = new Dato(QStringLiteral("Número de ventas"), QString(), true, cifras);
     _numero->setObjectName(QStringLiteral("datoNumero"));
     _promedio = new Dato(QStringLiteral("Compra promedio"), QString(), true, cifras);
+    _promedio->valor()->ponerEncoger(true);
     _promedio->setObjectName(QStringLiteral("datoPromedio"));
     fc->addWidget(_total, 1);
     fc->addWidget(_numero, 1);
@@ -580,8 +621,9 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
         col->setSpacing(px(16));
         cuerpo->setSpacing(px(20));
         fc->setSpacing(px(20));
-        panelDetalle->setFixedWidth(px(420));
     });
+    alAjustar(panelDetalle, [this, panelDetalle] { anchoDetalle(this, panelDetalle, _muestra); });
+    new AlRedimensionar(this, [this, panelDetalle] { anchoDetalle(this, panelDetalle, _muestra); });
     alAjustar(_medio, [this] {
         _medio->setFixedWidth(px(220));
         _medio->setMinimumHeight(px(48));
@@ -693,6 +735,8 @@ void PantallaVentas::refrescar() {
     _ventas = repo.historial(f, 1000);
     _muestra = MuestraVentas::de(_ventas);
     _cabecera->ponerMuestra(_muestra);
+    if (auto* panelDetalle = findChild<QWidget*>(QStringLiteral("panelDetalle")))
+        anchoDetalle(this, panelDetalle, _muestra);
     const qint64 mostradas = _ventas.size();
     _nota->setVisible(mostradas < resumen.n);
     _nota->setText(QStringLiteral("La lista muestra las últimas ") + QString::number(mostradas) + QStringLiteral(" de ") +

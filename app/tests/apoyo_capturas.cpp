@@ -187,6 +187,10 @@ void revisarTextos(QWidget* w, const QWidget* raiz, QStringList& fallas) {
     for (const TextoDibujado& d : textosDe(w)) {
         if (textoDelUsuario(w, d.texto))
             continue;
+        // A mark of no advance (the variation selector after an emoji, shaped as a run of its own) draws nothing:
+        // its empty box is inside or outside nothing.
+        if (d.tinta.width() <= 0)
+            continue;
         QRectF dentro = propio;
         if (bajaSola) {
             dentro.setTop(std::min(dentro.top(), d.tinta.top()));

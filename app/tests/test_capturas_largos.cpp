@@ -7,6 +7,7 @@
 #include "apoyo_shell.h"
 #include "apoyo_tarvo.h"
 #include "catalogo.h"
+#include "dinero.h"
 #include "errores.h"
 #include "excel/exportar.h"
 #include "pantallas/cierre.h"
@@ -25,9 +26,8 @@
 #include <QFile>
 #include <QTest>
 
-// Not yet run by default: some screens still cut content at the limits (the customer's name and the total of
-// the sale panel, the catalogue's picked names, the sales table's heading and amounts at 160 %, emoji with a
-// variation selector). Run them with --gtest_also_run_disabled_tests while mending those screens.
+// The inventory's screenshots are not yet run by default: some of its screens still cut content at the limits
+// (the catalogue's picked names). Run them with --gtest_also_run_disabled_tests while mending those screens.
 namespace test_capturas_largos {
 
 using namespace prueba_shell;
@@ -100,7 +100,7 @@ QList<Producto> cargarLargos(EstadoApp& e, int n) {
 
 // The register: cards of long names and prices, a 30-line cart of large quantities, the payment and the
 // sale-registered view of that sale, and the pending sales.
-TEST(CapturasLargos, DISABLED_Caja) {
+TEST(CapturasLargos, Caja) {
     for (const QSize t : kTamanos) {
         prueba_tarvo::ConTarvo s(t);
         ASSERT_NE(s.t, nullptr);
@@ -109,14 +109,22 @@ TEST(CapturasLargos, DISABLED_Caja) {
         guardar(s.v.w.get(), "caja" + sufijo(t));
         for (const Producto& p : ps)
             s.t->_agregar(p);
-        // Large quantities: thousands of units, a thousandth of a kilo.
+        // Large quantities: thousands of units, a thousandth of a kilo, typed into the lines' fields.
+        auto escribirCantidad = [&](const QString& id, qint64 milesimas) {
+            QLineEdit* campo = s.t->cantidadDe(id);
+            ASSERT_NE(campo, nullptr);
+            // Whole units without the thousands dot a cashier does not type; fractions with their comma.
+            campo->setText(milesimas % 1000 == 0 ? QString::number(milesimas / 1000) : dinero::formatearCantidad(milesimas));
+            s.t->_aplicarCantidad(id);
+            s.asentar();
+        };
         for (int i = 0; i < ps.size(); ++i)
-            s.carrito().fijarCantidad(ps[i].id, ps[i].unidad == Unidad::kilo() ? 1
-                                                : ps[i].precio == kPrecioMaximo ? 999'000
-                                                                                : 9'999'000);
+            escribirCantidad(ps[i].id, ps[i].unidad == Unidad::kilo() ? 1
+                                       : ps[i].precio == kPrecioMaximo ? 999'000
+                                                                       : 9'999'000);
         s.t->_agregar(ps[3]);
-        s.carrito().fijarCantidad(ps[3].id, 1);
-        s.carrito().fijarCantidad(ps[2].id, 9'999'000);  // $189.990 × 9.999
+        escribirCantidad(ps[3].id, 1);
+        escribirCantidad(ps[2].id, 9'999'000);  // $189.990 × 9.999
         s.carrito().cliente = Cliente{carrito::nuevoId(), largo(QStringLiteral("Constructora Ñandú 🏗️ Limitada"), 80),
                                       std::nullopt, std::nullopt, true};
         s.estado().huboCambios();
@@ -130,11 +138,20 @@ TEST(CapturasLargos, DISABLED_Caja) {
         guardar(s.v.w.get(), "pendientes" + sufijo(t));
         s.dialogo()->cerrar(0);
         ASSERT_TRUE(esperarQue([&] { return s.dialogo() == nullptr; }));
-        // A sale of 30 lines of moderate amounts paid in cash.
-        for (const Producto& p : ps)
+        // A sale of 30 lines of moderate amounts paid in cash: the amount received takes at most 11 digits, so
+        // the same long names at everyday prices.
+        QList<Producto> diarios;
+        for (int i = 0; i < ps.size(); ++i) {
+            Producto p = ps[i];
+            p.precio = 1'899'990 + i * 1000;
+            diarios << s.pos().productos().guardar(p, quien(s.estado(), true));
+        }
+        s.estado().huboCambios();
+        s.asentar();
+        for (const Producto& p : diarios)
             s.t->_agregar(p);
-        for (const Producto& p : ps)
-            s.carrito().fijarCantidad(p.id, p.unidad == Unidad::kilo() ? 1500 : 2000);
+        for (const Producto& p : diarios)
+            escribirCantidad(p.id, p.unidad == Unidad::kilo() ? 1500 : 2000);
         s.estado().huboCambios();
         s.asentar();
         s.f(4);
@@ -254,7 +271,7 @@ TEST(CapturasLargos, Inventario) {
 }
 
 // Closing the shift after sales of twelve-digit totals; the customers and sales lists with a single row.
-TEST(CapturasLargos, DISABLED_CierreClientesYVentas) {
+TEST(CapturasLargos, CierreClientesYVentas) {
     for (const QSize t : kTamanos) {
         Carpeta c;
         Ventana v(t);

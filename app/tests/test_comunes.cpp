@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include "escala.h"
 #include "widgets/iconos.h"
 
@@ -831,6 +832,26 @@ TEST_F(Pantalla, IconosDelCampoCentradosEnSuAlto) {
         }
     }
     Escala::instancia().poner(1.0);
+}
+
+// A row too narrow for a large amount beside its label puts the amount under the label, whole, with or without
+// a prefix ("=" before "Efectivo esperado" of the closing).
+TEST(FilaValorEstrecha, ElMontoBajaEnteroConYSinPrefijo) {
+    prueba_widgets::prepararTema();
+    for (const std::optional<QString> prefijo : {std::optional<QString>(), std::optional<QString>(QStringLiteral("="))}) {
+        QWidget ventana;
+        auto* capa = new QVBoxLayout(&ventana);
+        auto* f = new FilaValor(QStringLiteral("Efectivo esperado"), QStringLiteral("$999.000.000.024.001"), true,
+                                std::nullopt, prefijo);
+        capa->addWidget(f);
+        capa->addStretch(1);
+        ventana.resize(f->valor()->sizeHint().width() + px(60), 400);
+        ventana.show();
+        prueba_widgets::asentar();
+        const std::string caso = prefijo ? "con prefijo" : "sin prefijo";
+        EXPECT_GE(f->valor()->width(), f->valor()->sizeHint().width() - 1) << caso;
+        EXPECT_GT(f->valor()->y(), f->etiqueta()->y()) << caso;
+    }
 }
 
 }  // namespace test_comunes

@@ -38,6 +38,8 @@ TEST(RevisionDisposicion, VeCadaFallaYDejaPasarLoSano) {
     prueba_widgets::prepararTema();
     QList<Caso> casos = {
         {"texto que cabe", [](QWidget* w) { etiqueta(w, "Cerrar turno"); }, {}},
+        // The variation selector after an emoji is shaped as a run of no width: it draws nothing to cut.
+        {"emoji con selector de variante", [](QWidget* w) { etiqueta(w, QStringLiteral("Obra 🏗️ Limitada")); }, {}},
         {"texto más ancho que su etiqueta",
          [](QWidget* w) { etiqueta(w, "Sin turno abierto")->setFixedWidth(px(60)); }, "«Sin turno abierto»"},
         {"líneas que no caben en su alto",

@@ -187,8 +187,8 @@ private:
     TextoCifras* _valor;
 };
 
-// A row "label ........ value". Without a prefix, a row too narrow for both puts the value under the label, so
-// that a large amount never cuts its label.
+// A row "label ........ value". A row too narrow for both puts the value under the label (a prefix stays beside
+// them), so that a large amount never cuts its label.
 class FilaValor : public QWidget {
     Q_OBJECT
 public:
@@ -409,6 +409,11 @@ QString textoEspera(std::optional<double> fraccion);
 
 // A wrapping plain text of at most `lineas` lines: what does not fit ends the last line with an ellipsis.
 QLabel* textoAcotado(const QString& texto, int lineas, QWidget* padre = nullptr);
+// A one-pixel dividing line in the divider colour.
+QFrame* divisor(QWidget* padre);
+// Takes every item out of the layout, nested layouts included; their widgets are hidden and deleted later, so a
+// widget whose own signal is being handled survives until it returns.
+void vaciarCapa(QLayout* capa);
 
 namespace detalle {
 QPointer<DialogoEspera> abrirEspera(QWidget* contexto, const QString& titulo, Progreso* progreso);

@@ -146,6 +146,25 @@ private:
 };
 }  // namespace
 
+QFrame* comunes::divisor(QWidget* padre) {
+    auto* f = new QFrame(padre);
+    f->setProperty("divisor", true);
+    f->setFixedHeight(1);
+    return f;
+}
+
+void comunes::vaciarCapa(QLayout* capa) {
+    while (QLayoutItem* i = capa->takeAt(0)) {
+        if (QWidget* w = i->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* l = i->layout())
+            vaciarCapa(l);
+        delete i;
+    }
+}
+
 QLabel* comunes::textoAcotado(const QString& texto, int lineas, QWidget* padre) {
     auto* l = new LineasAcotadas(lineas, padre);
     l->setText(texto);
@@ -307,7 +326,12 @@ void MontoAnimado::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(_color);
-    cifras::dibujar(p, rect(), _alineacion, textoMostrado(), fuente(_tamano, _peso));
+    // An amount is never cut: one wider than the room it got is drawn in smaller figures.
+    const QString texto = textoMostrado();
+    QFont f = fuente(_tamano, _peso);
+    while (f.pixelSize() > 6 && cifras::ancho(f, texto) > width())
+        f.setPixelSize(f.pixelSize() - 1);
+    cifras::dibujar(p, rect(), _alineacion, texto, f);
 }
 
 // ------------------------------------------------------------------------------------------------ Destello
