@@ -838,7 +838,7 @@ TEST_F(Pantalla, IconosDelCampoCentradosEnSuAlto) {
 // a prefix ("=" before "Efectivo esperado" of the closing).
 TEST(FilaValorEstrecha, ElMontoBajaEnteroConYSinPrefijo) {
     prueba_widgets::prepararTema();
-    for (const std::optional<QString> prefijo : {std::optional<QString>(), std::optional<QString>(QStringLiteral("="))}) {
+    for (const std::optional<QString>& prefijo : {std::optional<QString>(), std::optional<QString>(QStringLiteral("="))}) {
         QWidget ventana;
         auto* capa = new QVBoxLayout(&ventana);
         auto* f = new FilaValor(QStringLiteral("Efectivo esperado"), QStringLiteral("$999.000.000.024.001"), true,
