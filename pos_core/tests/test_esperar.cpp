@@ -26,7 +26,7 @@ __attribute__((noinline)) void bajoPilaUsada(const std::function<void()>& f) {
     volatile unsigned char usada[1 << 16];
     std::memset(const_cast<unsigned char*>(usada), 0xFE, sizeof usada);
     f();
-    usada[0] = 0;
+    usada[0] = 0;  // the stretch stays this frame's until f has returned
 }
 }  // namespace
 
