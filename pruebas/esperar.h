@@ -11,8 +11,10 @@
 #include <QThread>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace pruebas {
 // The ceiling of every wait for a condition, in ms.
@@ -20,13 +22,13 @@ inline constexpr int limiteEsperaMs = 120000;
 
 // Runs the event loop until cond holds (then at once) or the ceiling passes; says whether it held. cond is
 // asked once per turn and never again after it holds, so it may note what it found.
-inline bool esperarQue(const std::function<bool()>& cond) {
+inline bool esperarQue(const std::function<bool()>& cond, int limiteMs = limiteEsperaMs) {
     QElapsedTimer t;
     t.start();
     for (;;) {
         if (cond())
             return true;
-        if (t.elapsed() > limiteEsperaMs)
+        if (t.elapsed() > limiteMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::usleep(200);
@@ -50,46 +52,45 @@ inline void ventanaSinCambios(int ms) {
 }
 
 namespace detalle {
-template <typename T>
-QCoro::Task<void> envolver(QCoro::Task<T> t, std::optional<T>* r, std::exception_ptr* e, bool* listo) {
+// What the wrapping task hands back, owned by the task and by the wait alike. A wait that gives up at the ceiling
+// leaves the task running (the test has failed and goes on); when the task ends later it still writes here, into
+// memory that lives, and never into the frame of the wait, which by then holds other calls.
+template <typename T> struct Resultado {
+    std::optional<T> valor;
+    std::exception_ptr error;
+    bool listo = false;
+};
+template <> struct Resultado<void> {
+    std::exception_ptr error;
+    bool listo = false;
+};
+
+template <typename T> QCoro::Task<void> envolver(QCoro::Task<T> t, std::shared_ptr<Resultado<T>> r) {
     try {
-        r->emplace(co_await std::move(t));
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(t);
+        else
+            r->valor.emplace(co_await std::move(t));
     } catch (...) {
-        *e = std::current_exception();
+        r->error = std::current_exception();
     }
-    *listo = true;
+    r->listo = true;
 }
-inline QCoro::Task<void> envolverVoid(QCoro::Task<void> t, std::exception_ptr* e, bool* listo) {
-    try {
-        co_await std::move(t);
-    } catch (...) {
-        *e = std::current_exception();
-    }
-    *listo = true;
-}
-inline void girar(const bool& listo) {
-    if (!esperarQue([&] { return listo; }))
+
+// esperar() with a ceiling of its own: only for testing the give-up itself.
+template <typename T> T esperarHasta(QCoro::Task<T> tarea, int limiteMs) {
+    auto r = std::make_shared<Resultado<T>>();
+    auto w = envolver<T>(std::move(tarea), r);
+    if (!esperarQue([&] { return r->listo; }, limiteMs))
         throw std::runtime_error("la tarea no terminó a tiempo");
+    if (r->error)
+        std::rethrow_exception(r->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*r->valor);
 }
 }  // namespace detalle
 
 template <typename T> T esperar(QCoro::Task<T> tarea) {
-    std::optional<T> r;
-    std::exception_ptr e;
-    bool listo = false;
-    auto w = detalle::envolver<T>(std::move(tarea), &r, &e, &listo);
-    detalle::girar(listo);
-    if (e)
-        std::rethrow_exception(e);
-    return std::move(*r);
-}
-
-inline void esperar(QCoro::Task<void> tarea) {
-    std::exception_ptr e;
-    bool listo = false;
-    auto w = detalle::envolverVoid(std::move(tarea), &e, &listo);
-    detalle::girar(listo);
-    if (e)
-        std::rethrow_exception(e);
+    return detalle::esperarHasta<T>(std::move(tarea), limiteEsperaMs);
 }
 }  // namespace pruebas
