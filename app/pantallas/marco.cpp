@@ -531,59 +531,21 @@ void BarraSuperior::refrescar() {
 void BarraSuperior::paintEvent(QPaintEvent*) { pintarFondoBlanco(this, false, true); }
 
 // -------------------------------------------------------------------------------------- TransicionSeccion
+namespace {
+Fundido::Forma formaSeccion(int msEntrada, int msSalida) {
+    Fundido::Forma f;
+    f.msEntrada = msEntrada;
+    f.msSalida = msSalida;
+    f.curvaEntrada = Movimiento::curvaEntrada();
+    f.curvaSalida = QEasingCurve::InCubic;
+    f.desliz = QPointF(0.0, 0.012);
+    return f;
+}
+}  // namespace
+
 TransicionSeccion::TransicionSeccion(QWidget* area, QPixmap vieja, QPixmap nueva, int msEntrada, int msSalida)
-    : QWidget(area), _vieja(std::move(vieja)), _nueva(std::move(nueva)), _msEntrada(std::max(1, msEntrada)),
-      _msSalida(std::max(1, msSalida)) {
+    : Fundido(area, std::move(vieja), std::move(nueva), formaSeccion(msEntrada, msSalida)) {
     setObjectName(QStringLiteral("transicionSeccion"));
-    // Everything under it is covered by what it paints, so Qt paints nothing beneath while it is up.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    setGeometry(area->rect());
-    _reloj.setStartValue(0);
-    _reloj.setEndValue(duracion());
-    _reloj.setDuration(duracion());
-    connect(&_reloj, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        _ms = v.toInt();
-        update();
-    });
-    connect(&_reloj, &QVariantAnimation::finished, this, [this] {
-        hide();
-        deleteLater();
-    });
-    raise();
-    show();
-    _reloj.start();
-}
-
-void TransicionSeccion::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    // The area changed size under a switch: the images no longer fit, the live screen is shown at once.
-    if (e->size() != _nueva.deviceIndependentSize().toSize()) {
-        _reloj.stop();
-        hide();
-        deleteLater();
-    }
-}
-
-void TransicionSeccion::paintEvent(QPaintEvent* e) {
-    QPainter p(this);
-    p.setClipRegion(e->region());
-    p.fillRect(rect(), palette().color(QPalette::Window));
-    const double dpr = std::max(1.0, _nueva.devicePixelRatio());
-    const double salida = std::clamp(double(_ms) / _msSalida, 0.0, 1.0);
-    if (!_vieja.isNull() && salida < 1.0) {
-        QEasingCurve curva(QEasingCurve::InCubic);
-        p.setOpacity(1.0 - curva.valueForProgress(salida));
-        p.drawPixmap(0, 0, _vieja);
-    }
-    const double entrada = std::clamp(Movimiento::curvaEntrada().valueForProgress(std::clamp(double(_ms) / _msEntrada, 0.0, 1.0)), 0.0, 1.0);
-    if (entrada > 0.0) {
-        const double alto = _nueva.height() / dpr;
-        p.setOpacity(entrada);
-        p.drawPixmap(QPointF(0, std::round(alto * 0.012 * (1.0 - entrada))), _nueva);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------------- Marco

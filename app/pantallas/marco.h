@@ -2,6 +2,7 @@
 // The main frame of a logged-in person: the side menu of sections, the top bar (shift, sync, zoom, clock,
 // person, "Salir"), the update and backup notices and the screen of the current section.
 #include "estado.h"
+#include "widgets/fundido.h"
 #include "widgets/iconos.h"
 
 #include <QAbstractButton>
@@ -151,22 +152,12 @@ private:
 // both clipped to the area. Each screen is painted once into its image instead of once per frame through an
 // opacity effect, so a frame of the switch costs two image copies whatever the screens hold. The live new
 // screen lies underneath, already in place: it has the focus and takes clicks and keys meanwhile.
-class TransicionSeccion : public QWidget {
+// The section switch: the new screen's image fades in, rising a little, over the old one's as that fades out.
+class TransicionSeccion : public Fundido {
     Q_OBJECT
 public:
     // Covers `area` (its parent) and deletes itself at the end. A null `vieja` fades in the new screen alone.
     TransicionSeccion(QWidget* area, QPixmap vieja, QPixmap nueva, int msEntrada, int msSalida);
-    int duracion() const { return std::max(_msEntrada, _msSalida); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-
-private:
-    QPixmap _vieja, _nueva;
-    int _msEntrada, _msSalida;
-    int _ms = 0;
-    QVariantAnimation _reloj;
 };
 
 class Marco : public QWidget {
