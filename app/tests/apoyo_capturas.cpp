@@ -258,7 +258,7 @@ void revisarHijos(QWidget* p, const QWidget* raiz, QStringList& fallas) {
     }
 }
 
-bool revisarCorteLateral = false;
+bool revisarCorteLateral = true;
 
 // The deepest widget inside contenido whose least width is more than ancho: what makes it too wide.
 QString masAncho(const QWidget* contenido, int ancho, const QWidget* raiz) {
@@ -267,7 +267,23 @@ QString masAncho(const QWidget* contenido, int ancho, const QWidget* raiz) {
         if (w->isVisible() && !w->isWindow() && w->minimumSizeHint().width() > ancho &&
             culpable->isAncestorOf(w))
             culpable = w;
-    return nombreDe(culpable, raiz);
+    if (culpable != contenido)
+        return nombreDe(culpable, raiz) + QStringLiteral(" (%1)").arg(culpable->minimumSizeHint().width());
+    // No child alone is too wide: the sum of a row is. Follow the widest child down to show which row.
+    QString cadena;
+    const QWidget* w = contenido;
+    for (int n = 0; w && n < 8; ++n) {
+        const QWidget* ancho = nullptr;
+        for (const QWidget* h : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (h->isVisible() && !h->isWindow() && (!ancho || h->minimumSizeHint().width() > ancho->minimumSizeHint().width()))
+                ancho = h;
+        if (!ancho)
+            break;
+        cadena += QStringLiteral(" > %1 %2").arg(QString::fromLatin1(ancho->metaObject()->className()), ancho->objectName()) +
+                  QStringLiteral(" (%1)").arg(ancho->minimumSizeHint().width());
+        w = ancho;
+    }
+    return nombreDe(contenido, raiz) + cadena;
 }
 
 void revisarDesplazamiento(QAbstractScrollArea* a, const QWidget* raiz, QStringList& fallas) {
@@ -313,7 +329,7 @@ void asentarDisposicion() {
 }
 }  // namespace
 
-CorteLateral::CorteLateral() : _antes(revisarCorteLateral) { revisarCorteLateral = true; }
+CorteLateral::CorteLateral(bool activo) : _antes(revisarCorteLateral) { revisarCorteLateral = activo; }
 CorteLateral::~CorteLateral() { revisarCorteLateral = _antes; }
 
 QStringList revisarDisposicion(QWidget* raiz) {

@@ -20,12 +20,12 @@ QStringList revisarDisposicion(QWidget* raiz);
 // test failure naming the state, size, zoom, widget and text.
 void revisarEnZooms(QWidget* ventana, const QString& estado, bool conZooms = true);
 
-// While one lives, the check also finds a scroll area whose content is wider than its view and so is cut at
-// the right edge (no sideways bar shows it). Not yet on for every screenshot: some screens still cut there at
-// 160 % (the product editor and card in a panel of fixed width, the register's empty sale).
+// The check also finds a scroll area whose content is wider than its view and so is cut at the right edge (no
+// sideways bar shows it). On by default; while a CorteLateral(false) lives it is off, for a state that still
+// cuts there (the register's empty sale at 160 %).
 class CorteLateral {
 public:
-    CorteLateral();
+    explicit CorteLateral(bool activo = true);
     ~CorteLateral();
     CorteLateral(const CorteLateral&) = delete;
     CorteLateral& operator=(const CorteLateral&) = delete;
