@@ -258,8 +258,6 @@ void revisarHijos(QWidget* p, const QWidget* raiz, QStringList& fallas) {
     }
 }
 
-bool revisarCorteLateral = true;
-
 // The deepest widget inside contenido whose least width is more than ancho: what makes it too wide.
 QString masAncho(const QWidget* contenido, int ancho, const QWidget* raiz) {
     const QWidget* culpable = contenido;
@@ -293,7 +291,7 @@ void revisarDesplazamiento(QAbstractScrollArea* a, const QWidget* raiz, QStringL
     if (h->isVisible() && h->maximum() > 0)
         fallas << QStringLiteral("%1: se desplaza hacia los lados").arg(nombreDe(a, raiz));
     // Without its sideways bar, content wider than the view is simply cut at the right edge.
-    else if (auto* s = qobject_cast<QScrollArea*>(a); revisarCorteLateral && s && s->widget() && s->widget()->isVisible() &&
+    else if (auto* s = qobject_cast<QScrollArea*>(a); s && s->widget() && s->widget()->isVisible() &&
                                                       s->widget()->width() > a->viewport()->width() + 1)
         fallas << QStringLiteral("%1: su contenido (%2 de ancho) no cabe en %3 y se corta a la derecha (%4)")
                       .arg(nombreDe(a, raiz))
@@ -329,8 +327,6 @@ void asentarDisposicion() {
 }
 }  // namespace
 
-CorteLateral::CorteLateral(bool activo) : _antes(revisarCorteLateral) { revisarCorteLateral = activo; }
-CorteLateral::~CorteLateral() { revisarCorteLateral = _antes; }
 
 QStringList revisarDisposicion(QWidget* raiz) {
     QStringList fallas;
