@@ -937,7 +937,8 @@ FichaProducto::FichaProducto(EstadoApp& estado, Producto producto, std::function
             alCerrar();
     });
     h->addWidget(cerrar, 0, Qt::AlignTop);
-    alAjustar(cabeza, [h] { h->setSpacing(px(14)); });
+    // Narrow gaps: at a large zoom the icon, the longest word of the name and the close button must fit the panel.
+    alAjustar(cabeza, [h] { h->setSpacing(px(8)); });
     col->addWidget(cabeza);
     col->addWidget(espacioEditor(8));
     const Producto& p = _producto;

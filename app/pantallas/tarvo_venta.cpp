@@ -81,6 +81,9 @@ public:
         setAccessibleName(QStringLiteral("Agregar ") + p.nombre);
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
+        // A button does not shrink below its wish by default; this one does, wrapping its name, so two tiles
+        // share the row of a narrow sale panel at a large zoom.
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
         auto* fila = new QHBoxLayout(this);
         auto* icono = new IconoProducto(p.nombre, p.categoria, p.fotoPath, 36 * k, this);
         icono->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -258,8 +258,6 @@ void revisarHijos(QWidget* p, const QWidget* raiz, QStringList& fallas) {
     }
 }
 
-bool revisarCorteLateral = false;
-
 // The deepest widget inside contenido whose least width is more than ancho: what makes it too wide.
 QString masAncho(const QWidget* contenido, int ancho, const QWidget* raiz) {
     const QWidget* culpable = contenido;
@@ -267,7 +265,23 @@ QString masAncho(const QWidget* contenido, int ancho, const QWidget* raiz) {
         if (w->isVisible() && !w->isWindow() && w->minimumSizeHint().width() > ancho &&
             culpable->isAncestorOf(w))
             culpable = w;
-    return nombreDe(culpable, raiz);
+    if (culpable != contenido)
+        return nombreDe(culpable, raiz) + QStringLiteral(" (%1)").arg(culpable->minimumSizeHint().width());
+    // No child alone is too wide: the sum of a row is. Follow the widest child down to show which row.
+    QString cadena;
+    const QWidget* w = contenido;
+    for (int n = 0; w && n < 8; ++n) {
+        const QWidget* ancho = nullptr;
+        for (const QWidget* h : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (h->isVisible() && !h->isWindow() && (!ancho || h->minimumSizeHint().width() > ancho->minimumSizeHint().width()))
+                ancho = h;
+        if (!ancho)
+            break;
+        cadena += QStringLiteral(" > %1 %2").arg(QString::fromLatin1(ancho->metaObject()->className()), ancho->objectName()) +
+                  QStringLiteral(" (%1)").arg(ancho->minimumSizeHint().width());
+        w = ancho;
+    }
+    return nombreDe(contenido, raiz) + cadena;
 }
 
 void revisarDesplazamiento(QAbstractScrollArea* a, const QWidget* raiz, QStringList& fallas) {
@@ -277,7 +291,7 @@ void revisarDesplazamiento(QAbstractScrollArea* a, const QWidget* raiz, QStringL
     if (h->isVisible() && h->maximum() > 0)
         fallas << QStringLiteral("%1: se desplaza hacia los lados").arg(nombreDe(a, raiz));
     // Without its sideways bar, content wider than the view is simply cut at the right edge.
-    else if (auto* s = qobject_cast<QScrollArea*>(a); revisarCorteLateral && s && s->widget() && s->widget()->isVisible() &&
+    else if (auto* s = qobject_cast<QScrollArea*>(a); s && s->widget() && s->widget()->isVisible() &&
                                                       s->widget()->width() > a->viewport()->width() + 1)
         fallas << QStringLiteral("%1: su contenido (%2 de ancho) no cabe en %3 y se corta a la derecha (%4)")
                       .arg(nombreDe(a, raiz))
@@ -313,8 +327,6 @@ void asentarDisposicion() {
 }
 }  // namespace
 
-CorteLateral::CorteLateral() : _antes(revisarCorteLateral) { revisarCorteLateral = true; }
-CorteLateral::~CorteLateral() { revisarCorteLateral = _antes; }
 
 QStringList revisarDisposicion(QWidget* raiz) {
     QStringList fallas;

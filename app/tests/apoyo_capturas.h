@@ -13,26 +13,13 @@
 
 namespace prueba_capturas {
 // The faults of the layout of raiz (a window, or any widget with its children), each naming the widget and
-// its text. Empty when the layout is sound.
+// its text. Empty when the layout is sound. Among the faults: a scroll area whose content is wider than its
+// view, so cut at the right edge with no sideways bar to show it.
 QStringList revisarDisposicion(QWidget* raiz);
 
 // The same check at zoom 0.8, 1.0 and 1.6 on the window's present size, then the zoom it had; a fault is a
 // test failure naming the state, size, zoom, widget and text.
 void revisarEnZooms(QWidget* ventana, const QString& estado, bool conZooms = true);
-
-// While one lives, the check also finds a scroll area whose content is wider than its view and so is cut at
-// the right edge (no sideways bar shows it). Not yet on for every screenshot: some screens still cut there at
-// 160 % (the product editor and card in a panel of fixed width, the register's empty sale).
-class CorteLateral {
-public:
-    CorteLateral();
-    ~CorteLateral();
-    CorteLateral(const CorteLateral&) = delete;
-    CorteLateral& operator=(const CorteLateral&) = delete;
-
-private:
-    bool _antes;
-};
 
 // Saves ventana as <build>/<carpeta>/<nombre>.png and runs the check on it: at the three zooms, or only at
 // the present one for a state a change of zoom would not keep (the register builds itself again).

@@ -177,8 +177,7 @@ TEST(CapturasLargos, Caja) {
 // The inventory: the list, the editor of a product of the long unit, the created message, the import preview
 // with error rows and a long unit, and the catalogue of long names.
 TEST(CapturasLargos, Inventario) {
-    // A 30-letter unit made the product editor wider than its panel, its right edge cut.
-    prueba_capturas::CorteLateral corte;
+    // A 30-letter unit made the product editor wider than its panel, its right edge cut: the check sees it.
     for (const QSize t : kTamanos) {
         Carpeta c;
         auto selector = std::make_shared<prueba_pantalla_inventario::SelectorFijo>();

@@ -239,6 +239,9 @@ QComboBox* nuevoDesplegable(QWidget* padre) {
     d->setFocusPolicy(Qt::StrongFocus);
     d->setProperty("recorta", true);  // a long entry is cut with an ellipsis
     alAjustar(d, [d] {
+        // Its least width is a few letters, not its placeholder or longest entry: a long entry is cut with an
+        // ellipsis, and the field shrinks with its panel at a large zoom instead of pushing past its edge.
+        d->setMinimumWidth(px(120));
         d->setIconSize(QSize(px(20), px(20)));
         d->setStyleSheet(
             QStringLiteral("QComboBox { background: white; border: 1px solid %1; border-radius: %2px;"

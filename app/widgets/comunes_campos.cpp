@@ -198,6 +198,8 @@ CampoPesos::CampoPesos(const QString& etiqueta, bool grande, QWidget* padre) : Q
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     _etiqueta = campo_texto::etiquetaCampo(etiqueta, this);
+    // Two amounts often share a row: at a large zoom their captions wrap rather than push the row past its panel.
+    _etiqueta->setWordWrap(true);
     auto* entrada = new EntradaPesos(grande, this);
     _entrada = entrada;
     _entrada->setValidator(new FormatoMiles(_entrada));
