@@ -450,14 +450,8 @@ void PantallaBienvenida::mostrarPanel() {
     contenido->show();
     _panel->layout()->activate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    Fundido::Forma forma;
-    forma.msEntrada = ms;
-    forma.msSalida = ms;
-    forma.curvaEntrada = Movimiento::curvaEntrada();
-    forma.curvaSalida = QEasingCurve::InCubic;
-    forma.desliz = QPointF(0.04, 0);
-    forma.fondo = Qt::white;
-    new Fundido(contenido, imagenVieja, contenido->grab(), forma);
+    new Fundido(contenido, imagenVieja, contenido->grab(),
+                Fundido::Forma::con(ms, ms, QPointF(0.04, 0), Qt::white));
 }
 
 void PantallaBienvenida::elegir(const QString& rubroId) {

@@ -531,20 +531,9 @@ void BarraSuperior::refrescar() {
 void BarraSuperior::paintEvent(QPaintEvent*) { pintarFondoBlanco(this, false, true); }
 
 // -------------------------------------------------------------------------------------- TransicionSeccion
-namespace {
-Fundido::Forma formaSeccion(int msEntrada, int msSalida) {
-    Fundido::Forma f;
-    f.msEntrada = msEntrada;
-    f.msSalida = msSalida;
-    f.curvaEntrada = Movimiento::curvaEntrada();
-    f.curvaSalida = QEasingCurve::InCubic;
-    f.desliz = QPointF(0.0, 0.012);
-    return f;
-}
-}  // namespace
-
 TransicionSeccion::TransicionSeccion(QWidget* area, QPixmap vieja, QPixmap nueva, int msEntrada, int msSalida)
-    : Fundido(area, std::move(vieja), std::move(nueva), formaSeccion(msEntrada, msSalida)) {
+    : Fundido(area, std::move(vieja), std::move(nueva),
+              Fundido::Forma::con(msEntrada, msSalida, QPointF(0.0, 0.012))) {
     setObjectName(QStringLiteral("transicionSeccion"));
 }
 

@@ -85,12 +85,7 @@ void Raiz::refrescar() {
     if (!imagenVieja.isNull()) {
         // The new screen stays live underneath (the login's card rises as it enters): only the old image is
         // drawn over it, mixing the two as a cross-fade of both would.
-        Fundido::Forma forma;
-        forma.msEntrada = ms;
-        forma.msSalida = ms;
-        forma.curvaEntrada = Movimiento::curvaEntrada();
-        forma.curvaSalida = QEasingCurve::InCubic;
-        _fundido = new Fundido(this, imagenVieja, QPixmap(), forma);
+        _fundido = new Fundido(this, imagenVieja, QPixmap(), Fundido::Forma::con(ms, ms));
     }
     // The screen has put the focus in its own field as it was shown; the whole screen takes it only when
     // it named none.

@@ -2,6 +2,8 @@
 // A fade between two views of one area drawn from still images instead of through opacity effects: an effect
 // paints its widget again into a buffer on every frame of the fade, for the old view and the new one alike;
 // here each view is painted once into its image, and a frame of the fade costs a copy or two of an image.
+#include "widgets/comunes.h"
+
 #include <QColor>
 #include <QEasingCurve>
 #include <QPixmap>
@@ -15,10 +17,18 @@ public:
     struct Forma {
         int msEntrada = 320;                                   // the new view fades in over this time
         int msSalida = 320;                                    // the old view fades out over this time
-        QEasingCurve curvaEntrada = QEasingCurve::OutCubic;
+        QEasingCurve curvaEntrada = Movimiento::curvaEntrada();  // the program's own entering curve
         QEasingCurve curvaSalida = QEasingCurve::InCubic;
         QPointF desliz;  // where the new view starts, as a fraction of its size, sliding into place as it enters
         QColor fondo;    // what shows where neither view covers; invalid: the area's window colour
+        static Forma con(int msEntrada, int msSalida, QPointF desliz = {}, QColor fondo = {}) {
+            Forma f;
+            f.msEntrada = msEntrada;
+            f.msSalida = msSalida;
+            f.desliz = desliz;
+            f.fondo = fondo;
+            return f;
+        }
     };
 
     // Covers `area` (its parent) and deletes itself at the end or when the area changes size. `nueva` is the new
