@@ -331,10 +331,7 @@ VistaImportacion::VistaImportacion(QString archivo_, ResultadoImportacion result
     _otro->setObjectName(QStringLiteral("cargarOtroArchivo"));
     // The picture is drawn again at every change of scale: one drawn smaller than the icon size is not
     // enlarged, and stayed small after a zoom.
-    alAjustar(_otro, [this] {
-        _otro->setIcon(iconos::qicon(iconos::refrescar, px(20), colores::texto));
-        _otro->setIconSize(QSize(px(20), px(20)));
-    });
+    iconos::ponerEnBoton(_otro, iconos::refrescar, 20, colores::texto);
     connect(_otro, &QPushButton::clicked, this, [this] {
         if (_alOtroArchivo && !_leyendo)
             _alOtroArchivo();
@@ -345,10 +342,7 @@ VistaImportacion::VistaImportacion(QString archivo_, ResultadoImportacion result
                                               : QStringLiteral("Cargar solo las ") + n(buenas) +
                                                     QStringLiteral(" filas buenas"));
         _buenas->setObjectName(QStringLiteral("cargarBuenas"));
-        alAjustar(_buenas, [this] {
-            _buenas->setIcon(iconos::qicon(kListaCheck, px(20), colores::texto));
-            _buenas->setIconSize(QSize(px(20), px(20)));
-        });
+        iconos::ponerEnBoton(_buenas, kListaCheck, 20, colores::texto);
         connect(_buenas, &QPushButton::clicked, this, [this] {
             if (_alAplicarBuenas && !_leyendo)
                 _alAplicarBuenas();

@@ -365,10 +365,7 @@ void NoAbrio::_refrescar() {
             b->setObjectName(QStringLiteral("botonCopia"));
             b->setProperty("contorno", true);
             // The clock at the size of the other buttons' pictures, drawn again at every change of scale.
-            alAjustar(b, [b] {
-                b->setIcon(iconos::qicon(iconos::historial, px(20), colores::texto));
-                b->setIconSize(QSize(px(20), px(20)));
-            });
+            iconos::ponerEnBoton(b, iconos::historial, 20, colores::texto);
             b->setEnabled(!_ocupado);
             connect(b, &QPushButton::clicked, this, [this, copia] { errores::lanzar(_recuperar(copia)); });
             _capaCopias->addWidget(b);

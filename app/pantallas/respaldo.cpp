@@ -38,10 +38,7 @@ DialogoElegirCopia::DialogoElegirCopia(QWidget* contexto, std::vector<CopiaRespa
         fila->setObjectName(QStringLiteral("filaCopia"));
         fila->setProperty("tipo", "texto");
         fila->setFocusPolicy(Qt::TabFocus);
-        alAjustar(fila, [fila] {
-            fila->setIcon(iconos::qicon(iconos::historial, px(20), colores::texto));
-            fila->setIconSize(QSize(px(20), px(20)));
-        });
+        iconos::ponerEnBoton(fila, iconos::historial, 20, colores::texto);
         fila->setStyleSheet(QStringLiteral("text-align: left; color: %1;").arg(colores::texto.name()));
         const QString ruta = c.path;
         connect(fila, &QPushButton::clicked, this, [this, ruta] { elegir(ruta); });
@@ -52,10 +49,7 @@ DialogoElegirCopia::DialogoElegirCopia(QWidget* contexto, std::vector<CopiaRespa
     _buscar->setObjectName(QStringLiteral("botonBuscarCopia"));
     _buscar->setProperty("tipo", "contorno");
     _buscar->setFocusPolicy(Qt::TabFocus);
-    alAjustar(_buscar, [b = _buscar] {
-        b->setIcon(iconos::qicon(iconos::usb, px(20), colores::texto));
-        b->setIconSize(QSize(px(20), px(20)));
-    });
+    iconos::ponerEnBoton(_buscar, iconos::usb, 20, colores::texto);
     connect(_buscar, &QPushButton::clicked, this, [this] { elegir(QString()); });
     cuerpo()->addWidget(_buscar);
     auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), tarjeta());

@@ -308,12 +308,8 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     _volver->setFocusPolicy(Qt::TabFocus);
     // The pictures are drawn again at every change of scale: a picture drawn smaller than the icon size is
     // not enlarged, and stayed small after a zoom.
-    alAjustar(_nuevo, [this] {
-        _nuevo->setIcon(iconos::qicon(kMasCatalogo, px(20), colores::texto));
-        _volver->setIcon(iconos::qicon(kAtras, px(20), colores::texto));
-        _nuevo->setIconSize(QSize(px(20), px(20)));
-        _volver->setIconSize(QSize(px(20), px(20)));
-    });
+    iconos::ponerEnBoton(_nuevo, kMasCatalogo, 20, colores::texto);
+    iconos::ponerEnBoton(_volver, kAtras, 20, colores::texto);
     connect(_volver, &QPushButton::clicked, this, [this] {
         if (_alVolver)
             _alVolver();
@@ -363,10 +359,7 @@ VistaCatalogo::VistaCatalogo(EstadoApp& estado, std::function<void()> alVolver, 
     _marcar->setObjectName(QStringLiteral("marcarVisibles"));
     _marcar->setProperty("tipo", QStringLiteral("texto"));
     _marcar->setFocusPolicy(Qt::TabFocus);
-    alAjustar(_marcar, [this] {
-        _marcar->setIcon(iconos::qicon(kDobleCheck, px(20), colores::foco));
-        _marcar->setIconSize(QSize(px(20), px(20)));
-    });
+    iconos::ponerEnBoton(_marcar, kDobleCheck, 20, colores::foco);
     errores::conectar(_marcar, &QPushButton::clicked, this, [this] { _marcarVisibles(_visibles); });
     fila->addWidget(_marcar);
     columna->addWidget(filtros);

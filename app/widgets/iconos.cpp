@@ -3,6 +3,7 @@
 #include "escala.h"
 #include "tema.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -74,6 +75,13 @@ VistaIcono* alInicio(QLineEdit* campo, Icono icono, double tamano, const QColor&
     });
     return v;
 }
+void ponerEnBoton(QAbstractButton* b, Icono icono, int lado, const QColor& color) {
+    alAjustar(b, [b, icono, lado, color] {
+        b->setIcon(qicon(icono, px(lado), color));
+        b->setIconSize(QSize(px(lado), px(lado)));
+    });
+}
+
 }  // namespace iconos
 
 VistaIcono::VistaIcono(Icono icono, double tamano, QColor color, QWidget* padre)

@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QWidget>
 
+class QAbstractButton;
+
 class QLineEdit;
 class QPainter;
 class QToolButton;
@@ -194,6 +196,9 @@ void dibujar(QPainter& p, const QRectF& r, Icono icono, const QColor& color);
 QPixmap pixmap(Icono icono, int lado, const QColor& color, qreal proporcion = 0);
 // An icon for buttons: the glyph in color, and at 35 % opacity when disabled.
 QIcon qicon(Icono icono, int lado, const QColor& color);
+// Gives the button the icon at `lado` (before scaling) and draws it again at every change of scale: a picture
+// drawn smaller than the icon size is never enlarged, so one drawn once stayed small after a zoom.
+void ponerEnBoton(QAbstractButton* b, Icono icono, int lado, const QColor& color);
 // A flat button showing only the glyph at 22 px, named for screen readers and the tooltip by `ayuda`; it takes
 // focus from the keyboard only.
 QToolButton* boton(Icono icono, const QColor& color, const QString& ayuda, QWidget* padre = nullptr);
