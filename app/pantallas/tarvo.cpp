@@ -216,10 +216,12 @@ void PantallaTarvo::_construir() {
                 destino = w;
         break;
     }
-    if (!destino || !destino->isVisibleTo(this))
-        destino = _modo == Modo::lista && focoNuevaVenta()                                 ? focoNuevaVenta()
-                  : _modo == Modo::cobro && _cobro->medio() == MedioPago::efectivo && recibido() ? static_cast<QWidget*>(recibido())
-                                                                                                   : buscar();
+    if (!destino || !destino->isVisibleTo(this)) {
+        const bool efectivo = _modo == Modo::cobro && _cobro->medio() == MedioPago::efectivo && recibido();
+        destino = _modo == Modo::lista && focoNuevaVenta() ? focoNuevaVenta()
+                  : efectivo                               ? static_cast<QWidget*>(recibido())
+                                                           : buscar();
+    }
     destino->setFocus(Qt::OtherFocusReason);
     if (auto* e = qobject_cast<QLineEdit*>(destino); e && rolEnfocado >= 1 && rolEnfocado <= 4) {
         if (largoSeleccion > 0)
