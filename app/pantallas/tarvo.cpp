@@ -42,50 +42,6 @@ const bool registradaTarvo = [] {
     return true;
 }();
 
-// The product grid: columns of cards at most 300 px wide, 12 px apart, each 128 px tall.
-class CapaRejilla : public QLayout {
-public:
-    explicit CapaRejilla(double k, QWidget* padre) : QLayout(padre), _k(k) { setContentsMargins(0, 0, 0, 0); }
-    ~CapaRejilla() override {
-        while (auto* i = takeAt(0))
-            delete i;
-    }
-    void addItem(QLayoutItem* i) override { _items.append(i); }
-    int count() const override { return static_cast<int>(_items.size()); }
-    QLayoutItem* itemAt(int i) const override { return i >= 0 && i < _items.size() ? _items.at(i) : nullptr; }
-    QLayoutItem* takeAt(int i) override { return i >= 0 && i < _items.size() ? _items.takeAt(i) : nullptr; }
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int ancho) const override { return disponer(QRect(0, 0, ancho, 0), false); }
-    QSize sizeHint() const override { return {px(300 * _k), heightForWidth(px(300 * _k))}; }
-    QSize minimumSize() const override { return {px(120 * _k), 0}; }
-    void setGeometry(const QRect& r) override {
-        QLayout::setGeometry(r);
-        disponer(r, true);
-    }
-
-private:
-    int disponer(const QRect& r, bool aplicar) const {
-        if (_items.isEmpty())
-            return 0;
-        const double hueco = pxf(12 * _k), maximo = pxf(300 * _k), alto = pxf(128 * _k);
-        const double ancho = std::max(1, r.width());
-        const int columnas = std::max(1, static_cast<int>(std::ceil((ancho + hueco) / (maximo + hueco) - 1e-9)));
-        const double celda = (ancho - hueco * (columnas - 1)) / columnas;
-        const int filas = static_cast<int>((_items.size() + columnas - 1) / columnas);
-        if (aplicar)
-            for (int i = 0; i < _items.size(); ++i) {
-                const int f = i / columnas, c = i % columnas;
-                const double x = r.x() + c * (celda + hueco), y = r.y() + f * (alto + hueco);
-                _items[i]->setGeometry(QRect(QPoint(std::lround(x), std::lround(y)),
-                                             QPoint(std::lround(x + celda) - 1, std::lround(y + alto) - 1)));
-            }
-        return static_cast<int>(std::lround(filas * alto + (filas - 1) * hueco));
-    }
-    QList<QLayoutItem*> _items;
-    double _k;
-};
-
 bool esCampoDeTexto(QWidget* w) {
     for (; w; w = w->parentWidget())
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
@@ -108,6 +64,38 @@ PantallaTarvo::PantallaTarvo(EstadoApp& estado, QWidget* padre) : QWidget(padre)
         if (_est().avisos() != _avisosVistos)
             refrescar();
     });
+    // The parts that keep their state while their widgets are built again at another step.
+    _catalogo = new ColumnaCatalogo(estado, _lector);
+    errores::conectar(_catalogo, &ColumnaCatalogo::pideRefresco, this, [this] { refrescar(); });
+    errores::conectar(_catalogo, &ColumnaCatalogo::enterEnBuscar, this, [this](const QString& t) { _enterBuscar(t); });
+    errores::conectar(_catalogo, &ColumnaCatalogo::productoTocado, this, [this](const Producto& p) { agregar(p); });
+    errores::conectar(_catalogo, &ColumnaCatalogo::agregarComoNuevo, this,
+                      [this](const QString& t) { errores::lanzar(_noEncontrado(t)); });
+    _venta = new PanelVenta(estado);
+    errores::conectar(_venta, &PanelVenta::carritoCambiado, this, [this] {
+        _avisarCarrito();
+        refrescar();
+    });
+    errores::conectar(_venta, &PanelVenta::cantidadFijada, this, [this] {
+        _avisarCarrito();
+        _refrescarLuego();
+    });
+    errores::conectar(_venta, &PanelVenta::pideBuscador, this, [this] { buscar()->setFocus(); });
+    errores::conectar(_venta, &PanelVenta::pideCobro, this, [this] { errores::lanzar(_irACobro()); });
+    errores::conectar(_venta, &PanelVenta::pidePendientes, this, [this] { errores::lanzar(_verPendientes()); });
+    errores::conectar(_venta, &PanelVenta::pideDejarPendiente, this, [this] { _dejarPendiente(); });
+    errores::conectar(_venta, &PanelVenta::pideQuitarCliente, this, [this] { _quitarCliente(); });
+    errores::conectar(_venta, &PanelVenta::pideTamano, this, [this](int offset) { _cambiarTamano(offset); });
+    errores::conectar(_venta, &PanelVenta::productoElegido, this, [this](const Producto& p) { agregar(p); });
+    _cobro = new VistaCobro(estado);
+    errores::conectar(_cobro, &VistaCobro::pideRefresco, this, [this] { refrescar(); });
+    errores::conectar(_cobro, &VistaCobro::pideVolver, this, [this] { _volverALaVenta(); });
+    errores::conectar(_cobro, &VistaCobro::ventaRegistrada, this, [this](const Venta& v) { _ventaRegistrada(v); });
+    _sinTurno = new PanelSinTurno(estado);
+    errores::conectar(_sinTurno, &PanelSinTurno::turnoAbierto, this, [this] {
+        refrescar();
+        buscar()->setFocus();
+    });
     _construir();
     // The scanner sees every key before the focused field does, for as long as the register exists.
     qApp->installEventFilter(this);
@@ -121,7 +109,7 @@ PantallaTarvo::PantallaTarvo(EstadoApp& estado, QWidget* padre) : QWidget(padre)
             if (!yo || std::abs(Escala::instancia().valor() - yo->_escalaConstruida) < 1e-9)
                 return;
             errores::proteger([&] {
-                const double paso = yo->_tamano();
+                const double paso = yo->tamano();
                 yo->_k = paso;
                 yo->_construir();
                 yo->_medir();
@@ -135,75 +123,25 @@ PantallaTarvo::~PantallaTarvo() {
     qApp->removeEventFilter(this);
 }
 
-double PantallaTarvo::d(double n) const { return pxf(n * _k); }
+QLineEdit* PantallaTarvo::recibido() const { return _cobro->recibido(); }
 
-QLabel* PantallaTarvo::_texto(const QString& t, double tamano, int peso, QColor color, QWidget* padre) {
-    auto* l = new QLabel(t, padre);
-    l->setTextFormat(Qt::PlainText);
-    estiloTexto(l, tamano * _k, peso, color);
-    return l;
-}
-
-QToolButton* PantallaTarvo::_botonIcono(Icono icono, double tamano, QColor color, const QString& ayuda,
-                                        QWidget* padre) {
-    auto* b = new QToolButton(padre);
-    b->setToolTip(ayuda);
-    b->setAccessibleName(ayuda);
-    b->setFocusPolicy(Qt::TabFocus);
-    const double k = _k;
-    alAjustar(b, [b, icono, tamano, color, k] {
-        b->setIcon(iconos::qicon(icono, px(tamano * k), color));
-        b->setIconSize(QSize(px(tamano * k), px(tamano * k)));
-        b->setMinimumSize(px(44 * k), px(44 * k));
-    });
-    return b;
-}
-
-QPushButton* PantallaTarvo::_botonContorno(const QString& t, std::optional<Icono> icono, QWidget* padre) {
-    auto* b = new QPushButton(t, padre);
-    b->setProperty("tipo", "contorno");
-    b->setFocusPolicy(Qt::TabFocus);
-    const double k = _k;
-    alAjustar(b, [b, icono, k] {
-        if (icono) {
-            b->setIcon(iconos::qicon(*icono, px(20 * k), colores::texto));
-            b->setIconSize(QSize(px(20 * k), px(20 * k)));
-        }
-        // The focus ring is 2 px wider than the border: the padding gives those pixels up, so the caption keeps
-        // the room the button was measured for.
-        b->setStyleSheet(QStringLiteral("QPushButton { font-size: %1px; min-height: %2px; padding: 0 %3px; }"
-                                        " QPushButton:focus { padding: 0 %4px; }")
-                             .arg(px(16 * k))
-                             .arg(px(48 * k))
-                             .arg(px(14 * k))
-                             .arg(std::max(0, px(14 * k) - 2)));
-    });
-    return b;
-}
+QLineEdit* PantallaTarvo::fondo() const { return _sinTurno->fondo(); }
 
 void PantallaTarvo::_construir() {
     _construyendo = true;
-    // What was typed survives a change of size step.
-    if (_buscar)
-        _textoBuscar = _buscar->text();
-    if (_campoRecibido)
-        _textoRecibido = recibido()->text();
-    if (_campoFondo)
-        _textoFondo = fondo()->text();
-    // So does where the cashier was typing: the focused field with its cursor and selection, and a quantity
-    // typed but not yet applied (it applies when its field loses the focus, which a deletion does not count as).
+    // What was typed survives a change of size step (each part keeps its own texts), and so does where the
+    // cashier was typing: the focused field with its cursor and selection, and a quantity typed but not yet
+    // applied (it applies when its field loses the focus, which a deletion does not count as).
     QWidget* enfocado = QApplication::focusWidget();
     const bool teniaFoco = _contenido && _contenido->isAncestorOf(enfocado);
     QString cantidadEnfocada, textoCantidad, nombreEnfocado;
     QByteArray claseEnfocada;
     int cursor = -1, inicioSeleccion = -1, largoSeleccion = 0;
     if (teniaFoco) {
-        for (const auto& [id, campo] : _cantidades)
-            if (campo == enfocado) {
-                cantidadEnfocada = id;
-                textoCantidad = campo->text();
-                campo->aplicar = nullptr;
-            }
+        if (const auto id = _venta->lineaDeCampo(enfocado)) {
+            cantidadEnfocada = *id;
+            textoCantidad = static_cast<QLineEdit*>(enfocado)->text();
+        }
         if (auto* e = qobject_cast<QLineEdit*>(enfocado)) {
             cursor = e->cursorPosition();
             inicioSeleccion = e->selectionStart();
@@ -213,22 +151,20 @@ void PantallaTarvo::_construir() {
         claseEnfocada = enfocado->metaObject()->className();
     }
     const int rolEnfocado = !teniaFoco                                        ? 0
-                            : enfocado == _buscar                             ? 1
-                            : _campoRecibido && enfocado == recibido()        ? 2
-                            : _campoFondo && enfocado == fondo()              ? 3
+                            : enfocado == buscar()                            ? 1
+                            : recibido() && enfocado == recibido()            ? 2
+                            : fondo() && enfocado == fondo()                  ? 3
                             : !cantidadEnfocada.isEmpty()                     ? 4
                                                                               : 5;
+    // The parts that keep their state give up their widgets and wait outside while the rest is built again.
+    _catalogo->desarmar();
+    _venta->desarmar();
+    _cobro->desarmar();
+    _sinTurno->desarmar();
+    for (QWidget* parte : std::initializer_list<QWidget*>{_catalogo, _venta, _cobro, _sinTurno})
+        parte->setParent(nullptr);
     delete _contenido;
-    _filasLineas.clear();
-    _cantidades.clear();
-    _chipsHechos = _rejillaHecha = _clienteHecho = _vacioHecho = false;
-    _productosMostrados.clear();
-    _claveVacio.clear();
-    _sugeridosPara = -1;
-    _claveResultado.clear();
-    _claveAvisoMedio.clear();
     _vistaListaActual = nullptr;
-    _botonNuevaVenta = nullptr;
 
     _escalaConstruida = Escala::instancia().valor();
     _contenido = new QWidget(this);
@@ -236,28 +172,25 @@ void PantallaTarvo::_construir() {
     auto* fila = new QHBoxLayout(_contenido);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(px(20 * _k));
-    _columnaCatalogo = _catalogo();
-    fila->addWidget(_columnaCatalogo, 1);
+    _catalogo->construir(_k);
+    fila->addWidget(_catalogo, 1);
 
     _pila = new QStackedWidget(_contenido);
     _pila->setObjectName(QStringLiteral("panelDerecho"));
-    _paginaVenta = new Panel(_vistaVenta(), 0.0);
-    _paginaCobro = new Panel(_vistaCobro(), 0.0);
+    _venta->construir(_k);
+    _paginaVenta = new Panel(_venta, 0.0);
+    _cobro->construir(_k);
+    _paginaCobro = new Panel(_cobro, 0.0);
     _paginaLista = new Panel(nullptr, 0.0);
     _paginaLista->layout()->setContentsMargins(0, 0, 0, 0);
-    _paginaSinTurno = new Panel(_sinTurno(), 20 * _k);
+    _sinTurno->construir(_k);
+    _paginaSinTurno = new Panel(_sinTurno, 20 * _k);
     _pila->addWidget(_paginaVenta);
     _pila->addWidget(_paginaCobro);
     _pila->addWidget(_paginaLista);
     _pila->addWidget(_paginaSinTurno);
-    _derecha = _pila;
     fila->addWidget(_pila);
 
-    _buscar->setText(_textoBuscar);
-    if (_campoRecibido)
-        recibido()->setText(_textoRecibido);
-    if (_campoFondo)
-        fondo()->setText(_textoFondo);
     _construyendo = false;
     _colocar();
     _contenido->show();
@@ -266,7 +199,7 @@ void PantallaTarvo::_construir() {
         return;
     QWidget* destino = nullptr;
     switch (rolEnfocado) {
-    case 1: destino = _buscar; break;
+    case 1: destino = buscar(); break;
     case 2: destino = recibido(); break;
     case 3: destino = fondo(); break;
     case 4:
@@ -283,10 +216,12 @@ void PantallaTarvo::_construir() {
                 destino = w;
         break;
     }
-    if (!destino || !destino->isVisibleTo(this))
-        destino = _modo == Modo::lista && _botonNuevaVenta                          ? _botonNuevaVenta.data()
-                  : _modo == Modo::cobro && _medio == MedioPago::efectivo && recibido() ? static_cast<QWidget*>(recibido())
-                                                                                          : _buscar;
+    if (!destino || !destino->isVisibleTo(this)) {
+        const bool efectivo = _modo == Modo::cobro && _cobro->medio() == MedioPago::efectivo && recibido();
+        destino = _modo == Modo::lista && focoNuevaVenta() ? focoNuevaVenta()
+                  : efectivo                               ? static_cast<QWidget*>(recibido())
+                                                           : buscar();
+    }
     destino->setFocus(Qt::OtherFocusReason);
     if (auto* e = qobject_cast<QLineEdit*>(destino); e && rolEnfocado >= 1 && rolEnfocado <= 4) {
         if (largoSeleccion > 0)
@@ -297,7 +232,7 @@ void PantallaTarvo::_construir() {
 }
 
 // ---------------------------------------------------------------------------------------- size and layout
-double PantallaTarvo::_tamano() {
+double PantallaTarvo::tamano() {
     const double guardado = _est().pos().tamanoVenta();
     double r = kPasos[0];
     for (double paso : kPasos)
@@ -307,7 +242,7 @@ double PantallaTarvo::_tamano() {
 }
 
 std::optional<double> PantallaTarvo::_otroTamano(int offset) {
-    const double actual = _tamano();
+    const double actual = tamano();
     constexpr int n = sizeof(kPasos) / sizeof(kPasos[0]);
     int i = 0;
     for (int j = 0; j < n; ++j)
@@ -329,25 +264,16 @@ void PantallaTarvo::_cambiarTamano(int offset) {
     _est().pos().setTamanoVenta(*paso);
     _medir();
     refrescar();
-    _buscar->setFocus();
+    buscar()->setFocus();
 }
 
-QWidget* PantallaTarvo::_botonTamano(int offset, Icono icono, const QString& ayuda) {
-    auto* b = _botonIcono(icono, 24, colores::texto, ayuda, nullptr);
-    b->setObjectName(offset < 0 ? QStringLiteral("achicarLetras") : QStringLiteral("agrandarLetras"));
-    // The change builds the panel again, this button included: it runs once the click has returned.
-    errores::conectar(b, &QToolButton::clicked, this, [this, offset] {
-        QTimer::singleShot(0, this, [this, offset] { errores::proteger([this, offset] { _cambiarTamano(offset); }); });
-    });
-    return b;
-}
 
 void PantallaTarvo::_medir() {
     const double e = Escala::instancia().valor();
     const double w = width() / e - 40, h = height() / e - 40;
     if (w > 0 && h > 0)
         _cabe = std::min(w / 800, h / 520);
-    const double paso = _tamano();
+    const double paso = tamano();
     if (std::abs(paso - _k) > 1e-9) {
         _k = paso;
         _construir();
@@ -365,15 +291,8 @@ void PantallaTarvo::_colocar() {
     const double w = std::max(0.0, width() / e - 40);
     const double ancho = _k * std::clamp(0.5 * (w / _k), 440.0, 720.0);
     _pila->setFixedWidth(std::min(px(ancho), std::max(0, _contenido->width() - px(200 * _k))));
-    // Cart rows have a wide and a narrow arrangement; crossing the width between them draws them again
-    // (a field being typed in loses the focus first, which applies what was typed).
-    _anchoAlcanza = _pila->width() - px(20 * _k) >= px(520 * _k);
-    const bool ancha = _lineasAnchas();
-    if (_filasAnchas && *_filasAnchas != ancha && !_filasLineas.empty()) {
-        _limpiarCantidades();
+    if (_venta->ponerAnchoAlcanza(_pila->width() - px(20 * _k) >= px(520 * _k)))
         _refrescarLuego();
-    }
-    _filasAnchas = ancha;
 }
 
 void PantallaTarvo::resizeEvent(QResizeEvent* e) {
@@ -384,10 +303,9 @@ void PantallaTarvo::resizeEvent(QResizeEvent* e) {
 void PantallaTarvo::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     _medir();
-    QPointer<QLineEdit> b(_buscar);
     QTimer::singleShot(0, this, [this] {
-        if (_buscar && !(_contenido && _contenido->isAncestorOf(QApplication::focusWidget())))
-            _buscar->setFocus();
+        if (buscar() && !(_contenido && _contenido->isAncestorOf(QApplication::focusWidget())))
+            buscar()->setFocus();
     });
 }
 
@@ -424,7 +342,7 @@ bool PantallaTarvo::_teclaDelLector(QKeyEvent* e) {
         return false;
     // Away from the search field (another field, a question) the Enter is taken only when it ends the burst as a
     // scanner sends it: an Enter after a pause a person can see is the person's, however fast the digits came.
-    if (QApplication::focusWidget() != _buscar && !VigiaEntrada::instancia().enterDeLector(*e))
+    if (QApplication::focusWidget() != buscar() && !VigiaEntrada::instancia().enterDeLector(*e))
         return false;
     const QList<Dialogo*> abiertos = Dialogo::abiertos(this);
     if (!abiertos.isEmpty()) {
@@ -439,33 +357,25 @@ bool PantallaTarvo::_teclaDelLector(QKeyEvent* e) {
 bool PantallaTarvo::_codigoLeido(const QString& codigo) {
     EstadoApp& estado = _est();
     const std::optional<Producto> p = estado.pos().productos().porCodigoExacto(codigo);
-    if (!p && (_buscar->hasFocus() || codigo.size() < 8))
+    if (!p && (buscar()->hasFocus() || codigo.size() < 8))
         return false;
     const bool enCobro = _modo == Modo::cobro;
     // Whatever the scanner typed into another field is undone.
-    if (_campoRecibido)
-        recibido()->clear();
-    _montoRecibido.reset();
-    if (_campoFondo)
+    _cobro->borrarRecibido();
+    if (fondo())
         fondo()->clear();
-    _reponerCantidades();
+    _venta->reponerCantidades();
     if (!p) {
         if (_modo == Modo::cobro)
             _ponerModo(Modo::venta);
         errores::lanzar(_noEncontrado(codigo));
         return true;
     }
-    _agregar(*p);
+    agregar(*p);
     if (enCobro)
         comunes::mostrarMensaje(this, QStringLiteral("Se agregó «") + p->nombre +
                                           QStringLiteral("» a la venta. Revisa el total y cobra de nuevo."));
     return true;
-}
-
-void PantallaTarvo::_reponerCantidades() {
-    for (const LineaVenta& l : _est().carrito().lineas)
-        if (auto it = _cantidades.find(l.productoId); it != _cantidades.end() && it->second)
-            it->second->setText(dinero::formatearCantidad(l.cantidadMilesimas));
 }
 
 bool PantallaTarvo::_teclaGlobal(QKeyEvent* e) {
@@ -484,9 +394,9 @@ bool PantallaTarvo::_teclaGlobal(QKeyEvent* e) {
     const QString parcial = _lector.parcial();
     if (parcial.size() >= 2 && parcial.endsWith(c))
         nuevo = parcial;
-    _buscar->setText(nuevo);
-    _buscar->setCursorPosition(static_cast<int>(nuevo.size()));
-    _buscar->setFocus();
+    buscar()->setText(nuevo);
+    buscar()->setCursorPosition(static_cast<int>(nuevo.size()));
+    buscar()->setFocus();
     return true;
 }
 
@@ -505,8 +415,8 @@ void PantallaTarvo::keyPressEvent(QKeyEvent* e) {
         } else if (sinModificador && e->key() == Qt::Key_Escape) {
             if (_modo == Modo::cobro)
                 _volverALaVenta();
-            else if (!_buscar->text().isEmpty()) {
-                _borrarBusquedaSinRejilla();
+            else if (!buscar()->text().isEmpty()) {
+                _catalogo->borrarSinRejilla();
                 refrescar();
             }
             hecho = true;
@@ -528,8 +438,8 @@ void PantallaTarvo::keyPressEvent(QKeyEvent* e) {
 
 // ------------------------------------------------------------------------------------------- operations
 void PantallaTarvo::_enfocarBuscar() {
-    _buscar->setFocus(Qt::ShortcutFocusReason);
-    _buscar->selectAll();
+    buscar()->setFocus(Qt::ShortcutFocusReason);
+    buscar()->selectAll();
 }
 
 void PantallaTarvo::_enterBuscar(const QString& texto) {
@@ -538,12 +448,12 @@ void PantallaTarvo::_enterBuscar(const QString& texto) {
     if (!t.isEmpty()) {
         RepoProductos& productos = estado.pos().productos();
         if (const auto p = productos.porCodigoExacto(t)) {
-            _agregar(*p);
+            agregar(*p);
             return;
         }
-        const QList<Producto> varios = productos.buscar(2, t, _categoria);
+        const QList<Producto> varios = productos.buscar(2, t, _catalogo->categoria());
         if (varios.size() == 1)
-            _agregar(varios.first());
+            agregar(varios.first());
         else if (varios.size() >= 2)
             comunes::mostrarMensaje(this, QStringLiteral("Hay varios productos con «") + t +
                                               QStringLiteral("». Elige uno de la lista."));
@@ -555,7 +465,7 @@ void PantallaTarvo::_enterBuscar(const QString& texto) {
         errores::lanzar(_irACobro());
 }
 
-void PantallaTarvo::_agregar(const Producto& producto) {
+void PantallaTarvo::agregar(const Producto& producto) {
     if (_modo == Modo::lista)
         _nuevaVenta(false);
     if (_modo == Modo::cobro)
@@ -564,26 +474,18 @@ void PantallaTarvo::_agregar(const Producto& producto) {
     if (carrito.lineas.isEmpty())
         _clientePreguntado = false;
     const LineaVenta linea = carrito.agregar(producto);
-    _ultimoAgregado = producto.id;
-    if (auto it = _cantidades.find(producto.id); it != _cantidades.end() && it->second)
-        it->second->setText(dinero::formatearCantidad(linea.cantidadMilesimas));
-    _borrarBusquedaSinRejilla();
+    _venta->agregado(linea);
+    _catalogo->borrarSinRejilla();
     _avisarCarrito();
     refrescar();
-    _buscar->setFocus();
-}
-
-void PantallaTarvo::_borrarBusquedaSinRejilla() {
-    // The caller redraws the whole screen next: the grid is not drawn once more for the empty field first.
-    const QScopedValueRollback<bool> callar(_borrandoBusqueda, true);
-    _buscar->clear();
+    buscar()->setFocus();
 }
 
 void PantallaTarvo::_nuevaVenta(bool enfocar) {
     _ventaLista.reset();
     _ponerModo(Modo::venta);
     if (enfocar)
-        _buscar->setFocus();
+        buscar()->setFocus();
 }
 
 void PantallaTarvo::_avisarCarrito() {
@@ -602,6 +504,7 @@ void PantallaTarvo::_avisarCarrito() {
 void PantallaTarvo::_ponerModo(Modo m) {
     const bool cambia = m != _modo;
     _modo = m;
+    _cobro->ponerActiva(m == Modo::cobro);
     refrescar();
     if (!cambia || !_pila)
         return;
@@ -638,7 +541,7 @@ QCoro::Task<void> PantallaTarvo::_noEncontrado(QString texto) {
             co_return;
         }
         _est().huboCambios();
-        _agregar(*producto);
+        agregar(*producto);
         comunes::mostrarMensaje(this, QStringLiteral("«") + producto->nombre +
                                           QStringLiteral("» quedó guardado en el inventario y agregado a la venta."));
         co_return;
@@ -651,247 +554,6 @@ QCoro::Task<void> PantallaTarvo::_noEncontrado(QString texto) {
     co_return;
 }
 
-void PantallaTarvo::_elegirCategoria(const std::optional<QString>& categoria) {
-    _categoria = categoria;
-    refrescar();
-    // The chosen chip slides to the middle of the row.
-    for (ChipCategoria* c : chips())
-        if (c->categoria() == categoria) {
-            QScrollBar* barra = _filaChips->area()->horizontalScrollBar();
-            const int centro = c->mapTo(_filaChips->contenido(), c->rect().center()).x();
-            const int destino = std::clamp(centro - _filaChips->area()->viewport()->width() / 2, barra->minimum(),
-                                           barra->maximum());
-            const int ms = Movimiento::duracion(this, 200);
-            if (ms <= 0) {
-                barra->setValue(destino);
-            } else {
-                auto* anim = new QPropertyAnimation(barra, "value", barra);
-                anim->setDuration(ms);
-                anim->setEndValue(destino);
-                anim->setEasingCurve(QEasingCurve::OutCubic);
-                anim->start(QAbstractAnimation::DeleteWhenStopped);
-            }
-        }
-}
-
-// ------------------------------------------------------------------------------------- catalogue column
-QWidget* PantallaTarvo::_catalogo() {
-    auto* col = new QWidget;
-    col->setObjectName(QStringLiteral("catalogo"));
-    auto* capa = new QVBoxLayout(col);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->setSpacing(0);
-
-    _buscar = new QLineEdit(col);
-    _buscar->setObjectName(QStringLiteral("buscar"));
-    _buscar->setPlaceholderText(QStringLiteral("Buscar por nombre, código o código de barras"));
-    _buscar->setAccessibleName(QStringLiteral("Buscar"));
-    _buscar->setClearButtonEnabled(false);
-    auto* dentro = new QHBoxLayout(_buscar);
-    auto* lupa = new VistaIcono(tarvo_iconos::lupa, 28 * _k, colores::secundario, _buscar);
-    dentro->addWidget(lupa, 0, Qt::AlignVCenter);
-    dentro->addStretch(1);
-    _borrarBusqueda = _botonIcono(tarvo_iconos::cerrar, 24, colores::secundario, QStringLiteral("Borrar búsqueda"), _buscar);
-    _borrarBusqueda->setObjectName(QStringLiteral("borrarBusqueda"));
-    _borrarBusqueda->setCursor(Qt::ArrowCursor);
-    dentro->addWidget(_borrarBusqueda, 0, Qt::AlignVCenter);
-    _teclaF2 = _texto(QStringLiteral("F2"), 15, 600, colores::secundario, _buscar);
-    dentro->addWidget(_teclaF2, 0, Qt::AlignVCenter);
-    const double k = _k;
-    QLineEdit* b = _buscar;
-    alAjustar(_buscar, [b, dentro, k] {
-        dentro->setContentsMargins(px(14 * k), 0, px(8 * k), 0);
-        dentro->setSpacing(px(8 * k));
-        b->setTextMargins(px(36 * k), 0, px(44 * k), 0);
-        b->setStyleSheet(QStringLiteral("QLineEdit { font-size: %1px; min-height: %2px; }").arg(px(20 * k)).arg(px(40 * k)));
-    });
-    connect(_borrarBusqueda, &QToolButton::clicked, this, [this] {
-        errores::proteger([this] {
-            _borrarBusquedaSinRejilla();
-            refrescar();
-            _buscar->setFocus();
-        });
-    });
-    errores::conectar(_buscar, &QLineEdit::textChanged, this, [this] {
-        if (_construyendo || !_contenido || _est().desechado() || _borrandoBusqueda)
-            return;
-        // The keys of a scanner's burst (the reader's burst holds more than this key) would each redraw the
-        // grid for a code that its Enter takes away at once: the grid waits until the keys stop.
-        if (_lector.parcial().size() >= 2) {
-            _rejillaTrasRafaga.start();
-            return;
-        }
-        _rejillaTrasRafaga.stop();
-        // A search key changes only the grid: the sale panel (pending sales, the best sellers of the empty
-        // cart) reads nothing the search text touches and stays as the last refresh left it.
-        errores::proteger([this] { _refrescarCatalogo(); }, false);
-    });
-    if (!_rejillaTrasRafaga.isSingleShot()) {  // once, though the column is built again at every size step
-        _rejillaTrasRafaga.setSingleShot(true);
-        _rejillaTrasRafaga.setInterval(80);  // longer than the reader's 50 ms between the keys of one burst
-        errores::conectar(&_rejillaTrasRafaga, &QTimer::timeout, this, [this] {
-            if (_construyendo || !_contenido || _est().desechado())
-                return;
-            errores::proteger([this] { _refrescarCatalogo(); }, false);
-        });
-    }
-    connect(_buscar, &QLineEdit::returnPressed, this, [this] {
-        errores::proteger([this] { _enterBuscar(_buscar->text()); });
-    });
-    capa->addWidget(_buscar);
-    capa->addSpacing(px(14 * _k));
-
-    _filaChips = new FilaDeslizable({}, true, col);
-    _filaChips->setObjectName(QStringLiteral("filaChips"));
-    _filaChips->setFixedHeight(px(44 * _k));
-    capa->addWidget(_filaChips);
-    capa->addSpacing(px(14 * _k));
-
-    _resultados = new QStackedWidget(col);
-    _scrollRejilla = area_desplazable::vertical();
-    _scrollRejilla->setObjectName(QStringLiteral("desplazaRejilla"));
-    _rejilla = new QWidget;
-    _rejilla->setObjectName(QStringLiteral("rejilla"));
-    _rejilla->setAutoFillBackground(false);
-    new CapaRejilla(_k, _rejilla);
-    _scrollRejilla->setWidget(_rejilla);
-    _rejilla->setAutoFillBackground(false);  // setWidget turns it on
-    _resultados->addWidget(_scrollRejilla);
-    _vacioCatalogo = new QWidget;
-    auto* capaVacio = new QVBoxLayout(_vacioCatalogo);
-    capaVacio->setContentsMargins(0, 0, 0, 0);
-    _resultados->addWidget(_vacioCatalogo);
-    capa->addWidget(_resultados, 1);
-    return col;
-}
-
-void PantallaTarvo::_refrescarCatalogo() {
-    _rejillaTrasRafaga.stop();
-    EstadoApp& estado = _est();
-    RepoProductos& repo = estado.pos().productos();
-    const QStringList categorias = repo.categorias(true);
-    const QString texto = _buscar->text();
-    const QList<Producto> productos = repo.buscar(120, texto, _categoria);
-    const bool conTexto = !texto.isEmpty();
-    _borrarBusqueda->setVisible(conTexto);
-    _teclaF2->setVisible(!conTexto);
-
-    // Chips are made again only when the categories change; a tap only moves the selection, so the chip that
-    // was tapped is never deleted under its own click.
-    if (!_chipsHechos || categorias != _chipsMostrados) {
-        _chipsHechos = true;
-        _chipsMostrados = categorias;
-        QList<QWidget*> nuevos;
-        auto agregarChip = [&](const std::optional<QString>& cat, const QString& etiqueta) {
-            auto* chip = new ChipCategoria(cat, etiqueta, false, _k);
-            connect(chip, &QAbstractButton::clicked, this, [this, cat] {
-                errores::proteger([this, cat] { _elegirCategoria(cat); });
-            });
-            nuevos << chip;
-        };
-        agregarChip(std::nullopt, QStringLiteral("Todas"));
-        for (const QString& c : categorias)
-            agregarChip(c, c);
-        _filaChips->ponerHijos(nuevos);
-    }
-    for (ChipCategoria* chip : chips())
-        chip->ponerSeleccionado(chip->categoria() == _categoria);
-
-    const Carrito& carrito = estado.carrito();
-    auto cantidadDe = [&carrito](const QString& id) -> std::optional<qint64> {
-        for (const LineaVenta& l : carrito.lineas)
-            if (l.productoId == id)
-                return l.cantidadMilesimas;
-        return std::nullopt;
-    };
-
-    if (!productos.isEmpty()) {
-        if (!_rejillaHecha || productos != _productosMostrados) {
-            _rejillaHecha = true;
-            _productosMostrados = productos;
-            QLayout* capa = _rejilla->layout();
-            // A card may be the one whose tap led here: old cards go once their event is over.
-            while (QLayoutItem* i = capa->takeAt(0)) {
-                if (QWidget* w = i->widget()) {
-                    w->hide();
-                    w->deleteLater();
-                }
-                delete i;
-            }
-            for (const Producto& p : productos) {
-                auto* t = new TarjetaProducto(
-                    p, [this, p] { errores::proteger([this, p] { _agregar(p); }); }, cantidadDe(p.id), _k, _rejilla);
-                t->setObjectName(QStringLiteral("tarjeta_") + p.sku);
-                capa->addWidget(t);
-            }
-        }
-        for (TarjetaProducto* t : tarjetas())
-            t->ponerCantidad(cantidadDe(t->producto().id));
-        _resultados->setCurrentWidget(_scrollRejilla);
-        return;
-    }
-
-    // Nothing to show: the empty state that fits.
-    const bool admin = estado.usuario() && estado.usuario()->esAdmin();
-    const bool inicial = texto.isEmpty() && categorias.isEmpty();
-    const QString clave = (inicial ? QStringLiteral("inicial|") : QStringLiteral("sin|")) + (admin ? "a|" : "c|") +
-                          texto.trimmed() + (conTexto ? "|t" : "|");
-    if (clave != _claveVacio) {
-        _claveVacio = clave;
-        QLayout* capa = _vacioCatalogo->layout();
-        while (QLayoutItem* i = capa->takeAt(0)) {
-            if (QWidget* w = i->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete i;
-        }
-        EstadoVacio* vacio = nullptr;
-        if (inicial) {
-            vacio = new EstadoVacio(tarvo_iconos::inventario, QStringLiteral("Todavía no hay productos"),
-                                    admin ? QStringLiteral("Agrégalos en Inventario, con el botón «Nuevo producto».")
-                                          : QStringLiteral("Pídele al administrador que los agregue en Inventario."));
-        } else {
-            QPushButton* agregar = nullptr;
-            const QString recortado = texto.trimmed();
-            if (admin && !recortado.isEmpty()) {
-                agregar = _botonContorno(QStringLiteral("Agregar como producto nuevo"), tarvo_iconos::mas, nullptr);
-                agregar->setObjectName(QStringLiteral("agregarComoNuevo"));
-                connect(agregar, &QPushButton::clicked, this,
-                        [this, recortado] { errores::lanzar(_noEncontrado(recortado)); });
-            }
-            vacio = new EstadoVacio(tarvo_iconos::lupaTachada, QStringLiteral("Sin resultados"),
-                                    conTexto ? QStringLiteral("Prueba con otra palabra, el código interno o escanea el "
-                                                              "código de barras.")
-                                             : QStringLiteral("No hay productos en esta categoría."),
-                                    agregar);
-        }
-        vacio->setObjectName(QStringLiteral("vacioCatalogo"));
-        capa->addWidget(vacio);
-    }
-    _resultados->setCurrentWidget(_vacioCatalogo);
-}
-
-QList<TarjetaProducto*> PantallaTarvo::tarjetas() const {
-    QList<TarjetaProducto*> r;
-    if (!_rejilla)
-        return r;
-    for (int i = 0; i < _rejilla->layout()->count(); ++i)
-        if (auto* t = qobject_cast<TarjetaProducto*>(_rejilla->layout()->itemAt(i)->widget()))
-            r << t;
-    return r;
-}
-
-QList<ChipCategoria*> PantallaTarvo::chips() const {
-    QList<ChipCategoria*> r;
-    if (!_filaChips)
-        return r;
-    for (QWidget* w : _filaChips->hijos())
-        if (auto* c = qobject_cast<ChipCategoria*>(w))
-            r << c;
-    return r;
-}
-
 QWidget* PantallaTarvo::panelDerecho() const { return _pila ? _pila->currentWidget() : nullptr; }
 
 // ------------------------------------------------------------------------------------------------ redraw
@@ -900,7 +562,7 @@ void PantallaTarvo::refrescar() {
         return;
     // A change told while redrawing, or a redraw cut short by an error, leaves the next change refresh to run.
     const quint64 avisos = _est().avisos();
-    _refrescarCatalogo();
+    _catalogo->refrescar();
     _refrescarPanel();
     _avisosVistos = avisos;
 }
@@ -913,6 +575,10 @@ void PantallaTarvo::_refrescarLuego() {
         _refrescoPendiente = false;
         errores::proteger([this] { refrescar(); }, false);
     });
+}
+
+void PantallaTarvo::_refrescarVenta() {
+    _venta->refrescar(_otroTamano(-1).has_value(), _otroTamano(+1).has_value());
 }
 
 void PantallaTarvo::_refrescarPanel() {
@@ -928,12 +594,13 @@ void PantallaTarvo::_refrescarPanel() {
         _pila->setCurrentWidget(_paginaVenta);
         break;
     case Modo::cobro:
-        _refrescarCobro();
+        _cobro->refrescar();
         _pila->setCurrentWidget(_paginaCobro);
         break;
     case Modo::lista:
         if (!_vistaListaActual && _ventaLista) {
-            QWidget* v = _vistaLista();
+            auto* v = new VistaVentaLista(_estado, *_ventaLista, _k);
+            errores::conectar(v, &VistaVentaLista::pideNuevaVenta, this, [this] { _nuevaVenta(); });
             _vistaListaActual = v;
             QLayout* capa = _paginaLista->layout();
             while (QLayoutItem* i = capa->takeAt(0)) {

@@ -1,8 +1,9 @@
-// The register's painted parts: product cards with their stock pill, category chips, the quantity field and
-// the success mark of a registered sale.
+// The register's painted parts: product cards with their stock pill, category chips, the quantity field, the
+// success mark of a registered sale and the page that takes Enter.
 #include "dinero.h"
 #include "escala.h"
-#include "pantallas/tarvo.h"
+#include "pantallas/tarvo_piezas.h"
+#include "pantallas/tarvo_tarjeta.h"
 #include "tema.h"
 #include "widgets/comunes.h"
 #include "widgets/icono_producto.h"

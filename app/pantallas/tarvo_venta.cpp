@@ -1,12 +1,13 @@
 // The register's sale panel: the lines with their steppers and typed quantities, the customer, the total and its
-// actions; the empty sale with the best sellers; parked sales; the panel that opens a shift.
+// actions; the empty sale with the best sellers.
 #include "db/ventas.h"
 #include "dinero.h"
 #include "error_pos.h"
 #include "errores.h"
 #include "escala.h"
+#include "estado.h"
 #include "pantallas/clientes.h"
-#include "pantallas/tarvo.h"
+#include "pantallas/tarvo_venta.h"
 #include "pos.h"
 #include "tema.h"
 #include "tiempo.h"
@@ -15,6 +16,7 @@
 #include "widgets/comunes.h"
 #include "widgets/estilo_texto.h"
 #include "widgets/icono_producto.h"
+#include "widgets/lector.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -22,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -126,9 +129,35 @@ private:
 }  // namespace
 
 // ------------------------------------------------------------------------------------------- sale panel
-QWidget* PantallaTarvo::_vistaVenta() {
-    auto* vista = new QWidget;
-    vista->setObjectName(QStringLiteral("vistaVenta"));
+PanelVenta::PanelVenta(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
+    setObjectName(QStringLiteral("vistaVenta"));
+}
+
+PanelVenta::~PanelVenta() { *_vivo = false; }
+
+void PanelVenta::desarmar() {
+    tarvo_piezas::vaciar(this);
+    _filasLineas.clear();
+    for (auto& [id, campo] : _cantidades)
+        if (campo)
+            campo->aplicar = nullptr;
+    _cantidades.clear();
+    _clienteHecho = _vacioHecho = false;
+}
+
+QWidget* PanelVenta::botonTamano(int offset, Icono icono, const QString& ayuda) {
+    auto* b = _botonIcono(icono, 24, colores::texto, ayuda, nullptr);
+    b->setObjectName(offset < 0 ? QStringLiteral("achicarLetras") : QStringLiteral("agrandarLetras"));
+    // The change builds the panel again, this button included: it runs once the click has returned.
+    errores::conectar(b, &QToolButton::clicked, this, [this, offset] {
+        QTimer::singleShot(0, this, [this, offset] { errores::proteger([this, offset] { emit pideTamano(offset); }); });
+    });
+    return b;
+}
+
+void PanelVenta::construir(double paso) {
+    _k = paso;
+    QWidget* vista = this;
     auto* col = new QVBoxLayout(vista);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -141,10 +170,10 @@ QWidget* PantallaTarvo::_vistaVenta() {
     auto* titulo = _texto(QStringLiteral("Venta actual"), 20, 700, colores::texto, cabecera);
     titulo->setMinimumWidth(px(40 * _k));
     filaCab->addWidget(titulo, 1);
-    _achicar = static_cast<QToolButton*>(_botonTamano(-1, tarvo_iconos::letraMenor,
+    _achicar = static_cast<QToolButton*>(botonTamano(-1, tarvo_iconos::letraMenor,
                                                       QStringLiteral("Achicar letras: caben más productos")));
     _agrandar = static_cast<QToolButton*>(
-        _botonTamano(+1, tarvo_iconos::letraMayor, QStringLiteral("Agrandar letras: se lee mejor")));
+        botonTamano(+1, tarvo_iconos::letraMayor, QStringLiteral("Agrandar letras: se lee mejor")));
     filaCab->addWidget(_achicar);
     filaCab->addWidget(_agrandar);
     _botonPendientes = new QPushButton(cabecera);
@@ -160,7 +189,7 @@ QWidget* PantallaTarvo::_vistaVenta() {
             b->setStyleSheet(QStringLiteral("QPushButton { font-size: %1px; padding: 0 %2px; }").arg(px(16 * k)).arg(px(8 * k)));
         });
     }
-    connect(_botonPendientes, &QPushButton::clicked, this, [this] { errores::lanzar(_verPendientes()); });
+    connect(_botonPendientes, &QPushButton::clicked, this, [this] { errores::proteger([this] { emit pidePendientes(); }); });
     filaCab->addWidget(_botonPendientes);
     col->addWidget(cabecera);
     col->addWidget(comunes::divisor(vista));
@@ -208,7 +237,7 @@ QWidget* PantallaTarvo::_vistaVenta() {
     filaTotal->addWidget(_montoTotal);
     colPie->addLayout(filaTotal);
     colPie->addSpacing(px(16 * _k));
-    _botonCobrar = new BotonPrincipal(QStringLiteral("Cobrar (F4)"), [this] { errores::lanzar(_irACobro()); }, pie);
+    _botonCobrar = new BotonPrincipal(QStringLiteral("Cobrar (F4)"), [this] { errores::proteger([this] { emit pideCobro(); }); }, pie);
     _botonCobrar->setObjectName(QStringLiteral("botonCobrar"));
     _botonCobrar->ponerIcono(tarvo_iconos::billetes);
     _botonCobrar->ponerGrande(true);
@@ -219,27 +248,26 @@ QWidget* PantallaTarvo::_vistaVenta() {
     filaBotones->setSpacing(px(10 * _k));
     _botonPendiente = _botonContorno(QStringLiteral("Dejar pendiente"), tarvo_iconos::pausa, pie);
     _botonPendiente->setObjectName(QStringLiteral("botonDejarPendiente"));
-    connect(_botonPendiente, &QPushButton::clicked, this, [this] { errores::proteger([this] { _dejarPendiente(); }); });
+    connect(_botonPendiente, &QPushButton::clicked, this, [this] { errores::proteger([this] { emit pideDejarPendiente(); }); });
     _botonVaciar = _botonContorno(QStringLiteral("Vaciar"), tarvo_iconos::basurero, pie);
     _botonVaciar->setObjectName(QStringLiteral("botonVaciar"));
-    connect(_botonVaciar, &QPushButton::clicked, this, [this] { errores::lanzar(_vaciar()); });
+    connect(_botonVaciar, &QPushButton::clicked, this, [this] { errores::lanzar(vaciar()); });
     filaBotones->addWidget(_botonPendiente, 1);
     filaBotones->addWidget(_botonVaciar, 1);
     colPie->addLayout(filaBotones);
     col->addWidget(pie);
-    return vista;
 }
 
-void PantallaTarvo::_refrescarVenta() {
-    EstadoApp& estado = _est();
+void PanelVenta::refrescar(bool puedeAchicar, bool puedeAgrandar) {
+    EstadoApp& estado = AlcanceApp::leer(_estado);
     const Carrito& carrito = estado.carrito();
     const qsizetype pendientes = estado.pos().ventas().pendientes().size();
     _botonPendientes->setText(QStringLiteral("Pendientes (") + QString::number(pendientes) + QLatin1Char(')'));
     _botonPendientes->setEnabled(pendientes > 0);
-    _achicar->setEnabled(_otroTamano(-1).has_value());
-    _agrandar->setEnabled(_otroTamano(+1).has_value());
-    _refrescarCliente();
-    _refrescarLineas();
+    _achicar->setEnabled(puedeAchicar);
+    _agrandar->setEnabled(puedeAgrandar);
+    refrescarCliente();
+    refrescarLineas();
     const bool hay = !carrito.vacio();
     _textoTotal->setText(hay ? QStringLiteral("Total · ") + productosTexto(carrito.lineas.size()) : QStringLiteral("Total"));
     _montoTotal->ponerMonto(carrito.total());
@@ -248,24 +276,24 @@ void PantallaTarvo::_refrescarVenta() {
     _botonVaciar->setEnabled(hay);
 }
 
-bool PantallaTarvo::_lineasAnchas() {
+bool PanelVenta::lineasAnchas() {
     if (!_anchoAlcanza)
         return false;
     // A line total wider than its box (a large price times thousands of units) takes the second row of the
     // narrow arrangement, where the free space beside the stepper holds it whole.
     const QFont f = fuente(18 * _k, QFont::Bold);
-    for (const LineaVenta& l : _est().carrito().lineas)
+    for (const LineaVenta& l : AlcanceApp::leer(_estado).carrito().lineas)
         if (cifras::ancho(f, dinero::formatearPesos(dinero::totalLinea(l.precioUnitario, l.cantidadMilesimas))) + 1 >
             px(104 * _k))
             return false;
     return true;
 }
 
-void PantallaTarvo::_refrescarLineas() {
-    EstadoApp& estado = _est();
+void PanelVenta::refrescarLineas() {
+    EstadoApp& estado = AlcanceApp::leer(_estado);
     const Carrito& carrito = estado.carrito();
     if (carrito.vacio()) {
-        _limpiarCantidades();
+        limpiarCantidades();
         const QList<Producto> vendidos = estado.pos().productos().masVendidos();
         QList<QString> ids;
         for (const Producto& p : vendidos)
@@ -274,14 +302,14 @@ void PantallaTarvo::_refrescarLineas() {
             _vacioHecho = true;
             _masVendidosMostrados = ids;
             comunes::vaciarCapa(_vacio->layout());
-            _vacio->layout()->addWidget(_ventaVacia());
+            _vacio->layout()->addWidget(ventaVacia());
         }
         _areaLineas->setCurrentWidget(_vacio);
         return;
     }
     _areaLineas->setCurrentIndex(0);
-    if (const bool ancha = _lineasAnchas(); _filasAnchas != ancha) {
-        _limpiarCantidades();
+    if (const bool ancha = lineasAnchas(); _filasAnchas != ancha) {
+        limpiarCantidades();
         _filasAnchas = ancha;
     }
     // Rows are kept by product id, in cart order, and updated in place; each quantity change flashes its row.
@@ -292,7 +320,7 @@ void PantallaTarvo::_refrescarLineas() {
         if (auto it = _filasLineas.find(l.productoId); it != _filasLineas.end() && it->second.raiz)
             fila = it->second;
         else
-            fila = _lineaVenta(l);
+            fila = lineaVenta(l);
         if (fila.cantidad != l.cantidadMilesimas) {
             fila.cantidad = l.cantidadMilesimas;
             if (auto* d = qobject_cast<Destello*>(fila.destello.data()))
@@ -304,7 +332,7 @@ void PantallaTarvo::_refrescarLineas() {
         }
         if (fila.stock != l.stockRegistrado || (fila.aviso != nullptr) !=
                                                    (l.stockRegistrado && *l.stockRegistrado < l.cantidadMilesimas))
-            _avisoStock(fila, l);
+            avisoStock(fila, l);
         const int actual = _capaLineas->indexOf(fila.raiz);
         if (actual != pos) {
             if (actual >= 0)
@@ -329,7 +357,7 @@ void PantallaTarvo::_refrescarLineas() {
     _filasLineas = std::move(quedan);
 }
 
-void PantallaTarvo::_avisoStock(FilaLinea& fila, const LineaVenta& linea) {
+void PanelVenta::avisoStock(FilaLinea& fila, const LineaVenta& linea) {
     fila.stock = linea.stockRegistrado;
     delete fila.aviso.data();
     fila.aviso = nullptr;
@@ -351,9 +379,9 @@ void PantallaTarvo::_avisoStock(FilaLinea& fila, const LineaVenta& linea) {
     fila.aviso = holder;
 }
 
-PantallaTarvo::FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
+PanelVenta::FilaLinea PanelVenta::lineaVenta(const LineaVenta& linea) {
     const QString id = linea.productoId;
-    const std::optional<Producto> producto = _est().pos().productos().porId(id);
+    const std::optional<Producto> producto = AlcanceApp::leer(_estado).pos().productos().porId(id);
     const double k = _k;
     FilaLinea r;
     auto* marco = new QWidget;
@@ -384,7 +412,7 @@ PantallaTarvo::FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
     colN->addWidget(detalle);
     auto* quitar = _botonIcono(tarvo_iconos::cerrar, 22, colores::secundario, QStringLiteral("Quitar ") + linea.nombre, fila);
     quitar->setObjectName(QStringLiteral("quitarLinea"));
-    connect(quitar, &QToolButton::clicked, this, [this, id] { errores::proteger([this, id] { _quitarLinea(id); }); });
+    connect(quitar, &QToolButton::clicked, this, [this, id] { errores::proteger([this, id] { quitarLinea(id); }); });
 
     // Stepper.
     auto* stepper = new QWidget(fila);
@@ -402,11 +430,11 @@ PantallaTarvo::FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
                                  .arg(colores::contornoDeshabilitado.name()));
             b->setFixedSize(px(44 * k), px(44 * k));
         });
-        connect(b, &QToolButton::clicked, this, [this, id, signo] { errores::proteger([this, id, signo] { _sumar(id, signo); }); });
+        connect(b, &QToolButton::clicked, this, [this, id, signo] { errores::proteger([this, id, signo] { sumar(id, signo); }); });
         return b;
     };
     r.menos = botonCantidad(tarvo_iconos::menos, QStringLiteral("Restar uno"), -1);
-    r.menos->setEnabled(_est().carrito().puedeDecrementar(id));
+    r.menos->setEnabled(AlcanceApp::leer(_estado).carrito().puedeDecrementar(id));
     filaS->addWidget(r.menos);
     auto* campo = new CampoCantidad(dinero::formatearCantidad(linea.cantidadMilesimas), stepper);
     campo->setObjectName(QStringLiteral("cantidad"));
@@ -443,13 +471,13 @@ PantallaTarvo::FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
         letra();
     });
     connect(c, &QLineEdit::textChanged, c, [letra] { letra(); });
-    QPointer<PantallaTarvo> yo(this);
+    QPointer<PanelVenta> yo(this);
     campo->aplicar = [yo, id] {
         if (yo)
-            errores::proteger([&] { yo->_aplicarCantidad(id); });
+            errores::proteger([&] { yo->aplicarCantidad(id); });
     };
     // Enter applies (through the focus leaving the field) and goes back to the search.
-    connect(campo, &QLineEdit::returnPressed, this, [this] { _buscar->setFocus(); });
+    connect(campo, &QLineEdit::returnPressed, this, [this] { emit pideBuscador(); });
     _cantidades[id] = campo;
     filaS->addWidget(campo);
     filaS->addWidget(botonCantidad(tarvo_iconos::mas, QStringLiteral("Sumar uno"), +1));
@@ -505,16 +533,16 @@ PantallaTarvo::FilaLinea PantallaTarvo::_lineaVenta(const LineaVenta& linea) {
     r.raiz = aparece;
     r.destello = destello;
     r.cantidad = linea.cantidadMilesimas;
-    _avisoStock(r, linea);
+    avisoStock(r, linea);
     return r;
 }
 
-QLineEdit* PantallaTarvo::cantidadDe(const QString& productoId) const {
+QLineEdit* PanelVenta::cantidadDe(const QString& productoId) const {
     auto it = _cantidades.find(productoId);
     return it != _cantidades.end() ? it->second.data() : nullptr;
 }
 
-void PantallaTarvo::_limpiarCantidades() {
+void PanelVenta::limpiarCantidades() {
     for (auto& [id, fila] : _filasLineas)
         if (fila.raiz) {
             _capaLineas->removeWidget(fila.raiz);
@@ -528,19 +556,18 @@ void PantallaTarvo::_limpiarCantidades() {
     _cantidades.clear();
 }
 
-void PantallaTarvo::_quitarLinea(const QString& productoId) {
+void PanelVenta::quitarLinea(const QString& productoId) {
     if (auto it = _cantidades.find(productoId); it != _cantidades.end()) {
         if (it->second)
             it->second->aplicar = nullptr;
         _cantidades.erase(it);
     }
-    _est().carrito().quitar(productoId);
-    _avisarCarrito();
-    refrescar();
+    AlcanceApp::leer(_estado).carrito().quitar(productoId);
+    emit carritoCambiado();
 }
 
-void PantallaTarvo::_sumar(const QString& productoId, int signo) {
-    Carrito& carrito = _est().carrito();
+void PanelVenta::sumar(const QString& productoId, int signo) {
+    Carrito& carrito = AlcanceApp::leer(_estado).carrito();
     if (signo > 0)
         carrito.incrementar(productoId);
     else if (carrito.puedeDecrementar(productoId))
@@ -549,12 +576,11 @@ void PantallaTarvo::_sumar(const QString& productoId, int signo) {
         if (l.productoId == productoId)
             if (QLineEdit* c = cantidadDe(productoId))
                 c->setText(dinero::formatearCantidad(l.cantidadMilesimas));
-    _avisarCarrito();
-    refrescar();
+    emit carritoCambiado();
 }
 
-void PantallaTarvo::_aplicarCantidad(const QString& productoId) {
-    Carrito& carrito = _est().carrito();
+void PanelVenta::aplicarCantidad(const QString& productoId) {
+    Carrito& carrito = AlcanceApp::leer(_estado).carrito();
     const LineaVenta* linea = nullptr;
     for (const LineaVenta& l : carrito.lineas)
         if (l.productoId == productoId)
@@ -590,12 +616,42 @@ void PantallaTarvo::_aplicarCantidad(const QString& productoId) {
     }
     carrito.fijarCantidad(productoId, *q);
     campo->setText(dinero::formatearCantidad(*q));
-    _avisarCarrito();
-    _refrescarLuego();
+    emit cantidadFijada();
+}
+
+bool PanelVenta::ponerAnchoAlcanza(bool alcanza) {
+    // Cart rows have a wide and a narrow arrangement; crossing the width between them draws them again
+    // (a field being typed in loses the focus first, which applies what was typed).
+    _anchoAlcanza = alcanza;
+    const bool ancha = lineasAnchas();
+    const bool otraVez = _filasAnchas && *_filasAnchas != ancha && !_filasLineas.empty();
+    if (otraVez)
+        limpiarCantidades();
+    _filasAnchas = ancha;
+    return otraVez;
+}
+
+void PanelVenta::agregado(const LineaVenta& linea) {
+    _ultimoAgregado = linea.productoId;
+    if (auto it = _cantidades.find(linea.productoId); it != _cantidades.end() && it->second)
+        it->second->setText(dinero::formatearCantidad(linea.cantidadMilesimas));
+}
+
+std::optional<QString> PanelVenta::lineaDeCampo(const QWidget* campo) const {
+    for (const auto& [id, c] : _cantidades)
+        if (c == campo)
+            return id;
+    return std::nullopt;
+}
+
+void PanelVenta::reponerCantidades() {
+    for (const LineaVenta& l : AlcanceApp::leer(_estado).carrito().lineas)
+        if (auto it = _cantidades.find(l.productoId); it != _cantidades.end() && it->second)
+            it->second->setText(dinero::formatearCantidad(l.cantidadMilesimas));
 }
 
 // -------------------------------------------------------------------------------------------- empty sale
-QWidget* PantallaTarvo::_ventaVacia() {
+QWidget* PanelVenta::ventaVacia() {
     const double k = _k;
     auto* desplaza = area_desplazable::vertical();
     auto* contenido = new QWidget;
@@ -627,7 +683,7 @@ QWidget* PantallaTarvo::_ventaVacia() {
     fluida->addWidget(new Atajo(QStringLiteral("Esc"), QStringLiteral("Limpiar"), k, atajos));
     atajos->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     col->addWidget(atajos, 0, Qt::AlignHCenter);
-    const QList<Producto> vendidos = _est().pos().productos().masVendidos();
+    const QList<Producto> vendidos = AlcanceApp::leer(_estado).pos().productos().masVendidos();
     if (!vendidos.isEmpty()) {
         col->addSpacing(px(24 * k));
         col->addWidget(_texto(QStringLiteral("Lo más vendido"), 16, 600, colores::texto, contenido));
@@ -638,7 +694,7 @@ QWidget* PantallaTarvo::_ventaVacia() {
             const Producto p = vendidos[i];
             auto* tile = new TileVendido(p, k, contenido);
             tile->setObjectName(QStringLiteral("masVendido_") + p.sku);
-            connect(tile, &QAbstractButton::clicked, this, [this, p] { errores::proteger([this, p] { _agregar(p); }); });
+            connect(tile, &QAbstractButton::clicked, this, [this, p] { errores::proteger([this, p] { emit productoElegido(p); }); });
             rejilla->addWidget(tile, i / 2, i % 2);
         }
         rejilla->setColumnStretch(0, 1);
@@ -652,8 +708,8 @@ QWidget* PantallaTarvo::_ventaVacia() {
 }
 
 // ------------------------------------------------------------------------------------------------ customer
-void PantallaTarvo::_refrescarCliente() {
-    const std::optional<Cliente>& cliente = _est().carrito().cliente;
+void PanelVenta::refrescarCliente() {
+    const std::optional<Cliente>& cliente = AlcanceApp::leer(_estado).carrito().cliente;
     if (_clienteHecho && cliente == _clienteMostrado)
         return;
     _clienteHecho = true;
@@ -669,7 +725,7 @@ void PantallaTarvo::_refrescarCliente() {
         capa->addWidget(_texto(QStringLiteral("Sin cliente"), 16, 400, colores::secundario, fila), 1);
         auto* b = _botonContorno(QStringLiteral("Cliente"), tarvo_iconos::personaAgregar, fila);
         b->setObjectName(QStringLiteral("botonCliente"));
-        connect(b, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirCliente()); });
+        connect(b, &QPushButton::clicked, this, [this] { errores::lanzar(elegirCliente()); });
         capa->addWidget(b);
     } else {
         fila->setAutoFillBackground(true);
@@ -688,40 +744,32 @@ void PantallaTarvo::_refrescarCliente() {
         auto* cambiar = new QPushButton(QStringLiteral("Cambiar"), fila);
         cambiar->setProperty("tipo", "texto");
         cambiar->setFocusPolicy(Qt::TabFocus);
-        connect(cambiar, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirCliente()); });
+        connect(cambiar, &QPushButton::clicked, this, [this] { errores::lanzar(elegirCliente()); });
         capa->addWidget(cambiar);
         auto* quitar = _botonIcono(tarvo_iconos::cerrar, 22, colores::secundario, QStringLiteral("Quitar cliente"), fila);
         quitar->setObjectName(QStringLiteral("quitarCliente"));
-        connect(quitar, &QToolButton::clicked, this, [this] { errores::proteger([this] { _quitarCliente(); }); });
+        connect(quitar, &QToolButton::clicked, this, [this] { errores::proteger([this] { emit pideQuitarCliente(); }); });
         capa->addWidget(quitar);
     }
     _filaCliente->layout()->addWidget(fila);
 }
 
-QCoro::Task<void> PantallaTarvo::_elegirCliente() {
+QCoro::Task<void> PanelVenta::elegirCliente() {
     std::weak_ptr<bool> vivo = _vivo;
-    auto eleccion = DialogoElegirCliente::elegir(this, _est());
+    auto eleccion = DialogoElegirCliente::elegir(this, AlcanceApp::leer(_estado));
     const std::optional<Cliente> cliente = co_await eleccion;
     if (vivo.expired())
         co_return;
     if (cliente) {
-        _est().carrito().cliente = *cliente;
-        _avisarCarrito();
-        refrescar();
+        AlcanceApp::leer(_estado).carrito().cliente = *cliente;
+        emit carritoCambiado();
     }
-    _buscar->setFocus();
+    emit pideBuscador();
 }
 
-void PantallaTarvo::_quitarCliente() {
-    _clientePreguntado = false;
-    _est().carrito().cliente.reset();
-    _avisarCarrito();
-    refrescar();
-    _buscar->setFocus();
-}
 
-// ------------------------------------------------------------------------------------------ empty, park
-QCoro::Task<void> PantallaTarvo::_vaciar() {
+// ------------------------------------------------------------------------------------------------ empty
+QCoro::Task<void> PanelVenta::vaciar() {
     std::weak_ptr<bool> vivo = _vivo;
     auto pregunta = comunes::confirmar(this, QStringLiteral("Vaciar"),
                                        QStringLiteral("Se quitarán todos los productos (y el cliente) de la venta actual."),
@@ -729,96 +777,11 @@ QCoro::Task<void> PantallaTarvo::_vaciar() {
     const bool si = co_await pregunta;
     if (vivo.expired() || !si)
         co_return;
-    Carrito& carrito = _est().carrito();
+    Carrito& carrito = AlcanceApp::leer(_estado).carrito();
     carrito.lineas.clear();
     carrito.cliente.reset();
-    _limpiarCantidades();
-    _avisarCarrito();
-    refrescar();
-    _buscar->setFocus();
+    limpiarCantidades();
+    emit carritoCambiado();
+    emit pideBuscador();
 }
 
-void PantallaTarvo::_dejarPendiente() {
-    EstadoApp& estado = _est();
-    const Carrito carrito = estado.carrito();
-    if (carrito.vacio() || !estado.usuario())
-        return;
-    try {
-        estado.pos().ventas().guardarPendiente(carrito, *estado.usuario());
-    } catch (const ErrorPos& e) {
-        comunes::mostrarMensaje(this, e.mensaje(), true);
-        return;
-    }
-    estado.ponerCarrito(Carrito());
-    _limpiarCantidades();
-    estado.huboCambios();
-    _ponerModo(Modo::venta);
-    comunes::mostrarMensaje(this, carrito.cliente ? QStringLiteral("Venta de ") + carrito.cliente->nombre +
-                                                        QStringLiteral(" guardada como pendiente. Puedes retomarla cuando quieras.")
-                                                  : QStringLiteral("Venta guardada como pendiente. Puedes retomarla cuando quieras."));
-    _buscar->setFocus();
-}
-
-// --------------------------------------------------------------------------------------------- no shift
-QWidget* PantallaTarvo::_sinTurno() {
-    const double k = _k;
-    auto* vista = new QWidget;
-    vista->setObjectName(QStringLiteral("sinTurno"));
-    auto* col = new QVBoxLayout(vista);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(new VistaIcono(iconos::relojCandado, 40 * k, Colores::marca(), vista));
-    col->addSpacing(px(12 * k));
-    col->addWidget(_texto(QStringLiteral("Abre un turno para vender"), 20, 700, colores::texto, vista));
-    col->addSpacing(px(6 * k));
-    auto* ayuda = _texto(QStringLiteral("Cuenta el dinero con que parte la tarvo y escríbelo como fondo inicial. Al cerrar "
-                                        "el turno se compara con el efectivo contado."),
-                         15, 400, colores::secundario, vista);
-    ayuda->setWordWrap(true);
-    col->addWidget(ayuda);
-    col->addSpacing(px(20 * k));
-    _campoFondo = new CampoPesos(QStringLiteral("Fondo inicial"), false, vista);
-    _campoFondo->setObjectName(QStringLiteral("campoFondo"));
-    _campoFondo->ponerAyuda(QStringLiteral("Puede ser 0"));
-    _campoFondo->alEnviar = [this] { errores::proteger([this] { _abrirTurno(); }); };
-    col->addWidget(_campoFondo);
-    col->addSpacing(px(16 * k));
-    auto* abrir = new BotonPrincipal(QStringLiteral("Abrir turno"), [this] { errores::proteger([this] { _abrirTurno(); }); }, vista);
-    abrir->setObjectName(QStringLiteral("botonAbrirTurno"));
-    abrir->ponerIcono(iconos::candadoAbierto);
-    abrir->ponerAnchoCompleto(true);
-    col->addWidget(abrir);
-    col->addStretch(1);
-    return vista;
-}
-
-QLineEdit* PantallaTarvo::fondo() const { return _campoFondo ? _campoFondo->entrada() : nullptr; }
-
-void PantallaTarvo::_abrirTurno() {
-    EstadoApp& estado = _est();
-    const std::optional<qint64> fondoInicial = dinero::parsearPesos(fondo()->text());
-    if (!fondoInicial) {
-        comunes::mostrarMensaje(this, QStringLiteral("Escribe el fondo inicial (puede ser 0)."), true);
-        return;
-    }
-    if (*fondoInicial > 20'000'000) {
-        comunes::mostrarMensaje(this, dinero::formatearPesos(*fondoInicial) +
-                                          QStringLiteral(" es demasiado para la tarvo. Revisa el monto."),
-                                true);
-        return;
-    }
-    if (!estado.usuario())
-        return;
-    try {
-        estado.pos().turnos().abrir(*fondoInicial, *estado.usuario());
-    } catch (const ErrorPos& e) {
-        comunes::mostrarMensaje(this, e.mensaje(), true);
-        return;
-    }
-    fondo()->clear();
-    estado.huboCambios();
-    comunes::mostrarMensaje(this, QStringLiteral("Turno abierto con fondo de ") + dinero::formatearPesos(*fondoInicial) +
-                                      QStringLiteral("."));
-    refrescar();
-    _buscar->setFocus();
-}

@@ -24,6 +24,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 // The inventory's screenshots are not yet run by default: some of its screens still cut content at the limits
@@ -108,21 +109,22 @@ TEST(CapturasLargos, Caja) {
         s.asentar();
         guardar(s.v.w.get(), "caja" + sufijo(t));
         for (const Producto& p : ps)
-            s.t->_agregar(p);
+            s.t->agregar(p);
         // Large quantities: thousands of units, a thousandth of a kilo, typed into the lines' fields.
         auto escribirCantidad = [&](const QString& id, qint64 milesimas) {
             QLineEdit* campo = s.t->cantidadDe(id);
             ASSERT_NE(campo, nullptr);
             // Whole units without the thousands dot a cashier does not type; fractions with their comma.
             campo->setText(milesimas % 1000 == 0 ? QString::number(milesimas / 1000) : dinero::formatearCantidad(milesimas));
-            s.t->_aplicarCantidad(id);
+            // What the field's losing the focus does, without moving the focus the picture shows.
+            qobject_cast<CampoCantidad*>(campo)->aplicar();
             s.asentar();
         };
         for (int i = 0; i < ps.size(); ++i)
             escribirCantidad(ps[i].id, ps[i].unidad == Unidad::kilo() ? 1
                                        : ps[i].precio == kPrecioMaximo ? 999'000
                                                                        : 9'999'000);
-        s.t->_agregar(ps[3]);
+        s.t->agregar(ps[3]);
         escribirCantidad(ps[3].id, 1);
         escribirCantidad(ps[2].id, 9'999'000);  // $189.990 × 9.999
         s.carrito().cliente = Cliente{carrito::nuevoId(), largo(QStringLiteral("Constructora Ñandú 🏗️ Limitada"), 80),
@@ -131,9 +133,9 @@ TEST(CapturasLargos, Caja) {
         s.asentar();
         guardar(s.v.w.get(), "venta" + sufijo(t));
         // Parked: the detail of the pending sale.
-        s.t->_dejarPendiente();
+        s.hijo<QPushButton>("botonDejarPendiente")->click();
         s.asentar();
-        errores::lanzar(s.t->_verPendientes());
+        s.hijo<QPushButton>("botonPendientes")->click();
         ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
         guardar(s.v.w.get(), "pendientes" + sufijo(t));
         s.dialogo()->cerrar(0);
@@ -149,7 +151,7 @@ TEST(CapturasLargos, Caja) {
         s.estado().huboCambios();
         s.asentar();
         for (const Producto& p : diarios)
-            s.t->_agregar(p);
+            s.t->agregar(p);
         for (const Producto& p : diarios)
             escribirCantidad(p.id, p.unidad == Unidad::kilo() ? 1500 : 2000);
         s.estado().huboCambios();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace test_capturas_tarvo {
 
@@ -26,14 +27,14 @@ TEST(CapturasTarvo, ModosEnLosDosTamanos) {
         ConTarvo s(tamano);
         ASSERT_NE(s.t, nullptr);
         guardar(s.v.w.get(), "vacia" + sufijo);
-        s.t->_agregar(s.producto("EJ0201"));
-        s.t->_agregar(s.producto("EJ0206"));
-        s.t->_agregar(s.producto("EJ0206"));
-        s.t->_agregar(s.producto("EJ0207"));
+        s.t->agregar(s.producto("EJ0201"));
+        s.t->agregar(s.producto("EJ0206"));
+        s.t->agregar(s.producto("EJ0206"));
+        s.t->agregar(s.producto("EJ0207"));
         s.carrito().lineas[2].stockRegistrado = 0;
-        s.t->_agregar(s.producto("EJ0204"));
-        s.t->_agregar(s.producto("EJ0204"));
-        s.t->_agregar(s.producto("EJ0204"));
+        s.t->agregar(s.producto("EJ0204"));
+        s.t->agregar(s.producto("EJ0204"));
+        s.t->agregar(s.producto("EJ0204"));
         guardar(s.v.w.get(), "venta" + sufijo);
         s.f(4);
         ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.dialogo() != nullptr; }));
@@ -46,7 +47,7 @@ TEST(CapturasTarvo, ModosEnLosDosTamanos) {
         s.enter();
         ASSERT_TRUE(prueba_widgets::esperarQue([&] { return s.t->modo() == Modo::lista; }));
         guardar(s.v.w.get(), "lista" + sufijo);
-        s.t->_nuevaVenta();
+        s.hijo<QPushButton>("botonNuevaVenta")->click();
         s.t->buscar()->setText("zzz");
         guardar(s.v.w.get(), "sin_resultados" + sufijo);
     }
@@ -55,8 +56,8 @@ TEST(CapturasTarvo, ModosEnLosDosTamanos) {
     ASSERT_NE(s.t, nullptr);
     for (int i = 0; i < 4; ++i)
         s.estado().cambiarZoom(+1);
-    s.t->_agregar(s.producto("EJ0201"));
-    s.t->_agregar(s.producto("EJ0207"));
+    s.t->agregar(s.producto("EJ0201"));
+    s.t->agregar(s.producto("EJ0207"));
     s.asentar();
     guardar(s.v.w.get(), "venta_angosta_1280x800_zoom160");
 }

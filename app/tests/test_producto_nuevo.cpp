@@ -71,7 +71,8 @@ TEST(ProductoNuevo, CerrarPreguntaSoloConCambiosYGuardarDevuelveElProducto) {
 TEST(ProductoNuevo, LaCajaLoAbreParaUnAdministradorYAgregaElCreado) {
     prueba_tarvo::ConTarvo t;
     ASSERT_NE(t.t, nullptr);
-    auto tarea = t.t->_noEncontrado("pan amasado");
+    t.escribir("pan amasado");
+    t.enter();
     auto* d = prueba_widgets::esperarQue([&] { return !Dialogo::abiertos(t.t).isEmpty(); })
                   ? qobject_cast<DialogoProductoNuevo*>(Dialogo::abiertos(t.t).last())
                   : nullptr;
@@ -79,8 +80,7 @@ TEST(ProductoNuevo, LaCajaLoAbreParaUnAdministradorYAgregaElCreado) {
     d->editor()->campoCategoria()->ponerValor("Panadería");
     d->editor()->campoPrecio()->entrada()->insert("1500");
     d->editor()->_guardar();
-    pruebas::esperar(std::move(tarea));
-    ASSERT_EQ(t.carrito().lineas.size(), 1);
+    ASSERT_TRUE(prueba_widgets::esperarQue([&] { return t.carrito().lineas.size() == 1; }));
     EXPECT_EQ(t.carrito().lineas[0].nombre, "Pan amasado");
     EXPECT_EQ(t.mensaje(),
               "«Pan amasado» quedó guardado en el inventario y agregado a la venta.");
@@ -89,7 +89,8 @@ TEST(ProductoNuevo, LaCajaLoAbreParaUnAdministradorYAgregaElCreado) {
 TEST(ProductoNuevo, UnCajeroRecibeElMensaje) {
     prueba_tarvo::ConTarvo t({1920, 1080}, false);
     ASSERT_NE(t.t, nullptr);
-    pruebas::esperar(t.t->_noEncontrado("7801234567890"));
+    t.escribir("7801234567890");
+    t.enter();
     EXPECT_TRUE(Dialogo::abiertos(t.t).isEmpty());
     EXPECT_EQ(t.mensaje(),
               "No se encontró «7801234567890». Revisa el código o pide a un administrador que lo agregue.");

@@ -185,8 +185,8 @@ TEST(Tarvo, TecleoFueraDeUnCampoVaAlBuscador) {
 TEST(Tarvo, CantidadesEscritasYBotones) {
     ConTarvo s;
     ASSERT_NE(s.t, nullptr);
-    s.t->_agregar(s.producto(kClavo));
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kClavo));
+    s.t->agregar(s.producto(kMartillo));
     struct Caso {
         QString sku, texto;
         qint64 esperado;
@@ -238,7 +238,7 @@ TEST(Tarvo, CantidadesEscritasYBotones) {
     EXPECT_EQ(s.t->cantidadDe(s.producto(kMartillo).id)->text(), "2");
     // Stock recorded below the quantity is only a warning: 2 alicates in stock, 3 in the sale.
     for (int i = 0; i < 3; ++i)
-        s.t->_agregar(s.producto(kAlicate));
+        s.t->agregar(s.producto(kAlicate));
     s.asentar();
     QWidget* alicate = s.hijo<QWidget>("linea_" + kAlicate);
     ASSERT_NE(alicate, nullptr);
@@ -312,7 +312,7 @@ TEST(Tarvo, TarjetaYTransferenciaSinMontoRecibido) {
     ConTarvo s;
     ASSERT_NE(s.t, nullptr);
     ponerPrecio(s, kMartillo, 1236);
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kMartillo));
     alCobro(s);
     EXPECT_EQ(s.hijo<TextoCifras>("totalCobrar")->texto(), "$1.240");
     EXPECT_EQ(s.hijo<QLabel>("lineaRedondeo")->text(), "Total $1.236 · redondeo efectivo +$4");
@@ -348,7 +348,7 @@ TEST(Tarvo, VueltoGrandePreguntaOSeRechaza) {
     ConTarvo s;
     ASSERT_NE(s.t, nullptr);
     ponerPrecio(s, kMartillo, 1000);
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kMartillo));
     alCobro(s);
     // A change of 100 000 asks; "Corregir" empties the amount and nothing is stored.
     s.escribir("101000");
@@ -371,7 +371,7 @@ TEST(Tarvo, VueltoGrandePreguntaOSeRechaza) {
     ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::lista; }));
     EXPECT_EQ(s.t->ventaLista()->vuelto, 99999);
     // And 100 000 confirmed with "Sí, está bien" is stored.
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kMartillo));
     alCobro(s);
     s.escribir("101000");
     s.enter();
@@ -387,7 +387,7 @@ TEST(Tarvo, VueltoGrandeNoSeConfirmaPorReflejo) {
     ConTarvo s;
     ASSERT_NE(s.t, nullptr);
     ponerPrecio(s, kMartillo, 1000);
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kMartillo));
     alCobro(s);
     s.escribir("101000");
     s.enter();
@@ -421,7 +421,7 @@ TEST(Tarvo, DobleEnterAlConfirmarDejaVerElVuelto) {
     ConTarvo s;
     ASSERT_NE(s.t, nullptr);
     ponerPrecio(s, kMartillo, 1000);
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kMartillo));
     alCobro(s);
     s.escribir("5000");
     s.enter();
@@ -442,7 +442,7 @@ TEST(Tarvo, DobleEnterAlConfirmarDejaVerElVuelto) {
 TEST(Tarvo, EscanerDuranteElCobroYLosDialogos) {
     ConTarvo s({1920, 1080}, false);  // a cashier: an unknown code is only reported
     ASSERT_NE(s.t, nullptr);
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kMartillo));
     alCobro(s);
     // A known scan with the focus in "Monto recibido": added, amount cleared, back to the sale.
     s.escribir("5000");
@@ -458,8 +458,14 @@ TEST(Tarvo, EscanerDuranteElCobroYLosDialogos) {
     EXPECT_EQ(s.t->modo(), Modo::venta);
     EXPECT_TRUE(s.t->recibido()->text().isEmpty());
     EXPECT_EQ(s.mensaje(), "No se encontró «7800000000017». Revisa el código o pide a un administrador que lo agregue.");
-    // While the no-customer question is open a scan closes it and adds the product.
-    s.t->_quitarCliente();
+    // While the no-customer question is open a scan closes it and adds the product. (Dropping a customer
+    // brings the question back.)
+    s.carrito().cliente = ana();
+    s.estado().huboCambios();
+    s.asentar();
+    prueba_widgets::clicVentana(s.hijo<QToolButton>("quitarCliente"));
+    s.asentar();
+    ASSERT_FALSE(s.carrito().cliente.has_value());
     s.f(4);
     ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
     s.escanear(barras(kCable));
@@ -469,8 +475,9 @@ TEST(Tarvo, EscanerDuranteElCobroYLosDialogos) {
     EXPECT_EQ(s.carrito().lineas.size(), 3);
     EXPECT_FALSE(s.t->clientePreguntado());
     // While the pending-sales dialog is open a scan does nothing.
-    s.t->_dejarPendiente();
-    s.t->_agregar(s.producto(kMartillo));
+    prueba_widgets::clicVentana(s.hijo<QPushButton>("botonDejarPendiente"));
+    s.asentar();
+    s.t->agregar(s.producto(kMartillo));
     s.hijo<QPushButton>("botonPendientes")->click();
     ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
     s.escanear(barras(kClavo));
@@ -495,7 +502,7 @@ TEST(Tarvo, PreguntaDelClienteYSalidasDelCobro) {
     // Enter on an empty search with an empty cart does nothing; with lines it asks about the customer.
     s.enter();
     EXPECT_EQ(s.dialogo(), nullptr);
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kMartillo));
     s.enter();
     ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
     EXPECT_EQ(s.dialogo()->titulo(), "No has puesto el nombre del cliente");
@@ -541,7 +548,7 @@ TEST(Tarvo, EsClienteAbreElSelectorYLuegoElCobro) {
     nuevo.nombre = "Pedro Rojas";
     nuevo.rut = "12.345.678-5";
     s.pos().clientes().guardar(nuevo, *s.estado().usuario());
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kMartillo));
     // "Es cliente" and the picker closed without a choice: still in the sale.
     s.f(4);
     ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
@@ -574,7 +581,7 @@ TEST(Tarvo, EsClienteAbreElSelectorYLuegoElCobro) {
 TEST(Tarvo, FallaAlGuardarDejaLaVentaEnPantalla) {
     ConTarvo s;
     ASSERT_NE(s.t, nullptr);
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kMartillo));
     alCobro(s);
     s.escribir("10000");
     const Carrito antes = s.carrito();
@@ -604,7 +611,7 @@ TEST(Tarvo, VentasPendientesYRetomar) {
     ConTarvo s;
     ASSERT_NE(s.t, nullptr);
     for (const QString& sku : {kMartillo, kClavo, kCable, kAlicate, QString("EJ0202")})
-        s.t->_agregar(s.producto(sku));
+        s.t->agregar(s.producto(sku));
     s.carrito().cliente = ana();
     s.hijo<QPushButton>("botonDejarPendiente")->click();
     s.asentar();
@@ -615,7 +622,7 @@ TEST(Tarvo, VentasPendientesYRetomar) {
     EXPECT_EQ(pendientes->text(), "Pendientes (1)");
     EXPECT_TRUE(pendientes->isEnabled());
     // A second sale in progress is parked when the first one is resumed.
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kMartillo));
     pendientes->click();
     ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
     auto* detalle = s.dialogo()->findChild<QLabel*>("detallePendiente");
@@ -641,7 +648,7 @@ TEST(Tarvo, VentasPendientesYRetomar) {
     EXPECT_NE(s.carrito().id, id);
     EXPECT_FALSE(s.carrito().cliente.has_value());
     EXPECT_EQ(s.pos().ventas().pendientes().size(), 2);
-    s.t->_agregar(s.producto(kCable));
+    s.t->agregar(s.producto(kCable));
     alCobro(s);
     s.hijo<QPushButton>("medio_tarjeta")->click();
     s.enter();
@@ -653,15 +660,19 @@ TEST(Tarvo, VentasPendientesYRetomar) {
     EXPECT_EQ(aparcada->lineas.size(), 5);
     EXPECT_EQ(s.pos().ventas().pendientes().size(), 2);
     // Taking the lines off one by one empties it just the same.
-    s.t->_nuevaVenta();
+    prueba_widgets::clicVentana(s.hijo<QPushButton>("botonNuevaVenta"));
+    ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::venta; }));
     s.hijo<QPushButton>("botonPendientes")->click();
     ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
     s.dialogo()->findChild<QPushButton*>("botonRetomar")->click();
     ASSERT_TRUE(esperarQue([&] { return !s.carrito().vacio(); }));
     const QString otro = s.carrito().id;
-    for (const LineaVenta& l : QList<LineaVenta>(s.carrito().lineas))
-        s.t->_quitarLinea(l.productoId);
-    ASSERT_TRUE(s.carrito().vacio());
+    while (!s.carrito().vacio()) {
+        QToolButton* quitar = s.hijo<QToolButton>("quitarLinea");
+        ASSERT_NE(quitar, nullptr);
+        prueba_widgets::clicVentana(quitar);
+        s.asentar();
+    }
     EXPECT_NE(s.carrito().id, otro);
 }
 
@@ -672,7 +683,7 @@ TEST(Tarvo, SinTurnoSeAbreDesdeElPanel) {
     // Products wait in the cart; paying needs a shift.
     s.escanear(barras(kMartillo));
     EXPECT_EQ(s.carrito().lineas.size(), 1);
-    s.t->_irACobro();
+    s.f(4);
     s.asentar();
     EXPECT_EQ(s.mensaje(), "Abre un turno antes de cobrar.");
     EXPECT_EQ(s.t->modo(), Modo::venta);
@@ -708,18 +719,20 @@ TEST(Tarvo, PasosDeTamanoSegunElEspacio) {
     for (const auto& [w, h, paso] : casos) {
         s.t->resize(static_cast<int>((w + 40) * e + 1), static_cast<int>((h + 40) * e + 1));
         s.asentar();
-        EXPECT_DOUBLE_EQ(s.t->_tamano(), paso) << w << "x" << h;
+        EXPECT_DOUBLE_EQ(s.t->tamano(), paso) << w << "x" << h;
     }
     EXPECT_EQ(s.pos().tamanoVenta(), 1.5);
     // With 1.15 in force, "Achicar letras" stores 1.0; "Agrandar letras" is off until 1.3 fits.
     s.t->resize(static_cast<int>(1040 * e), static_cast<int>(740 * e));
     s.asentar();
-    EXPECT_DOUBLE_EQ(s.t->_tamano(), 1.15);
-    EXPECT_FALSE(s.t->_otroTamano(+1).has_value());
-    s.t->_cambiarTamano(-1);
-    EXPECT_EQ(s.pos().tamanoVenta(), 1.0);
+    EXPECT_DOUBLE_EQ(s.t->tamano(), 1.15);
+    EXPECT_FALSE(s.hijo<QToolButton>("agrandarLetras")->isEnabled());
+    prueba_widgets::clicVentana(s.hijo<QToolButton>("achicarLetras"));
+    ASSERT_TRUE(esperarQue([&] { return s.pos().tamanoVenta() == 1.0; }));
     s.pos().setTamanoVenta(0.7);
-    EXPECT_FALSE(s.t->_otroTamano(-1).has_value());
+    s.estado().huboCambios();
+    s.asentar();
+    EXPECT_FALSE(s.hijo<QToolButton>("achicarLetras")->isEnabled());
     s.t->hide();
     s.t->setParent(frame);
 }
@@ -727,8 +740,8 @@ TEST(Tarvo, PasosDeTamanoSegunElEspacio) {
 TEST(Tarvo, CambioDeZoomConservaLoEscrito) {
     ConTarvo s;
     ASSERT_NE(s.t, nullptr);
-    s.t->_agregar(s.producto(kMartillo));
-    s.t->_agregar(s.producto(kClavo));
+    s.t->agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kClavo));
     alCobro(s);
     s.escribir("20000");
     ASSERT_EQ(s.t->montoRecibido(), 20000);
@@ -783,7 +796,7 @@ TEST(Tarvo, BilletesSugeridos) {
                                                       {35990, {35990, 36000, 40000}},
                                                       {2990, {2990, 3000, 4000, 5000}}};
     for (const auto& [m, esperado] : casos)
-        EXPECT_EQ(PantallaTarvo::_billetesSugeridos(m), esperado) << m;
+        EXPECT_EQ(VistaCobro::billetesSugeridos(m), esperado) << m;
 }
 
 TEST(Tarvo, EtiquetaDeStock) {
@@ -808,7 +821,7 @@ TEST(Tarvo, EnterMantenidoNoPasaDeLaVentaNiDeLaPregunta) {
     ConTarvo s;
     ASSERT_NE(s.t, nullptr);
     ponerPrecio(s, kMartillo, 300);
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kMartillo));
     alCobro(s);
     s.escribir("1000");
     s.mantenerEnter();
@@ -822,7 +835,7 @@ TEST(Tarvo, EnterMantenidoNoPasaDeLaVentaNiDeLaPregunta) {
     s.enter();
     ASSERT_TRUE(esperarQue([&] { return s.t->modo() == Modo::venta; }));
 
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kMartillo));
     alCobro(s);
     s.escribir("200000");
     s.mantenerEnter();
@@ -840,7 +853,7 @@ TEST(Tarvo, CantidadQueDesbordaElTotalSeRechaza) {
     ConTarvo s;
     ASSERT_NE(s.t, nullptr);
     ponerPrecio(s, kMartillo, 999'999'999'999);
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kMartillo));
     s.asentar();
     const QString id = s.producto(kMartillo).id;
     QLineEdit* campo = s.t->cantidadDe(id);
@@ -885,7 +898,7 @@ TEST(Tarvo, BotonesDeTamanoSeReconstruyenDespuesDeSuClic) {
 TEST(Tarvo, PendientesAbreSinFocoEnLaPapelera) {
     ConTarvo s;
     ASSERT_NE(s.t, nullptr);
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kMartillo));
     s.hijo<QPushButton>("botonDejarPendiente")->click();
     s.asentar();
     prueba_widgets::clicVentana(s.hijo<QPushButton>("botonPendientes"));
@@ -908,7 +921,7 @@ TEST(Tarvo, PendientesAbreSinFocoEnLaPapelera) {
 TEST(Tarvo, EnterTrasUnaPausaEnLaPreguntaDelClienteEsDeLaPersona) {
     ConTarvo s;
     ASSERT_NE(s.t, nullptr);
-    s.t->_agregar(s.producto(kMartillo));
+    s.t->agregar(s.producto(kMartillo));
     s.f(4);
     ASSERT_TRUE(esperarQue([&] { return s.dialogo() != nullptr; }));
     s.mensajes.marcar();
