@@ -5,8 +5,7 @@
 #include "errores.h"
 #include "escala.h"
 #include "estado.h"
-#include "plataforma/archivos_nativo.h"
-#include "plataforma/complementos.h"
+#include "pantallas/fila_foto.h"
 #include "pos.h"
 #include "tema.h"
 #include "tiempo.h"
@@ -19,8 +18,6 @@
 #include "widgets/interruptor.h"
 
 #include <QApplication>
-#include <QCoroFuture>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -32,7 +29,6 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 #include <QtMath>
 
 namespace inventario {
@@ -339,16 +335,46 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
         _codigoMostrado = prod->codigoBarras && !prod->codigoBarras->isEmpty() ? *prod->codigoBarras : prod->sku;
         _unidad = prod->unidad;
         _activo = prod->activo;
-        _foto = prod->fotoPath;
     }
+    QWidget* cabeza = _construirCabeza();
+    QWidget* desplazable = _construirCampos();
+    QWidget* pie = _construirPie();
+    auto* interior = new QWidget;
+    auto* ci = new QVBoxLayout(interior);
+    ci->setContentsMargins(0, 0, 0, 0);
+    ci->setSpacing(0);
+    ci->addWidget(cabeza);
+    ci->addWidget(desplazable, 1);
+    ci->addWidget(pie);
+    auto* panel = new Panel(interior, 0);
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->addWidget(panel);
 
-    // ---- heading
+    // ---- keys, while the focus is inside the editor (repeats included)
+    auto* atajoGuardar = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(atajoGuardar, &QShortcut::activated, this, [this] { errores::proteger([this] { guardar(); }); });
+    // Esc is a plain key (keyPressEvent), not a shortcut: a shortcut also fires from an open drop-down list, whose
+    // first Esc must close only the list.
+
+    _conectarCampos();
+
+    // The focus: the code of a new product without one, else the name of a new product.
+    if (esNuevo()) {
+        QLineEdit* foco = _op.codigoInicial ? _nombre->entrada() : _codigo->entrada();
+        QMetaObject::invokeMethod(foco, [foco] { foco->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    }
+}
+
+// The title, the delete button when deletion is offered, and the close button.
+QWidget* EditorProducto::_construirCabeza() {
+    const std::optional<Producto>& prod = _op.producto;
     auto* cabeza = new QWidget;
     auto* hc = new QHBoxLayout(cabeza);
     // The title and the delete button share a line while both fit; on a narrow panel the button goes below.
     auto* titulos = new QWidget;
     auto* flujo = new DisposicionFluida(8, 4, true, titulos);
-    auto* titulo = new QLabel(_esNuevo() ? QStringLiteral("Nuevo producto") : QStringLiteral("Editar producto"));
+    auto* titulo = new QLabel(esNuevo() ? QStringLiteral("Nuevo producto") : QStringLiteral("Editar producto"));
     titulo->setObjectName(QStringLiteral("tituloEditor"));
     titulo->setProperty("estilo", "tituloMedio");
     flujo->addWidget(titulo);
@@ -381,12 +407,29 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
         hc->setContentsMargins(px(20), px(12), px(8), px(4));
         hc->setSpacing(px(8));
     });
+    return cabeza;
+}
 
-    // ---- fields
+// The scrolling form: every field in its order, the notices under them and the movements of a stored product.
+QWidget* EditorProducto::_construirCampos() {
     auto* contenido = new QWidget;
     auto* col = new QVBoxLayout(contenido);
     col->setSpacing(0);
     alAjustar(contenido, [col] { col->setContentsMargins(px(20), px(8), px(20), px(20)); });
+    _ponerCodigoYNombre(col);
+    _ponerPrecios(col);
+    _ponerCategoriaYUnidad(col);
+    _ponerCantidades(col);
+    _ponerFotoYActivo(col);
+    col->addStretch(1);
+
+    auto* desplazable = campo_texto::desplazable(contenido);
+    desplazable->setObjectName(QStringLiteral("desplazableEditor"));
+    return desplazable;
+}
+
+void EditorProducto::_ponerCodigoYNombre(QVBoxLayout* col) {
+    const std::optional<Producto>& prod = _op.producto;
     if (_op.aviso) {
         auto* aviso = new Aviso(*_op.aviso, TipoAviso::info);
         aviso->setObjectName(QStringLiteral("avisoEditor"));
@@ -405,7 +448,10 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
     _nombre->ponerTexto(prod ? prod->nombre : _op.nombreInicial.value_or(QString()));
     col->addWidget(_nombre);
     col->addWidget(espacioEditor(14));
+}
 
+void EditorProducto::_ponerPrecios(QVBoxLayout* col) {
+    const std::optional<Producto>& prod = _op.producto;
     auto* precios = new QWidget;
     auto* hp = new QHBoxLayout(precios);
     hp->setContentsMargins(0, 0, 0, 0);
@@ -425,7 +471,10 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
     _ganancia->setObjectName(QStringLiteral("ganancia"));
     col->addWidget(_ganancia);
     col->addWidget(espacioEditor(14));
+}
 
+void EditorProducto::_ponerCategoriaYUnidad(QVBoxLayout* col) {
+    const std::optional<Producto>& prod = _op.producto;
     _categoria = new CampoCategoria(_estado, _op.categorias);
     _categoria->ponerValor(prod ? prod->categoria : QString());
     col->addWidget(_categoria);
@@ -443,7 +492,10 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
     };
     col->addWidget(_campoUnidad);
     col->addWidget(espacioEditor(14));
+}
 
+void EditorProducto::_ponerCantidades(QVBoxLayout* col) {
+    const std::optional<Producto>& prod = _op.producto;
     auto* cantidades = new QWidget;
     auto* hq = new QHBoxLayout(cantidades);
     hq->setContentsMargins(0, 0, 0, 0);
@@ -461,42 +513,13 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
     _avisoStock->setObjectName(QStringLiteral("avisoStock"));
     col->addWidget(_avisoStock);
     col->addWidget(espacioEditor(18));
+}
 
-    // Photo row: the picture and a wrapping group of its actions.
-    auto* filaFoto = new QWidget;
-    auto* hf = new QHBoxLayout(filaFoto);
-    hf->setContentsMargins(0, 0, 0, 0);
-    auto* cajaIcono = new QWidget;
-    _filaIcono = new QVBoxLayout(cajaIcono);
-    _filaIcono->setContentsMargins(0, 0, 0, 0);
-    hf->addWidget(cajaIcono, 0, Qt::AlignTop);
-    _cajaFoto = new QWidget;
-    auto* grupo = new DisposicionFluida(8, 8, false, _cajaFoto);
-    _botonFoto = new QPushButton;
-    _botonFoto->setObjectName(QStringLiteral("botonFoto"));
-    _botonFoto->setFocusPolicy(Qt::TabFocus);
-    alAjustar(_botonFoto, [b = _botonFoto] {
-        b->setIcon(iconos::qicon(iconos::agregarFoto, px(20), colores::texto));
-        b->setIconSize(QSize(px(20), px(20)));
-    });
-    connect(_botonFoto, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirFoto()); });
-    _notaFoto = new QLabel(QStringLiteral("Sin foto se muestra un dibujo según el nombre."));
-    _notaFoto->setObjectName(QStringLiteral("notaFoto"));
-    _notaFoto->setProperty("estilo", "secundario");
-    _notaFoto->setWordWrap(true);
-    _quitarFoto = botonTexto(QStringLiteral("Quitar foto"));
-    _quitarFoto->setObjectName(QStringLiteral("botonQuitarFoto"));
-    connect(_quitarFoto, &QPushButton::clicked, this, [this] {
-        _foto.reset();
-        _redibujarFoto();
-        _cambio();
-    });
-    grupo->addWidget(_botonFoto);
-    grupo->addWidget(_notaFoto);
-    grupo->addWidget(_quitarFoto);
-    hf->addWidget(_cajaFoto, 1);
-    alAjustar(filaFoto, [hf] { hf->setSpacing(px(14)); });
-    col->addWidget(filaFoto);
+void EditorProducto::_ponerFotoYActivo(QVBoxLayout* col) {
+    const std::optional<Producto>& prod = _op.producto;
+    _filaFoto = new FilaFoto(_estado, prod ? prod->fotoPath : std::nullopt);
+    connect(_filaFoto, &FilaFoto::cambio, this, [this] { _cambio(); });
+    col->addWidget(_filaFoto);
     col->addWidget(espacioEditor(12));
 
     _filaActivo = new FilaInterruptor(QStringLiteral("Disponible para la venta"),
@@ -516,12 +539,10 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
         col->addWidget(divisorEditor(32));
         col->addWidget(new Movimientos(_estado, prod->id, prod->unidad));
     }
-    col->addStretch(1);
+}
 
-    auto* desplazable = campo_texto::desplazable(contenido);
-    desplazable->setObjectName(QStringLiteral("desplazableEditor"));
-
-    // ---- footer
+// Cancel and save, one over the other when they do not fit side by side.
+QWidget* EditorProducto::_construirPie() {
     auto* pie = new FilaApilable;
     pie->setObjectName(QStringLiteral("pieEditor"));
     pie->setStyleSheet(QStringLiteral("QFrame#pieEditor { border: none; border-top: 1px solid %1; }")
@@ -535,8 +556,8 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
             _op.alCerrar();
     });
     hpie->addWidget(cancelar);
-    _botonGuardar = new BotonPrincipal(_esNuevo() ? QStringLiteral("Crear producto") : QStringLiteral("Guardar cambios"),
-                                       [this] { errores::proteger([this] { _guardar(); }); });
+    _botonGuardar = new BotonPrincipal(esNuevo() ? QStringLiteral("Crear producto") : QStringLiteral("Guardar cambios"),
+                                       [this] { errores::proteger([this] { guardar(); }); });
     _botonGuardar->setObjectName(QStringLiteral("botonGuardarProducto"));
     _botonGuardar->ponerIcono(iconos::check);
     _botonGuardar->setToolTip(QStringLiteral("Ctrl + S"));
@@ -546,26 +567,11 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
         hpie->setSpacing(px(12));
         pie->acomodar();
     });
+    return pie;
+}
 
-    auto* interior = new QWidget;
-    auto* ci = new QVBoxLayout(interior);
-    ci->setContentsMargins(0, 0, 0, 0);
-    ci->setSpacing(0);
-    ci->addWidget(cabeza);
-    ci->addWidget(desplazable, 1);
-    ci->addWidget(pie);
-    auto* panel = new Panel(interior, 0);
-    auto* raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    raiz->addWidget(panel);
-
-    // ---- keys, while the focus is inside the editor (repeats included)
-    auto* guardar = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(guardar, &QShortcut::activated, this, [this] { errores::proteger([this] { _guardar(); }); });
-    // Esc is a plain key (keyPressEvent), not a shortcut: a shortcut also fires from an open drop-down list, whose
-    // first Esc must close only the list.
-
-    // ---- first drawing, signature and listeners
+// The first drawing, the signature of the values as they came, and the listeners that keep both up to date.
+void EditorProducto::_conectarCampos() {
     _costo->ponerAyuda(QStringLiteral("A cuánto lo compraste ") + _porUnidad());
     _precio->ponerAyuda(QStringLiteral("A cuánto lo vendes ") + _porUnidad());
     _redibujarGanancia();
@@ -590,12 +596,6 @@ EditorProducto::EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidg
         _cambio();
     });
     connect(_minimo, &inventario::CampoCantidad::cambio, this, [this] { _cambio(); });
-
-    // The focus: the code of a new product without one, else the name of a new product.
-    if (_esNuevo()) {
-        QLineEdit* foco = _op.codigoInicial ? _nombre->entrada() : _codigo->entrada();
-        QMetaObject::invokeMethod(foco, [foco] { foco->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
-    }
 }
 
 QString EditorProducto::_firma() const {
@@ -609,7 +609,7 @@ QString EditorProducto::_firma() const {
                        _minimo->texto(),
                        _unidad.codigo,
                        _activo ? QStringLiteral("true") : QStringLiteral("false"),
-                       _foto.value_or(QString())}
+                       _filaFoto->foto().value_or(QString())}
         .join(sep);
 }
 
@@ -657,6 +657,11 @@ void EditorProducto::_redibujarGanancia() {
     _ganancia->layout()->addWidget(w);
 }
 
+std::optional<QString> EditorProducto::foto() const { return _filaFoto->foto(); }
+QPushButton* EditorProducto::botonFoto() const { return _filaFoto->botonFoto(); }
+QPushButton* EditorProducto::botonQuitarFoto() const { return _filaFoto->botonQuitar(); }
+QLabel* EditorProducto::notaFoto() const { return _filaFoto->nota(); }
+
 QString EditorProducto::textoGanancia() const { return _ganancia->property("texto").toString(); }
 
 void EditorProducto::_redibujarAvisoStock() {
@@ -678,27 +683,7 @@ void EditorProducto::_redibujarAvisoStock() {
 
 QString EditorProducto::avisoStock() const { return _avisoStock->property("texto").toString(); }
 
-std::optional<QString> EditorProducto::_fotoDisponible() const {
-    if (_foto && archivos_nativo::fotoDisponible(*_foto))
-        return _foto;
-    return std::nullopt;
-}
-
-void EditorProducto::_redibujarFoto() {
-    while (QLayoutItem* it = _filaIcono->takeAt(0)) {
-        if (QWidget* w = it->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete it;
-    }
-    const std::optional<QString> disponible = _fotoDisponible();
-    _filaIcono->addWidget(new IconoProducto(_nombre->texto(), _categoria->valor(), disponible, 64));
-    _botonFoto->setText(disponible ? QStringLiteral("Cambiar foto") : QStringLiteral("Agregar foto"));
-    _notaFoto->setVisible(!disponible);
-    _quitarFoto->setVisible(disponible.has_value());
-    _cajaFoto->layout()->invalidate();
-}
+void EditorProducto::_redibujarFoto() { _filaFoto->redibujar(_nombre->texto(), _categoria->valor()); }
 
 void EditorProducto::_redibujarError() {
     vaciar(_cajaError);
@@ -726,7 +711,7 @@ void EditorProducto::_mostrarErrores() {
     _minimo->ponerError(e(QStringLiteral("minimo")));
 }
 
-void EditorProducto::_guardar() {
+void EditorProducto::guardar() {
     const std::optional<qint64> p = dinero::parsearPesos(_precio->texto());
     const qint64 c = dinero::parsearPesos(_costo->texto()).value_or(0);
     const std::optional<qint64> s = dinero::parsearCantidad(_stock->texto(), _unidad, true);
@@ -781,8 +766,8 @@ void EditorProducto::_guardar() {
         cambios.costo = c;
     cambios.stockMilesimas = *s;
     cambios.stockMinimoMilesimas = *m;
-    if (_foto)
-        cambios.fotoPath = *_foto;
+    if (const std::optional<QString> foto = _filaFoto->foto())
+        cambios.fotoPath = *foto;
     else
         cambios.borrarFoto = true;
     cambios.activo = _activo;
@@ -821,48 +806,6 @@ QCoro::Task<void> EditorProducto::_eliminar() {
         co_return;
     }
     _op.alEliminar(producto);
-}
-
-namespace {
-// Reads a chosen file off the interface thread; an empty result when it cannot be read.
-QByteArray leerArchivo(const QString& ruta) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-}  // namespace
-
-QCoro::Task<void> EditorProducto::_elegirFoto() {
-    QPointer<EditorProducto> yo(this);
-    plataforma::PeticionArchivo peticion;
-    peticion.tipos = {plataforma::TipoArchivo{QStringLiteral("Imágenes"),
-                                              {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                               QStringLiteral("webp")}}};
-    peticion.textoConfirmar = QStringLiteral("Usar foto");
-    auto eleccion = plataforma::selectorArchivos()->abrir(peticion);
-    const std::optional<QString> ruta = co_await eleccion;
-    if (!ruta || !yo || !yo->isVisible())
-        co_return;
-    const QString carpeta = _estado.carpeta();
-    QString copia;
-    try {
-        auto lectura = QtConcurrent::run(leerArchivo, *ruta);
-        const QByteArray bytes = co_await lectura;
-        if (bytes.isEmpty())
-            throw std::runtime_error("archivo vacío o ilegible");
-        auto guardado = archivos_nativo::guardarFoto(*ruta, bytes, carpeta);
-        copia = co_await guardado;
-    } catch (const std::runtime_error&) {
-        if (yo)
-            comunes::mostrarMensaje(yo, QStringLiteral("No se pudo copiar la foto. Prueba con otra imagen."), true);
-        co_return;
-    }
-    if (!yo || !yo->isVisible())
-        co_return;
-    _foto = copia;
-    _redibujarFoto();
-    _cambio();
 }
 
 bool EditorProducto::focusNextPrevChild(bool siguiente) {

@@ -23,6 +23,7 @@ class CampoCategoria;
 class CampoPesos;
 class CampoTexto;
 class CampoUnidad;
+class FilaFoto;
 class FilaInterruptor;
 
 namespace inventario {
@@ -108,7 +109,6 @@ class EditorProducto : public QWidget {
 public:
     EditorProducto(EstadoApp& estado, OpcionesEditor opciones, QWidget* padre = nullptr);
 
-    bool _esNuevo() const { return !_op.producto.has_value(); }
     bool cambios() const { return _cambios; }
     // Shown errors: of a field ("codigo", "nombre", "categoria", "precio", "stock", "minimo"), or the
     // repository's notice.
@@ -118,7 +118,7 @@ public:
     QString textoGanancia() const;
     QString avisoStock() const;
     const Unidad& unidad() const { return _unidad; }
-    std::optional<QString> foto() const { return _foto; }
+    std::optional<QString> foto() const;
 
     CampoTexto* campoCodigo() const { return _codigo; }
     CampoTexto* campoNombre() const { return _nombre; }
@@ -129,19 +129,15 @@ public:
     inventario::CampoCantidad* campoStock() const { return _stock; }
     inventario::CampoCantidad* campoMinimo() const { return _minimo; }
     FilaInterruptor* filaActivo() const { return _filaActivo; }
-    QPushButton* botonFoto() const { return _botonFoto; }
-    QPushButton* botonQuitarFoto() const { return _quitarFoto; }
-    QLabel* notaFoto() const { return _notaFoto; }
+    QPushButton* botonFoto() const;
+    QPushButton* botonQuitarFoto() const;
+    QLabel* notaFoto() const;
     QPushButton* botonEliminar() const { return _botonEliminar; }
     BotonPrincipal* botonGuardar() const { return _botonGuardar; }
 
-    void _guardar();
-    QCoro::Task<void> _eliminar();
-    QCoro::Task<void> _elegirFoto();
-    void _cambio();
-    QString _firma() const;
-    QString _porUnidad() const;
-    QString _mensajeCantidad() const;
+    // Checks every field and stores the product, as the save button and Ctrl+S do; the errors are shown instead
+    // when a field is wrong or the repository refuses it.
+    void guardar();
 
 protected:
     bool focusNextPrevChild(bool siguiente) override;
@@ -149,18 +145,33 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    bool esNuevo() const { return !_op.producto.has_value(); }
+    // One builder per part of the form, in the order they appear.
+    QWidget* _construirCabeza();
+    QWidget* _construirCampos();
+    void _ponerCodigoYNombre(QVBoxLayout* col);
+    void _ponerPrecios(QVBoxLayout* col);
+    void _ponerCategoriaYUnidad(QVBoxLayout* col);
+    void _ponerCantidades(QVBoxLayout* col);
+    void _ponerFotoYActivo(QVBoxLayout* col);
+    QWidget* _construirPie();
+    void _conectarCampos();
+
+    QCoro::Task<void> _eliminar();
+    void _cambio();
+    QString _firma() const;
+    QString _porUnidad() const;
+    QString _mensajeCantidad() const;
     void _redibujarGanancia();
     void _redibujarAvisoStock();
     void _redibujarFoto();
     void _redibujarError();
-    std::optional<QString> _fotoDisponible() const;
     void _mostrarErrores();
 
     EstadoApp& _estado;
     OpcionesEditor _op;
     Unidad _unidad;
     bool _activo = true;
-    std::optional<QString> _foto;
     QMap<QString, QString> _errores;
     std::optional<QString> _error;
     QString _inicial;
@@ -178,11 +189,7 @@ private:
     FilaInterruptor* _filaActivo;
     QWidget* _ganancia;
     QWidget* _avisoStock;
-    QWidget* _cajaFoto;
-    QVBoxLayout* _filaIcono;
-    QPushButton* _botonFoto;
-    QPushButton* _quitarFoto;
-    QLabel* _notaFoto;
+    FilaFoto* _filaFoto;
     QWidget* _cajaError;
     QPushButton* _botonEliminar = nullptr;
     BotonPrincipal* _botonGuardar;

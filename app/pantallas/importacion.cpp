@@ -51,6 +51,13 @@ QString cantidad(qint64 milesimas, const std::optional<Unidad>& u) {
 }
 
 QString n(qsizetype v) { return QString::number(v); }
+
+// A notice of the preview, named for the tests, under what is already in the column.
+void avisoImportacion(QVBoxLayout* columna, const QString& t, TipoAviso tipo, const QString& nombre) {
+    auto* a = new Aviso(t, tipo);
+    a->setObjectName(nombre);
+    columna->addWidget(a);
+}
 }  // namespace
 
 // --------------------------------------------------------------------------------------------------- Cambio
@@ -314,12 +321,24 @@ VistaImportacion::VistaImportacion(QString archivo_, ResultadoImportacion result
       _alAplicarBuenas(std::move(alAplicarBuenas)), _alOtroArchivo(std::move(alOtroArchivo)),
       _alCancelar(std::move(alCancelar)), _leyendo(leyendo) {
     setObjectName(QStringLiteral("vistaImportacion"));
-    const int errores = resultado.conError();
-    const int buenas = static_cast<int>(resultado.filas.size()) - errores;
-    _filtro = errores > 0 ? Filtro::errores : Filtro::todas;
+    _filtro = resultado.conError() > 0 ? Filtro::errores : Filtro::todas;
 
     auto* columna = new QVBoxLayout(this);
+    columna->addWidget(_construirEncabezado());
+    _ponerAvisos(columna);
+    _ponerEstado(columna);
+    _ponerTabla(columna);
+    alAjustar(this, [columna] {
+        columna->setContentsMargins(px(24), px(24), px(24), px(24));
+        columna->setSpacing(px(12));
+    });
+    ponerLeyendo(_leyendo);
+}
 
+// The four actions over the preview, beside the title and the file's name.
+QWidget* VistaImportacion::_construirEncabezado() {
+    const int errores = resultado.conError();
+    const int buenas = static_cast<int>(resultado.filas.size()) - errores;
     _cancelar = new QPushButton(QStringLiteral("Cancelar"));
     _cancelar->setObjectName(QStringLiteral("cancelarImportacion"));
     _cancelar->setProperty("tipo", QStringLiteral("texto"));
@@ -358,46 +377,60 @@ VistaImportacion::VistaImportacion(QString archivo_, ResultadoImportacion result
             b->setFocusPolicy(Qt::TabFocus);
     auto* encabezado =
         new Encabezado(QStringLiteral("Importar productos desde Excel"), QStringLiteral("Archivo: ") + archivo, acciones);
-    columna->addWidget(encabezado);
+    return encabezado;
+}
 
-    auto aviso = [&](const QString& t, TipoAviso tipo, const QString& nombre) {
-        auto* a = new Aviso(t, tipo);
-        a->setObjectName(nombre);
-        columna->addWidget(a);
-    };
+// What applying the file will do beyond the rows themselves: the stock, codes by name, new units, rounded prices.
+void VistaImportacion::_ponerAvisos(QVBoxLayout* columna) {
     // What happens to the stock.
     if (!resultado.filas.empty() && resultado.filas.front().conservaStock)
-        aviso(QStringLiteral("El archivo no trae columna Stock: se mantiene la cantidad que ya tiene cada producto (los "
-                             "nuevos quedan en 0). Solo se actualizan nombre, precio y lo demás que traiga."),
-              TipoAviso::info, QStringLiteral("avisoStock"));
+        avisoImportacion(
+            columna,
+            QStringLiteral(
+                "El archivo no trae columna Stock: se mantiene la cantidad que ya tiene cada producto (los "
+                "nuevos quedan en 0). Solo se actualizan nombre, precio y lo demás que traiga."),
+            TipoAviso::info, QStringLiteral("avisoStock"));
     else
-        aviso(QStringLiteral("El stock del archivo reemplaza la existencia actual; no se suma. Si un producto tiene 10 y "
-                             "el archivo dice 4, quedará con 4. Cada cambio queda registrado como ajuste con su origen."),
-              TipoAviso::info, QStringLiteral("avisoStock"));
+        avisoImportacion(
+            columna,
+            QStringLiteral(
+                "El stock del archivo reemplaza la existencia actual; no se suma. Si un producto tiene 10 y "
+                "el archivo dice 4, quedará con 4. Cada cambio queda registrado como ajuste con su origen."),
+            TipoAviso::info, QStringLiteral("avisoStock"));
     if (std::any_of(resultado.filas.begin(), resultado.filas.end(),
                     [](const FilaImportacion& f) { return f.porNombre && !f.existente; }))
-        aviso(QStringLiteral("Hay productos sin código: se reconocen por su nombre y a los nuevos se les asigna un código "
-                             "que empieza con P."),
-              TipoAviso::info, QStringLiteral("avisoSinCodigo"));
+        avisoImportacion(
+            columna,
+            QStringLiteral(
+                "Hay productos sin código: se reconocen por su nombre y a los nuevos se les asigna un código "
+                "que empieza con P."),
+            TipoAviso::info, QStringLiteral("avisoSinCodigo"));
     if (!resultado.unidadesNuevas.empty()) {
         QStringList nombres;
         for (const Unidad& u : resultado.unidadesNuevas)
             nombres << nombreUnidad(u) + (u.decimales ? QStringLiteral(" (acepta decimales)") : QString());
-        aviso((resultado.unidadesNuevas.size() == 1 ? QStringLiteral("Unidad nueva que se creará")
-                                                    : QStringLiteral("Unidades nuevas que se crearán")) +
-                  QStringLiteral(": ") + nombres.join(QStringLiteral(", ")) + QLatin1Char('.'),
-              TipoAviso::info, QStringLiteral("avisoUnidades"));
+        avisoImportacion(columna,
+                         (resultado.unidadesNuevas.size() == 1
+                              ? QStringLiteral("Unidad nueva que se creará")
+                              : QStringLiteral("Unidades nuevas que se crearán")) +
+                             QStringLiteral(": ") + nombres.join(QStringLiteral(", ")) + QLatin1Char('.'),
+                         TipoAviso::info, QStringLiteral("avisoUnidades"));
     }
     const auto redondeados = std::count_if(resultado.filas.begin(), resultado.filas.end(),
                                            [](const FilaImportacion& f) { return !f.avisos.isEmpty(); });
     if (redondeados > 0)
-        aviso((redondeados == 1 ? QStringLiteral("Un precio tenía") : n(redondeados) + QStringLiteral(" precios tenían")) +
-                  QStringLiteral(" decimales y se ") +
-                  (redondeados == 1 ? QStringLiteral("redondeó") : QStringLiteral("redondearon")) +
-                  QStringLiteral(" al peso más cercano."),
-              TipoAviso::info, QStringLiteral("avisoRedondeo"));
+        avisoImportacion(columna,
+                         (redondeados == 1 ? QStringLiteral("Un precio tenía")
+                                           : n(redondeados) + QStringLiteral(" precios tenían")) +
+                             QStringLiteral(" decimales y se ") +
+                             (redondeados == 1 ? QStringLiteral("redondeó") : QStringLiteral("redondearon")) +
+                             QStringLiteral(" al peso más cercano."),
+                         TipoAviso::info, QStringLiteral("avisoRedondeo"));
+}
 
-    // Status.
+// The status: the file's errors, the rows with errors, or "ready".
+void VistaImportacion::_ponerEstado(QVBoxLayout* columna) {
+    const int errores = resultado.conError();
     if (!resultado.errores.isEmpty()) {
         for (const QString& e : resultado.errores)
             _textosEstado << e + QStringLiteral(" No se modificó el inventario.");
@@ -419,8 +452,12 @@ VistaImportacion::VistaImportacion(QString archivo_, ResultadoImportacion result
                              QStringLiteral(" para actualizar. Nada cambia hasta que presiones «Aplicar importación».");
     }
     for (const QString& t : _textosEstado)
-        aviso(t, malo ? TipoAviso::error : TipoAviso::ok, QStringLiteral("estadoImportacion"));
+        avisoImportacion(columna, t, malo ? TipoAviso::error : TipoAviso::ok, QStringLiteral("estadoImportacion"));
+}
 
+// The filter chips over the table of the rows they let through; nothing when the file has no rows.
+void VistaImportacion::_ponerTabla(QVBoxLayout* columna) {
+    const int errores = resultado.conError();
     if (!resultado.filas.empty()) {
         auto* chips = new QWidget;
         auto* fila = new QHBoxLayout(chips);
@@ -441,11 +478,6 @@ VistaImportacion::VistaImportacion(QString archivo_, ResultadoImportacion result
     } else {
         columna->addStretch(1);
     }
-    alAjustar(this, [columna] {
-        columna->setContentsMargins(px(24), px(24), px(24), px(24));
-        columna->setSpacing(px(12));
-    });
-    ponerLeyendo(_leyendo);
 }
 
 QWidget* VistaImportacion::_chip(Filtro f, const QString& nombre, int cantidad) {
@@ -516,7 +548,7 @@ void VistaImportacion::ponerLeyendo(bool leyendo) {
                                      : std::function<void()>());
 }
 
-QStringList VistaImportacion::_estado() const { return _textosEstado; }
+QStringList VistaImportacion::estado() const { return _textosEstado; }
 
 QStringList VistaImportacion::chips() const {
     QStringList r;

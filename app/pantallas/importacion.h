@@ -75,7 +75,7 @@ public:
     Filtro filtro() const { return _filtro; }
     void ponerFiltro(Filtro f);
     // The status notices (file errors, row errors or "ready"), as shown.
-    QStringList _estado() const;
+    QStringList estado() const;
     // Texts of the filter chips, in order.
     QStringList chips() const;
     Tabla* tabla() const { return _tabla; }
@@ -85,6 +85,11 @@ public:
     QPushButton* botonCancelar() const { return _cancelar; }
 
 private:
+    // One builder per part of the preview, from top to bottom.
+    QWidget* _construirEncabezado();
+    void _ponerAvisos(QVBoxLayout* columna);
+    void _ponerEstado(QVBoxLayout* columna);
+    void _ponerTabla(QVBoxLayout* columna);
     void mostrarFiltro();
     QWidget* _chip(Filtro f, const QString& nombre, int cantidad);
 

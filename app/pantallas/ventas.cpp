@@ -19,9 +19,7 @@
 #include "widgets/lista_larga.h"
 
 #include <QAction>
-#include <QCalendarWidget>
 #include <QFontMetricsF>
-#include <QTextCharFormat>
 #include <QComboBox>
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -31,7 +29,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -48,9 +45,6 @@ const bool registradaVentas = [] {
 
 constexpr Icono iconoTabla{0xe265, "table_chart"};
 constexpr Icono iconoPdf{0xe415, "picture_as_pdf"};
-constexpr Icono iconoCalendario{0xe935, "calendar_today"};
-constexpr Icono iconoBuscar{0xe8b6, "search"};
-constexpr Icono iconoBuscarPersona{0xf106, "person_search"};
 constexpr Icono iconoPersonaVentas{0xe7fd, "person"};
 
 // Design widths of the table's fixed columns, in logical pixels, and the row height.
@@ -166,73 +160,7 @@ EstadoVacio* vacioEnTarjeta(EstadoVacio* v) {
     return v;
 }
 
-// The date picker: a calendar between two dates, the current one chosen.
-class DialogoFecha : public Dialogo {
-public:
-    DialogoFecha(QWidget* contexto, const QString& ayuda, QDate actual, QDate primera, QDate ultima)
-        : Dialogo(contexto, ayuda, true, 380) {
-        setObjectName(QStringLiteral("dialogoFecha"));
-        calendario = new QCalendarWidget(tarjeta());
-        calendario->setObjectName(QStringLiteral("calendario"));
-        calendario->setLocale(QLocale(QLocale::Spanish, QLocale::Chile));
-        calendario->setFirstDayOfWeek(Qt::Monday);
-        calendario->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        calendario->setDateRange(primera, ultima);
-        calendario->setSelectedDate(actual);
-        // Days outside the range cannot be chosen, so they are drawn faded, on whatever month is shown.
-        auto marcarFuera = [this, primera, ultima](int anio, int mes) {
-            calendario->setDateTextFormat(QDate(), QTextCharFormat());
-            QTextCharFormat fuera;
-            QColor tenue = colores::secundario;
-            tenue.setAlphaF(0.4);
-            fuera.setForeground(tenue);
-            const QDate inicio = QDate(anio, mes, 1).addDays(-7);
-            for (QDate d = inicio; d <= inicio.addDays(50); d = d.addDays(1))
-                if (d < primera || d > ultima)
-                    calendario->setDateTextFormat(d, fuera);
-        };
-        marcarFuera(actual.year(), actual.month());
-        QObject::connect(calendario, &QCalendarWidget::currentPageChanged, this, marcarFuera);
-        cuerpo()->addWidget(calendario);
-        auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), tarjeta());
-        cancelar->setObjectName(QStringLiteral("botonCancelar"));
-        cancelar->setProperty("tipo", "texto");
-        cancelar->setFocusPolicy(Qt::TabFocus);
-        QObject::connect(cancelar, &QPushButton::clicked, this, [this] { cerrar(0); });
-        acciones()->addWidget(cancelar);
-        auto* aceptar = new QPushButton(QStringLiteral("Aceptar"), tarjeta());
-        aceptar->setObjectName(QStringLiteral("botonAccion"));
-        aceptar->setProperty("tipo", "principal");
-        aceptar->setFocusPolicy(Qt::TabFocus);
-        QObject::connect(aceptar, &QPushButton::clicked, this, [this] {
-            elegida = calendario->selectedDate();
-            cerrar(1);
-        });
-        QObject::connect(calendario, &QCalendarWidget::activated, this, [this](QDate d) {
-            elegida = d;
-            cerrar(1);
-        });
-        acciones()->addWidget(aceptar);
-        ponerPredeterminado(aceptar);
-    }
-    QCalendarWidget* calendario;
-    std::optional<QDate> elegida;
-};
 }  // namespace
-
-// ------------------------------------------------------------------------------------------------- BotonFecha
-BotonFecha::BotonFecha(const QString& etiqueta, QWidget* padre) : QPushButton(padre), _etiqueta(etiqueta) {
-    setProperty("tipo", "contorno");
-    setFocusPolicy(Qt::TabFocus);
-    alAjustar(this, [this] {
-        setIcon(iconos::qicon(iconoCalendario, px(20), colores::texto));
-        setIconSize(QSize(px(20), px(20)));
-    });
-}
-
-void BotonFecha::ponerFecha(const QDate& fecha) {
-    setText(_etiqueta + QStringLiteral(": ") + PantallaVentas::_fecha(fecha));
-}
 
 // ---------------------------------------------------------------------------------------------- MuestraVentas
 MuestraVentas MuestraVentas::de(const QList<Venta>& ventas) {
@@ -438,11 +366,43 @@ Detalle::Detalle(EstadoApp& estado, const Venta& venta, bool puedeEliminar, std:
 
 // ---------------------------------------------------------------------------------------------- PantallaVentas
 PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
-    : QWidget(padre), _estado(AlcanceApp::de(estado, this, [this] { refrescar(); })), _desde(HoraChile::hoy()),
-      _hasta(HoraChile::hoy()) {
+    : QWidget(padre), _estado(AlcanceApp::de(estado, this, [this] { refrescar(); })) {
     setObjectName(QStringLiteral("pantallaVentas"));
     auto* col = new QVBoxLayout(this);
+    col->addWidget(_construirEncabezado());
+    _filtros = new BarraFiltrosVentas(this);
+    errores::conectar(_filtros, &BarraFiltrosVentas::cambio, this, [this] { refrescar(); });
+    col->addWidget(_filtros);
+    col->addWidget(_construirCifras());
+    _nota = new QLabel(this);
+    _nota->setObjectName(QStringLiteral("notaLimite"));
+    _nota->setProperty("estilo", "secundario");
+    _nota->setWordWrap(true);
+    col->addWidget(_nota);
 
+    // Table and detail side by side.
+    auto* cuerpo = new QHBoxLayout;
+    cuerpo->addWidget(_construirTabla(), 3);
+    QWidget* panelDetalle = _construirDetalle();
+    cuerpo->addWidget(panelDetalle, 0);
+    col->addLayout(cuerpo, 1);
+
+    alAjustar(this, [col, cuerpo] {
+        col->setContentsMargins(px(24), px(24), px(24), px(24));
+        col->setSpacing(px(16));
+        cuerpo->setSpacing(px(20));
+    });
+    alAjustar(panelDetalle, [this, panelDetalle] { anchoDetalle(this, panelDetalle, _muestra); });
+    new AlRedimensionar(this, [this, panelDetalle] { anchoDetalle(this, panelDetalle, _muestra); });
+
+    // The screen is read again at least every 15 s, also when nothing announces a change.
+    _cada15s.setInterval(15000);
+    connect(&_cada15s, &QTimer::timeout, this, [this] { errores::proteger([this] { refrescar(); }, false); });
+    refrescar();
+}
+
+// The title with the two export buttons.
+QWidget* PantallaVentas::_construirEncabezado() {
     _excel = botonContornoVentas(QStringLiteral("Exportar a Excel"), iconoTabla, this);
     _excel->setObjectName(QStringLiteral("botonExportarExcel"));
     _excel->setToolTip(QStringLiteral("Ventas de la lista, con cliente, cajero y productos, más las ventas pendientes"));
@@ -457,103 +417,11 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     // The subtitle keeps to one line while there is room for it.
     QLabel* sub = encabezado->subtitulo();
     alAjustar(sub, [sub] { sub->setMinimumWidth(std::min(px(420), sub->fontMetrics().horizontalAdvance(sub->text()) + 2)); });
-    col->addWidget(encabezado);
+    return encabezado;
+}
 
-    // Filters.
-    auto* filtros = new QWidget(this);
-    auto* flujo = new DisposicionFluida(12, 12, false, filtros);
-    _botonDesde = new BotonFecha(QStringLiteral("Desde"), filtros);
-    _botonDesde->setObjectName(QStringLiteral("botonDesde"));
-    _botonHasta = new BotonFecha(QStringLiteral("Hasta"), filtros);
-    _botonHasta->setObjectName(QStringLiteral("botonHasta"));
-    connect(_botonDesde, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirFecha(true)); });
-    connect(_botonHasta, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirFecha(false)); });
-    flujo->addWidget(_botonDesde);
-    flujo->addWidget(_botonHasta);
-    // The drop-down reads "Todos" when no method is chosen, so its name stands beside it.
-    auto* grupoMedio = new QWidget(filtros);
-    auto* filaMedio = new QHBoxLayout(grupoMedio);
-    filaMedio->setContentsMargins(0, 0, 0, 0);
-    alAjustar(grupoMedio, [filaMedio] { filaMedio->setSpacing(px(8)); });
-    auto* etiquetaMedio = new QLabel(QStringLiteral("Medio de pago"), grupoMedio);
-    etiquetaMedio->setObjectName(QStringLiteral("etiquetaMedioPago"));
-    etiquetaMedio->setStyleSheet(QStringLiteral("color: %1;").arg(colores::secundario.name()));
-    filaMedio->addWidget(etiquetaMedio);
-    _medio = new QComboBox(grupoMedio);
-    _medio->setObjectName(QStringLiteral("medioPago"));
-    _medio->setAccessibleName(QStringLiteral("Medio de pago"));
-    _medio->addItem(QStringLiteral("Todos"), -1);
-    for (const MedioPago m : {MedioPago(MedioPago::efectivo), MedioPago(MedioPago::tarjeta),
-                              MedioPago(MedioPago::transferencia)})
-        _medio->addItem(m.etiqueta(), static_cast<int>(m));
-    errores::conectar(_medio, &QComboBox::currentIndexChanged, this, [this](int i) {
-        const int v = _medio->itemData(i).toInt();
-        _medioElegido = v < 0 ? std::nullopt : std::optional<MedioPago>(static_cast<MedioPago::Valor>(v));
-        refrescar();
-    });
-    etiquetaMedio->setBuddy(_medio);
-    filaMedio->addWidget(_medio);
-    flujo->addWidget(grupoMedio);
-
-    _folio = new QLineEdit(filtros);
-    _folio->setObjectName(QStringLiteral("campoFolio"));
-    _folio->setPlaceholderText(QStringLiteral("Buscar folio"));
-    _folio->setAccessibleName(QStringLiteral("Buscar folio"));
-    _folio->setInputMethodHints(Qt::ImhDigitsOnly);
-    _folio->setMaxLength(18);
-    _folio->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]*"))), _folio));
-    iconos::alInicio(_folio, iconoBuscar, 20, colores::secundario);
-    _borrarFolio = _folio->addAction(iconos::qicon(iconos::cerrar, 20, colores::secundario), QLineEdit::TrailingPosition);
-    _borrarFolio->setObjectName(QStringLiteral("borrarFolio"));
-    _borrarFolio->setToolTip(QStringLiteral("Borrar folio"));
-    _borrarFolio->setText(QStringLiteral("Borrar folio"));
-    connect(_borrarFolio, &QAction::triggered, _folio, &QLineEdit::clear);
-    errores::conectar(_folio, &QLineEdit::textChanged, this, [this] { refrescar(); });
-    flujo->addWidget(_folio);
-
-    auto* bloqueCliente = new QWidget(filtros);
-    auto* cc = new QVBoxLayout(bloqueCliente);
-    cc->setContentsMargins(0, 0, 0, 0);
-    cc->setSpacing(2);
-    _cliente = new QLineEdit(bloqueCliente);
-    _cliente->setObjectName(QStringLiteral("campoCliente"));
-    _cliente->setPlaceholderText(QStringLiteral("Buscar cliente"));
-    _cliente->setAccessibleName(QStringLiteral("Buscar cliente"));
-    iconos::alInicio(_cliente, iconoBuscarPersona, 20, colores::secundario);
-    _borrarCliente =
-        _cliente->addAction(iconos::qicon(iconos::cerrar, 20, colores::secundario), QLineEdit::TrailingPosition);
-    _borrarCliente->setObjectName(QStringLiteral("borrarCliente"));
-    _borrarCliente->setToolTip(QStringLiteral("Borrar cliente"));
-    _borrarCliente->setText(QStringLiteral("Borrar cliente"));
-    connect(_borrarCliente, &QAction::triggered, _cliente, &QLineEdit::clear);
-    errores::conectar(_cliente, &QLineEdit::textChanged, this, [this] { refrescar(); });
-    cc->addWidget(_cliente);
-    _pistaCliente = new QLabel(QStringLiteral("Todas sus compras, sin importar la fecha"), bloqueCliente);
-    _pistaCliente->setObjectName(QStringLiteral("pistaCliente"));
-    _pistaCliente->setProperty("estilo", "secundario");
-    cc->addWidget(_pistaCliente);
-    flujo->addWidget(bloqueCliente);
-
-    _hoy = new QPushButton(QStringLiteral("Hoy"), filtros);
-    _hoy->setObjectName(QStringLiteral("botonHoy"));
-    _hoy->setProperty("tipo", "texto");
-    _hoy->setFocusPolicy(Qt::TabFocus);
-    errores::conectar(_hoy, &QPushButton::clicked, this, [this] {
-        _desde = _hasta = HoraChile::hoy();
-        _medioElegido.reset();
-        {
-            const QSignalBlocker b1(_medio), b2(_folio), b3(_cliente);
-            _medio->setCurrentIndex(0);
-            _folio->clear();
-            _cliente->clear();
-        }
-        refrescar();
-    });
-    flujo->addWidget(_hoy);
-    col->addWidget(filtros);
-
-    // Totals.
+// The three totals of what the filter shows.
+QWidget* PantallaVentas::_construirCifras() {
     auto* cifras = new QWidget(this);
     auto* fc = new QHBoxLayout(cifras);
     fc->setContentsMargins(0, 0, 0, 0);
@@ -568,16 +436,12 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     fc->addWidget(_total, 1);
     fc->addWidget(_numero, 1);
     fc->addWidget(_promedio, 1);
-    col->addWidget(new Panel(cifras, 20, this));
+    alAjustar(cifras, [fc] { fc->setSpacing(px(20)); });
+    return new Panel(cifras, 20, this);
+}
 
-    _nota = new QLabel(this);
-    _nota->setObjectName(QStringLiteral("notaLimite"));
-    _nota->setProperty("estilo", "secundario");
-    _nota->setWordWrap(true);
-    col->addWidget(_nota);
-
-    // Table and detail side by side.
-    auto* cuerpo = new QHBoxLayout;
+// The sales table over its titles, or the empty state in its place.
+QWidget* PantallaVentas::_construirTabla() {
     auto* tabla = new QWidget(this);
     auto* tc = new QVBoxLayout(tabla);
     tc->setContentsMargins(0, 0, 0, 0);
@@ -600,9 +464,11 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     _cajaVacio->setContentsMargins(0, 0, 0, 0);
     _tablaOVacio->addWidget(paginaVacio);
     tc->addWidget(_tablaOVacio, 1);
-    auto* marcoTabla = new Panel(tabla, 0, this);
-    cuerpo->addWidget(marcoTabla, 3);
+    return new Panel(tabla, 0, this);
+}
 
+// The detail of the chosen sale, scrolling inside its card.
+QWidget* PantallaVentas::_construirDetalle() {
     auto* detalle = new QWidget;
     _cajaDetalle = new QVBoxLayout(detalle);
     _cajaDetalle->setContentsMargins(0, 0, 0, 0);
@@ -613,82 +479,12 @@ PantallaVentas::PantallaVentas(EstadoApp& estado, QWidget* padre)
     detalle->setAutoFillBackground(false);
     auto* panelDetalle = new Panel(desplazable, 20, this);
     panelDetalle->setObjectName(QStringLiteral("panelDetalle"));
-    cuerpo->addWidget(panelDetalle, 0);
-    col->addLayout(cuerpo, 1);
-
-    alAjustar(this, [col, cuerpo, panelDetalle, fc] {
-        col->setContentsMargins(px(24), px(24), px(24), px(24));
-        col->setSpacing(px(16));
-        cuerpo->setSpacing(px(20));
-        fc->setSpacing(px(20));
-    });
-    alAjustar(panelDetalle, [this, panelDetalle] { anchoDetalle(this, panelDetalle, _muestra); });
-    new AlRedimensionar(this, [this, panelDetalle] { anchoDetalle(this, panelDetalle, _muestra); });
-    alAjustar(_medio, [this] {
-        _medio->setFixedWidth(px(220));
-        _medio->setMinimumHeight(px(48));
-        _folio->setFixedWidth(px(200));
-        _cliente->setFixedWidth(px(260));
-    });
-
-    // The screen is read again at least every 15 s, also when nothing announces a change.
-    _cada15s.setInterval(15000);
-    connect(&_cada15s, &QTimer::timeout, this, [this] { errores::proteger([this] { refrescar(); }, false); });
-    refrescar();
+    return panelDetalle;
 }
 
 void PantallaVentas::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     _cada15s.start();
-}
-
-QString PantallaVentas::_fecha(const QDate& d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
-
-FiltroVentas PantallaVentas::_filtro() const {
-    FiltroVentas f;
-    f.medio = _medioElegido;
-    bool ok = false;
-    const qint64 folio = _folio->text().trimmed().toLongLong(&ok);
-    if (ok && !_folio->text().trimmed().isEmpty()) {
-        f.folio = folio;
-        return f;
-    }
-    const QString cliente = _cliente->text().trimmed();
-    if (!cliente.isEmpty()) {
-        f.cliente = cliente;
-        return f;
-    }
-    f.desde = _desde;
-    f.hasta = _hasta;
-    return f;
-}
-
-QString PantallaVentas::_textoFiltro() const {
-    const FiltroVentas f = _filtro();
-    if (f.folio)
-        return QStringLiteral("folio ") + QString::number(*f.folio);
-    QString t;
-    if (f.cliente)
-        t = QStringLiteral("cliente «") + *f.cliente + QStringLiteral("»");
-    else
-        t = _desde == _hasta ? _fecha(_desde) : _fecha(_desde) + QStringLiteral(" al ") + _fecha(_hasta);
-    if (f.medio)
-        t += QStringLiteral(" · ") + f.medio->etiqueta();
-    return t;
-}
-
-void PantallaVentas::ponerDesde(const QDate& d) {
-    _desde = d;
-    if (_desde > _hasta)
-        _hasta = _desde;
-    refrescar();
-}
-
-void PantallaVentas::ponerHasta(const QDate& d) {
-    _hasta = d;
-    if (_hasta < _desde)
-        _desde = _hasta;
-    refrescar();
 }
 
 void PantallaVentas::seleccionar(const QString& ventaId) {
@@ -720,13 +516,9 @@ QStringList PantallaVentas::vacioDetalle() const {
 }
 
 void PantallaVentas::refrescar() {
-    _botonDesde->ponerFecha(_desde);
-    _botonHasta->ponerFecha(_hasta);
-    _borrarFolio->setVisible(!_folio->text().isEmpty());
-    _borrarCliente->setVisible(!_cliente->text().isEmpty());
-    _pistaCliente->setVisible(!_cliente->text().trimmed().isEmpty());
+    _filtros->actualizar();
 
-    const FiltroVentas f = _filtro();
+    const FiltroVentas f = _filtros->filtro();
     RepoVentas& repo = _estado.pos().ventas();
     const ResumenVentas resumen = repo.resumen(f);
     _total->ponerValor(dinero::formatearPesos(resumen.total));
@@ -793,26 +585,6 @@ void PantallaVentas::refrescarDetalle() {
     _cajaDetalle->addWidget(_detalle);
 }
 
-QCoro::Task<void> PantallaVentas::_elegirFecha(bool esDesde) {
-    QPointer<PantallaVentas> yo(this);
-    const QDate hoy = HoraChile::hoy();
-    QPointer<DialogoFecha> d = new DialogoFecha(this, esDesde ? QStringLiteral("Desde") : QStringLiteral("Hasta"),
-                                                  esDesde ? _desde : _hasta, QDate(2024, 1, 1), hoy.addDays(1));
-    std::optional<QDate> elegida;
-    connect(d.data(), &Dialogo::cerrado, d.data(), [d, &elegida](int) {
-        if (d)
-            elegida = d->elegida;
-    });
-    d->open();
-    co_await d->resultado();
-    if (!elegida || !yo)
-        co_return;
-    if (esDesde)
-        ponerDesde(*elegida);
-    else
-        ponerHasta(*elegida);
-}
-
 QCoro::Task<void> PantallaVentas::_eliminar() {
     if (!_seleccion)
         co_return;
@@ -858,8 +630,8 @@ QCoro::Task<void> PantallaVentas::_exportar(bool pdf) {
         co_return;
     QPointer<PantallaVentas> yo(this);
     QPointer<EstadoApp> estado(&_estado);
-    const FiltroVentas filtro = _filtro();
-    const QString textoFiltro = _textoFiltro();
+    const FiltroVentas filtro = _filtros->filtro();
+    const QString textoFiltro = _filtros->texto();
     RepoVentas& repo = _estado.pos().ventas();
     const QList<Venta> ventas = repo.historial(filtro, std::nullopt);
     const QList<Venta> pendientes = repo.pendientes();

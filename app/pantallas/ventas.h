@@ -3,6 +3,7 @@
 // the detail of one sale with its receipt buttons; deleting a sale (administrators); exporting what the filter
 // shows, plus the pending sales, as a workbook or a PDF report.
 #include "modelos.h"
+#include "pantallas/filtros_ventas.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -23,17 +24,6 @@ class QVBoxLayout;
 class ListaLarga;
 class Dato;
 class Dialogo;
-
-// An outlined button "Desde: 05-01-2025" that opens the date picker.
-class BotonFecha : public QPushButton {
-    Q_OBJECT
-public:
-    BotonFecha(const QString& etiqueta, QWidget* padre = nullptr);
-    void ponerFecha(const QDate& fecha);
-
-private:
-    QString _etiqueta;
-};
 
 // The widest folio and total of the rows shown: the table's columns make room for them.
 struct MuestraVentas {
@@ -94,28 +84,24 @@ class PantallaVentas : public QWidget {
 public:
     explicit PantallaVentas(EstadoApp& estado, QWidget* padre = nullptr);
 
-    // The filter of what is shown now.
-    FiltroVentas _filtro() const;
-    // The filter as the exports describe it.
-    QString _textoFiltro() const;
-    static QString _fecha(const QDate& d);
-
-    QDate desde() const { return _desde; }
-    QDate hasta() const { return _hasta; }
-    void ponerDesde(const QDate& d);
-    void ponerHasta(const QDate& d);
+    // The filter bar: what is shown now and how the exports describe it.
+    BarraFiltrosVentas* filtros() const { return _filtros; }
+    QDate desde() const { return _filtros->desde(); }
+    QDate hasta() const { return _filtros->hasta(); }
+    void ponerDesde(const QDate& d) { _filtros->ponerDesde(d); }
+    void ponerHasta(const QDate& d) { _filtros->ponerHasta(d); }
     std::optional<QString> seleccion() const { return _seleccion; }
     void seleccionar(const QString& ventaId);
 
-    BotonFecha* botonDesde() const { return _botonDesde; }
-    BotonFecha* botonHasta() const { return _botonHasta; }
-    QComboBox* medio() const { return _medio; }
-    QLineEdit* campoFolio() const { return _folio; }
-    QLineEdit* campoCliente() const { return _cliente; }
-    QAction* borrarFolio() const { return _borrarFolio; }
-    QAction* borrarCliente() const { return _borrarCliente; }
-    QLabel* pistaCliente() const { return _pistaCliente; }
-    QPushButton* botonHoy() const { return _hoy; }
+    BotonFecha* botonDesde() const { return _filtros->botonDesde(); }
+    BotonFecha* botonHasta() const { return _filtros->botonHasta(); }
+    QComboBox* medio() const { return _filtros->medio(); }
+    QLineEdit* campoFolio() const { return _filtros->campoFolio(); }
+    QLineEdit* campoCliente() const { return _filtros->campoCliente(); }
+    QAction* borrarFolio() const { return _filtros->borrarFolio(); }
+    QAction* borrarCliente() const { return _filtros->borrarCliente(); }
+    QLabel* pistaCliente() const { return _filtros->pistaCliente(); }
+    QPushButton* botonHoy() const { return _filtros->botonHoy(); }
     QPushButton* botonExcel() const { return _excel; }
     QPushButton* botonPdf() const { return _pdf; }
     Dato* total() const { return _total; }
@@ -129,30 +115,25 @@ public:
     Detalle* detalle() const { return _detalle; }
     QStringList vacioDetalle() const;
 
-    QCoro::Task<void> _elegirFecha(bool esDesde);
-    QCoro::Task<void> _eliminar();
-    QCoro::Task<void> _exportar(bool pdf);
-
 protected:
     void showEvent(QShowEvent*) override;
 
 private:
+    // One builder per part of the screen, from top to bottom.
+    QWidget* _construirEncabezado();
+    QWidget* _construirCifras();
+    QWidget* _construirTabla();
+    QWidget* _construirDetalle();
+
     void refrescar();
     void refrescarDetalle();
+    QCoro::Task<void> _eliminar();
+    QCoro::Task<void> _exportar(bool pdf);
+
     EstadoApp& _estado;
-    QDate _desde, _hasta;
-    std::optional<MedioPago> _medioElegido;
     std::optional<QString> _seleccion;
     QList<Venta> _ventas;
-    BotonFecha* _botonDesde;
-    BotonFecha* _botonHasta;
-    QComboBox* _medio;
-    QLineEdit* _folio;
-    QLineEdit* _cliente;
-    QAction* _borrarFolio;
-    QAction* _borrarCliente;
-    QLabel* _pistaCliente;
-    QPushButton* _hoy;
+    BarraFiltrosVentas* _filtros;
     QPushButton* _excel;
     QPushButton* _pdf;
     Dato* _total;

@@ -122,7 +122,7 @@ TEST(CapturasFormularios, EditorYFicha) {
             e->campoNombre()->ponerTexto("");
             e->campoCategoria()->ponerValor("");
             e->campoPrecio()->ponerTexto("5000");
-            e->_guardar();
+            e->guardar();
             guardar(b.ventana.get(), "editor_errores" + sufijo(t));
             delete e;
         }

@@ -217,7 +217,7 @@ TEST(CapturasLargos, Inventario) {
         }
         // A refusal of the core, in its notice at the bottom of the form: the code of another product.
         editor->campoCodigo()->ponerTexto(ps[0].sku);
-        editor->_guardar();
+        editor->guardar();
         ASSERT_FALSE(editor->findChildren<Aviso*>("avisoError").isEmpty());
         guardar(v.w.get(), "editor_rechazo" + sufijo(t));
         p->_guardado(ps[1]);

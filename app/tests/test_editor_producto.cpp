@@ -56,6 +56,16 @@ void poner(QLineEdit* e, const QString& texto) {
     e->insert(texto);
 }
 
+// The save button pressed as a person does: a click through the window.
+void guardar(ConEditor& t) { prueba_widgets::clicVentana(t.editor->botonGuardar()); }
+
+// A button of the form clicked through the window, once scrolled into view.
+void clicEnFormulario(EditorProducto* editor, QWidget* boton) {
+    editor->findChild<QScrollArea*>("desplazableEditor")->ensureWidgetVisible(boton);
+    QCoreApplication::processEvents();
+    prueba_widgets::clicVentana(boton);
+}
+
 OpcionesEditor de(const Producto& p) {
     OpcionesEditor o;
     o.producto = p;
@@ -105,7 +115,7 @@ TEST(EditorProducto, ErroresDeTodosLosCamposALaVez) {
     ConEditor t(b, o);
     poner(t.editor->campoStock()->entrada(), "");
     poner(t.editor->campoMinimo()->entrada(), "");
-    t.editor->_guardar();
+    guardar(t);
     const struct {
         QString clave, mensaje;
     } casos[] = {
@@ -132,7 +142,7 @@ TEST(EditorProducto, ErroresDeTodosLosCamposALaVez) {
     poner(t.editor->campoPrecio()->entrada(), "1990");
     poner(t.editor->campoStock()->entrada(), "12");
     poner(t.editor->campoMinimo()->entrada(), "3");
-    t.editor->_guardar();
+    guardar(t);
     EXPECT_EQ(t.editor->errorDe("codigo"), "");
     EXPECT_EQ(t.editor->campoCodigo()->error(), "");
     ASSERT_EQ(t.guardados.size(), 1);
@@ -157,7 +167,7 @@ TEST(EditorProducto, ElCodigoMostradoSinCambiosConservaCodigoYBarras) {
         ConEditor t(b, de(p));
         EXPECT_EQ(t.editor->campoCodigo()->texto(), "7801111111111");
         poner(t.editor->campoNombre()->entrada(), "Bebida cola 2 L");
-        t.editor->_guardar();
+        guardar(t);
         ASSERT_EQ(t.guardados.size(), 1);
         EXPECT_EQ(t.guardados[0].sku, p.sku);
         EXPECT_EQ(t.guardados[0].codigoBarras, std::optional<QString>("7801111111111"));
@@ -166,7 +176,7 @@ TEST(EditorProducto, ElCodigoMostradoSinCambiosConservaCodigoYBarras) {
     p = *b.pos().productos().porId(p.id);
     ConEditor t(b, de(p));
     poner(t.editor->campoCodigo()->entrada(), "COLA2");
-    t.editor->_guardar();
+    guardar(t);
     ASSERT_EQ(t.guardados.size(), 1);
     EXPECT_EQ(t.guardados[0].sku, "COLA2");
     EXPECT_EQ(t.guardados[0].codigoBarras, std::nullopt);
@@ -182,7 +192,7 @@ TEST(EditorProducto, PrecioDeCompraVacioOCeroNoSeGuarda) {
         ConEditor t(b, de(*b.pos().productos().porId(p.id)));
         EXPECT_EQ(t.editor->campoCosto()->texto(), "4.500");
         poner(t.editor->campoCosto()->entrada(), texto);
-        t.editor->_guardar();
+        guardar(t);
         ASSERT_EQ(t.guardados.size(), 1) << texto.toStdString();
         EXPECT_EQ(b.pos().productos().porId(p.id)->costo, std::nullopt) << texto.toStdString();
         delete t.editor;
@@ -228,10 +238,10 @@ TEST(EditorProducto, CantidadesSegunLaUnidad) {
     EXPECT_EQ(stock->text(), "2,5");
     pruebas::esperar(t.editor->campoUnidad()->_elegir(t.editor->campoUnidad()->desplegable()->findData("unidad")));
     EXPECT_EQ(stock->text(), "2,5");
-    t.editor->_guardar();
+    guardar(t);
     EXPECT_EQ(t.editor->errorDe("stock"), "Usa un número entero (0 es válido).");
     pruebas::esperar(t.editor->campoUnidad()->_elegir(t.editor->campoUnidad()->desplegable()->findData("metro")));
-    t.editor->_guardar();
+    guardar(t);
     EXPECT_EQ(t.editor->errorDe("stock"), "");
     EXPECT_EQ(t.editor->errorDe("minimo"), "");
 }
@@ -315,7 +325,7 @@ TEST(EditorProducto, StockNegativoYAvisoDeCambio) {
     p.stockMilesimas = -3000;
     ConEditor t(b, de(p));
     EXPECT_EQ(t.editor->campoStock()->texto(), "-3");
-    t.editor->_guardar();
+    guardar(t);
     EXPECT_EQ(t.editor->errorDe("stock"),
               "El stock quedó negativo por ventas sin existencia. Escribe lo que hay realmente.");
     EXPECT_TRUE(t.guardados.isEmpty());
@@ -353,7 +363,7 @@ TEST(EditorProducto, ElRepositorioRechazaYElAvisoQuedaAbajo) {
     ConEditor t(b, o);
     t.editor->campoCategoria()->ponerValor("Panadería");
     poner(t.editor->campoPrecio()->entrada(), "500");
-    t.editor->_guardar();
+    guardar(t);
     ASSERT_TRUE(t.editor->errorGeneral());
     EXPECT_EQ(*t.editor->errorGeneral(),
               "El código " + usado + " ya está guardado en «Pan». No se guardó: usa otro código.");
@@ -369,7 +379,7 @@ TEST(EditorProducto, UnCajeroNoGuardaNiElimina) {
     const Producto p = b.producto("Té", "Almacén");
     ConEditor t(b, de(p), true);
     poner(t.editor->campoNombre()->entrada(), "Té verde");
-    t.editor->_guardar();
+    guardar(t);
     EXPECT_TRUE(t.editor->errorGeneral().value_or("").startsWith("Solo un administrador puede"));
     EXPECT_EQ(b.pos().productos().porId(p.id)->nombre, "Té");
 }
@@ -379,18 +389,20 @@ TEST(EditorProducto, EliminarPreguntaYAvisaAlAnfitrion) {
     const Producto p = b.producto("Té", "Almacén");
     ConEditor t(b, de(p), true);
     ASSERT_NE(t.editor->botonEliminar(), nullptr);
-    auto tarea = t.editor->_eliminar();
+    prueba_widgets::clicVentana(t.editor->botonEliminar());
+    ASSERT_TRUE(prueba_widgets::esperarQue([&] { return b.dialogo<Dialogo>() != nullptr; }));
     Dialogo* pregunta = b.dialogo<Dialogo>();
-    ASSERT_NE(pregunta, nullptr);
     EXPECT_EQ(pregunta->titulo(), "¿Eliminar «Té»?");
     pregunta->cerrar(0);
-    pruebas::esperar(std::move(tarea));
+    ASSERT_TRUE(prueba_widgets::esperarQue([&] { return b.abiertos() == 0; }));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(b.pos().productos().porId(p.id));
     EXPECT_TRUE(t.eliminados.isEmpty());
 
-    auto tarea2 = t.editor->_eliminar();
+    prueba_widgets::clicVentana(t.editor->botonEliminar());
+    ASSERT_TRUE(prueba_widgets::esperarQue([&] { return b.dialogo<Dialogo>() != nullptr; }));
     b.dialogo<Dialogo>()->cerrar(1);
-    pruebas::esperar(std::move(tarea2));
+    ASSERT_TRUE(prueba_widgets::esperarQue([&] { return !t.eliminados.isEmpty(); }));
     EXPECT_FALSE(b.pos().productos().porId(p.id));
     ASSERT_EQ(t.eliminados.size(), 1);
     EXPECT_EQ(t.eliminados[0].id, p.id);
@@ -422,7 +434,7 @@ TEST(EditorProducto, FotoFaltanteEligeYQuita) {
     EXPECT_TRUE(t.editor->notaFoto()->isVisible());
     EXPECT_FALSE(t.editor->botonQuitarFoto()->isVisible());
     // Saved without touching the photo: the path stays as it was.
-    t.editor->_guardar();
+    guardar(t);
     ASSERT_EQ(t.guardados.size(), 1);
     EXPECT_EQ(t.guardados[0].fotoPath, p.fotoPath);
 
@@ -432,7 +444,8 @@ TEST(EditorProducto, FotoFaltanteEligeYQuita) {
     ASSERT_TRUE(img.save(imagen));
     auto selector = std::make_shared<SelectorFijo>(imagen);
     plataforma::registrarSelectorArchivos(selector);
-    pruebas::esperar(t.editor->_elegirFoto());
+    clicEnFormulario(t.editor, t.editor->botonFoto());
+    ASSERT_TRUE(prueba_widgets::esperarQue([&] { return t.editor->foto().has_value(); }));
     EXPECT_EQ(selector->peticion.textoConfirmar, "Usar foto");
     ASSERT_EQ(selector->peticion.tipos.size(), 1);
     EXPECT_EQ(selector->peticion.tipos[0].etiqueta, "Imágenes");
@@ -450,10 +463,12 @@ TEST(EditorProducto, FotoFaltanteEligeYQuita) {
 
     // A file that cannot be read is told, and the photo stays as it was.
     plataforma::registrarSelectorArchivos(std::make_shared<SelectorFijo>(b.dir.filePath("no_hay.png")));
-    pruebas::esperar(t.editor->_elegirFoto());
+    prueba_widgets::Mensajes mensajes([&] { return b.ventana.get(); });
+    mensajes.marcar();
+    clicEnFormulario(t.editor, t.editor->botonFoto());
+    EXPECT_TRUE(prueba_widgets::esperarQue(
+        [&] { return mensajes.texto() == "No se pudo copiar la foto. Prueba con otra imagen."; }));
     EXPECT_FALSE(t.editor->foto());
-    EXPECT_EQ(prueba_widgets::Mensajes([&] { return b.ventana.get(); }).texto(),
-              "No se pudo copiar la foto. Prueba con otra imagen.");
 }
 
 TEST(FichaProducto, ValoresYColorDelStock) {

@@ -70,7 +70,7 @@ TEST(VistaImportacion, CincoFilasConDosErrores) {
     ASSERT_NE(t.v->botonBuenas(), nullptr);
     EXPECT_EQ(t.v->botonBuenas()->text(), "Cargar solo las 3 filas buenas");
     EXPECT_FALSE(t.v->botonAplicar()->isEnabled());
-    EXPECT_EQ(t.v->_estado(),
+    EXPECT_EQ(t.v->estado(),
               QStringList({"Hay 2 filas con errores. No se modificó el inventario. Corrige el Excel, guárdalo y usa "
                            "«Cargar otro archivo», o carga solo las filas buenas."}));
     // The table shows the error rows with their message.
@@ -93,7 +93,7 @@ TEST(VistaImportacion, BotonesDeFilasBuenasSegunCuantasHay) {
     }
     Vista t(resultado({TipoFila::error, TipoFila::error}));
     EXPECT_EQ(t.v->botonBuenas(), nullptr);
-    EXPECT_EQ(t.v->_estado(), QStringList({"Hay 2 filas con errores. No se modificó el inventario. Corrige el Excel, "
+    EXPECT_EQ(t.v->estado(), QStringList({"Hay 2 filas con errores. No se modificó el inventario. Corrige el Excel, "
                                            "guárdalo y usa «Cargar otro archivo»."}));
 }
 
@@ -104,7 +104,7 @@ TEST(VistaImportacion, SoloErroresDelArchivo) {
     EXPECT_FALSE(t.v->botonAplicar()->isEnabled());
     EXPECT_EQ(t.v->botonBuenas(), nullptr);
     EXPECT_TRUE(t.avisos("avisoStock").front().startsWith("El stock del archivo reemplaza"));
-    EXPECT_EQ(t.v->_estado(), QStringList({"No se pudo leer el archivo. No se modificó el inventario.",
+    EXPECT_EQ(t.v->estado(), QStringList({"No se pudo leer el archivo. No se modificó el inventario.",
                                            "Falta la columna Producto. No se modificó el inventario."}));
     EXPECT_TRUE(t.v->chips().isEmpty());
     EXPECT_EQ(t.v->tabla(), nullptr);
@@ -113,7 +113,7 @@ TEST(VistaImportacion, SoloErroresDelArchivo) {
 TEST(VistaImportacion, ArchivoListoYFiltroSinFilas) {
     Vista t(resultado({TipoFila::actualizar}));
     EXPECT_EQ(t.v->filtro(), VistaImportacion::Filtro::todas);
-    EXPECT_EQ(t.v->_estado(), QStringList({"Archivo listo: 0 productos nuevos y 1 para actualizar. Nada cambia hasta "
+    EXPECT_EQ(t.v->estado(), QStringList({"Archivo listo: 0 productos nuevos y 1 para actualizar. Nada cambia hasta "
                                            "que presiones «Aplicar importación»."}));
     EXPECT_TRUE(t.v->botonAplicar()->isEnabled());
     EXPECT_EQ(t.v->chips(), QStringList({"Todas (1)", "Nuevos (0)", "Actualizar (1)"}));

@@ -427,7 +427,7 @@ TEST(Inventario, ImportacionDesdeUnLibroReal) {
     VistaImportacion* v = p->vistaImportacion();
     EXPECT_EQ(v->archivo, "precios.xlsx");
     EXPECT_FALSE(p->leyendo());
-    EXPECT_EQ(v->_estado(), QStringList({"Archivo listo: 1 producto nuevo y 1 para actualizar. Nada cambia hasta que "
+    EXPECT_EQ(v->estado(), QStringList({"Archivo listo: 1 producto nuevo y 1 para actualizar. Nada cambia hasta que "
                                          "presiones «Aplicar importación»."}));
 
     // Cancelling the confirmation stores nothing.
@@ -536,7 +536,7 @@ TEST(Inventario, CargarExcelConCambiosPreguntaPrimeroYUnArchivoIlegibleLoDice) {
     tocar(p->botonCargar());
     ASSERT_TRUE(esperarQue([&] { return p->vistaImportacion() != nullptr; }));
     EXPECT_EQ(p->vistaImportacion()->archivo, "lista.xlsx");
-    EXPECT_EQ(p->vistaImportacion()->_estado(),
+    EXPECT_EQ(p->vistaImportacion()->estado(),
               QStringList({importar::kErrorLectura + " No se modificó el inventario."}));
     EXPECT_FALSE(p->vistaImportacion()->botonAplicar()->isEnabled());
 }

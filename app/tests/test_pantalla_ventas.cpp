@@ -88,7 +88,7 @@ TEST(PantallaVentas, FiltroYSuTexto) {
     EXPECT_EQ(p->desde(), QDate(2025, 3, 14));
     EXPECT_EQ(p->hasta(), QDate(2025, 3, 14));
     EXPECT_EQ(p->botonDesde()->text(), "Desde: 14-03-2025");
-    EXPECT_EQ(p->_textoFiltro(), "14-03-2025");
+    EXPECT_EQ(p->filtros()->texto(), "14-03-2025");
     ASSERT_EQ(p->ventas().size(), 2);
     EXPECT_EQ(p->ventas()[0].folio, 3);
     EXPECT_EQ(p->numero()->valor()->texto(), "2");
@@ -100,7 +100,7 @@ TEST(PantallaVentas, FiltroYSuTexto) {
     p->campoCliente()->setText("nunez");
     p->medio()->setCurrentIndex(2);
     QTest::keyClicks(p->campoFolio(), "1");
-    EXPECT_EQ(p->_textoFiltro(), "folio 1");
+    EXPECT_EQ(p->filtros()->texto(), "folio 1");
     EXPECT_TRUE(p->ventas().isEmpty());  // folio 1 was cash
     EXPECT_EQ(p->vacio(), QStringList({"No hay ventas con estos filtros", "No existe una venta con el folio 1."}));
     EXPECT_TRUE(p->borrarFolio()->isVisible());
@@ -113,9 +113,9 @@ TEST(PantallaVentas, FiltroYSuTexto) {
     EXPECT_EQ(p->ventas().size(), 2);
     EXPECT_TRUE(p->pistaCliente()->isVisibleTo(p));
     EXPECT_EQ(p->pistaCliente()->text(), "Todas sus compras, sin importar la fecha");
-    EXPECT_EQ(p->_textoFiltro(), "cliente «nunez»");
+    EXPECT_EQ(p->filtros()->texto(), "cliente «nunez»");
     p->medio()->setCurrentIndex(1);
-    EXPECT_EQ(p->_textoFiltro(), "cliente «nunez» · Efectivo");
+    EXPECT_EQ(p->filtros()->texto(), "cliente «nunez» · Efectivo");
     p->campoCliente()->setText("Pedro");
     EXPECT_EQ(p->vacio(), QStringList({"No hay ventas con estos filtros", "No hay ventas a nombre de «Pedro»."}));
     p->borrarCliente()->trigger();
@@ -132,7 +132,7 @@ TEST(PantallaVentas, FiltroYSuTexto) {
     EXPECT_EQ(p->vacio(), QStringList({"No hay ventas con estos filtros", "Cambia las fechas o el medio de pago."}));
     p->ponerDesde(QDate(2025, 3, 12));
     p->ponerHasta(QDate(2025, 3, 14));
-    EXPECT_EQ(p->_textoFiltro(), "12-03-2025 al 14-03-2025");
+    EXPECT_EQ(p->filtros()->texto(), "12-03-2025 al 14-03-2025");
     EXPECT_EQ(p->ventas().size(), 3);
     (void)hoy1;
 }

@@ -61,7 +61,7 @@ TEST(ProductoNuevo, CerrarPreguntaSoloConCambiosYGuardarDevuelveElProducto) {
     // Saving hands back the stored product.
     d->editor()->campoCategoria()->ponerValor("Panadería");
     d->editor()->campoPrecio()->entrada()->insert("1500");
-    d->editor()->_guardar();
+    d->editor()->guardar();
     const std::optional<Producto> p = pruebas::esperar(std::move(t2));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->nombre, "Pan amasado grande");
@@ -79,7 +79,7 @@ TEST(ProductoNuevo, LaCajaLoAbreParaUnAdministradorYAgregaElCreado) {
     ASSERT_NE(d, nullptr);
     d->editor()->campoCategoria()->ponerValor("Panadería");
     d->editor()->campoPrecio()->entrada()->insert("1500");
-    d->editor()->_guardar();
+    d->editor()->guardar();
     ASSERT_TRUE(prueba_widgets::esperarQue([&] { return t.carrito().lineas.size() == 1; }));
     EXPECT_EQ(t.carrito().lineas[0].nombre, "Pan amasado");
     EXPECT_EQ(t.mensaje(),
