@@ -8,10 +8,13 @@
 #include "excel/exportar.h"
 #include "pantallas/vista_catalogo.h"
 #include "pantallas/ajuste_pantalla.h"
+#include "pantallas/aviso_ejemplos.h"
 #include "pantallas/dialogo_categorias.h"
 #include "pantallas/editor_producto.h"
 #include "pantallas/importacion.h"
+#include "pantallas/inventario_comun.h"
 #include "pantallas/marco.h"
+#include "pantallas/tabla_productos.h"
 #include "plataforma/archivos_nativo.h"
 #include "plataforma/complementos.h"
 #include "pos.h"
@@ -105,34 +108,8 @@ constexpr Icono kCerrar{0xe5cd, "close"};
 constexpr Icono kOrdenar{0xe8d5, "swap_vert"};
 constexpr Icono kRadioLleno{0xe837, "radio_button_checked"};
 constexpr Icono kRadioVacio{0xe836, "radio_button_unchecked"};
-constexpr Icono kPapelera{0xe92e, "delete_outline"};
-constexpr Icono kMatraz{0xea4b, "science"};
 constexpr Icono kTabla{0xe873, "description"};
 constexpr Icono kCuadricula{0xe3ec, "grid_on"};
-
-QPushButton* botonContornoInventario(const QString& t, Icono icono, const QString& nombre) {
-    auto* b = new QPushButton(t);
-    b->setObjectName(nombre);
-    b->setFocusPolicy(Qt::TabFocus);
-    alAjustar(b, [b, icono] {
-        b->setIcon(iconos::qicon(icono, px(20), colores::texto));
-        b->setIconSize(QSize(px(20), px(20)));
-    });
-    return b;
-}
-
-QPushButton* botonTextoInventario(const QString& t, std::optional<Icono> icono, const QString& nombre) {
-    auto* b = new QPushButton(t);
-    b->setObjectName(nombre);
-    b->setProperty("tipo", QStringLiteral("texto"));
-    b->setFocusPolicy(Qt::TabFocus);
-    if (icono)
-        alAjustar(b, [b, icono] {
-            b->setIcon(iconos::qicon(*icono, px(20), colores::foco));
-            b->setIconSize(QSize(px(20), px(20)));
-        });
-    return b;
-}
 
 // The row of a menu entry: an icon before a title over a grey subtitle.
 QWidget* entradaMenu(Icono icono, const QString& titulo, const QString& subtitulo) {
@@ -157,28 +134,6 @@ const bool registradaInventario = [] {
 }();
 }  // namespace
 
-namespace inventario {
-QString plural(qint64 n, const QString& singular, const QString& plural) {
-    return dinero::formatearCantidad(n * 1000) + QLatin1Char(' ') + (n == 1 ? singular : plural);
-}
-
-void estiloChip(QPushButton* b) {
-    b->setCheckable(true);
-    b->setFocusPolicy(Qt::TabFocus);
-    alAjustar(b, [b] {
-        b->setIconSize(QSize(px(18), px(18)));
-        b->setStyleSheet(QStringLiteral("QPushButton { border-radius: %1px; min-height: %2px; min-width: 0px;"
-                                        " padding: 0 %3px; font-weight: 600; border: 1px solid %7; }"
-                                        "QPushButton:checked { background: %4; border: 2px solid %5; color: %6; }")
-                             .arg(px(18))
-                             .arg(px(36))
-                             .arg(px(14))
-                             .arg(Colores::marcaSuave().name(), Colores::marca().name(), Colores::marcaHover().name(),
-                                  colores::borde.name()));
-    });
-}
-}  // namespace inventario
-
 QString textoDescarga(Descarga d) {
     switch (d) {
     case Descarga::misProductos:
@@ -189,43 +144,6 @@ QString textoDescarga(Descarga d) {
         return QStringLiteral("_Descarga.plantilla");
     }
     return {};
-}
-
-// ---------------------------------------------------------------------------------------------- AvisoEjemplos
-AvisoEjemplos::AvisoEjemplos(std::function<void()> alBorrar, QWidget* padre) : QWidget(padre) {
-    setObjectName(QStringLiteral("avisoEjemplos"));
-    auto* fila = new QHBoxLayout(this);
-    auto* icono = new VistaIcono(kMatraz, 24, Colores::marcaHover());
-    fila->addWidget(icono);
-    _texto = ::etiquetaEstilada(QString(), 16, 600);
-    _texto->setWordWrap(true);
-    fila->addWidget(_texto, 1);
-    _boton = botonContornoInventario(QStringLiteral("Borrar ejemplos"), kPapelera, QStringLiteral("borrarEjemplos"));
-    errores::conectar(_boton, &QPushButton::clicked, this, [alBorrar] {
-        if (alBorrar)
-            alBorrar();
-    });
-    fila->addWidget(_boton);
-    alAjustar(this, [fila, icono] {
-        fila->setContentsMargins(px(16), px(10), px(12), px(10));
-        fila->setSpacing(px(12));
-        icono->ponerColor(Colores::marcaHover());
-    });
-}
-
-void AvisoEjemplos::ponerCantidad(int n) {
-    _texto->setText(QStringLiteral("Hay ") + QString::number(n) +
-                    QStringLiteral(" productos de ejemplo para probar la tarvo. Bórralos cuando cargues los tuyos."));
-}
-
-QString AvisoEjemplos::texto() const { return _texto->text(); }
-
-void AvisoEjemplos::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath forma;
-    forma.addRoundedRect(QRectF(rect()), pxf(10), pxf(10));
-    p.fillPath(forma, Colores::marcaSuave());
 }
 
 // ------------------------------------------------------------------------------------------ PantallaInventario
@@ -255,14 +173,14 @@ void PantallaInventario::construirLista() {
     // Header.
     QList<QWidget*> acciones;
     if (admin) {
-        auto* categorias = botonContornoInventario(QStringLiteral("Categorías"), kEtiqueta, QStringLiteral("botonCategorias"));
+        auto* categorias = inventario::botonContorno(QStringLiteral("Categorías"), kEtiqueta, QStringLiteral("botonCategorias"));
         connect(categorias, &QPushButton::clicked, this, [this] { errores::lanzar(_abrirCategorias()); });
-        auto* unidades = botonContornoInventario(QStringLiteral("Unidades"), kReglaInventario, QStringLiteral("botonUnidades"));
+        auto* unidades = inventario::botonContorno(QStringLiteral("Unidades"), kReglaInventario, QStringLiteral("botonUnidades"));
         connect(unidades, &QPushButton::clicked, this, [this] { errores::lanzar(_abrirUnidades()); });
         auto* catalogo =
-            botonContornoInventario(QStringLiteral("Agregar desde catálogo"), kLibro, QStringLiteral("botonCatalogo"));
+            inventario::botonContorno(QStringLiteral("Agregar desde catálogo"), kLibro, QStringLiteral("botonCatalogo"));
         connect(catalogo, &QPushButton::clicked, this, [this] { errores::lanzar(_abrirCatalogo()); });
-        _botonCargar = botonContornoInventario(QStringLiteral("Cargar Excel"), kSubir, QStringLiteral("botonCargarExcel"));
+        _botonCargar = inventario::botonContorno(QStringLiteral("Cargar Excel"), kSubir, QStringLiteral("botonCargarExcel"));
         connect(_botonCargar, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirExcel()); });
         _giro = new QVariantAnimation(this);
         _giro->setStartValue(0.0);
@@ -270,7 +188,7 @@ void PantallaInventario::construirLista() {
         _giro->setDuration(900);
         _giro->setLoopCount(-1);
         connect(_giro, &QVariantAnimation::valueChanged, this, [this] { actualizarBotonCargar(); });
-        _botonDescargar = botonContornoInventario(QStringLiteral("Descargar Excel"), kBajar, QStringLiteral("botonDescargarExcel"));
+        _botonDescargar = inventario::botonContorno(QStringLiteral("Descargar Excel"), kBajar, QStringLiteral("botonDescargarExcel"));
         _menuDescargas = new QMenu(this);
         _menuDescargas->setObjectName(QStringLiteral("menuDescargas"));
         errores::conectar(_menuDescargas, &QMenu::aboutToShow, this, [this] {
@@ -365,7 +283,7 @@ void PantallaInventario::construirLista() {
         });
         fila->addWidget(_chipInactivos);
     }
-    _limpiar = botonTextoInventario(QStringLiteral("Limpiar filtros"), std::nullopt, QStringLiteral("limpiarFiltros"));
+    _limpiar = inventario::botonTexto(QStringLiteral("Limpiar filtros"), std::nullopt, QStringLiteral("limpiarFiltros"));
     errores::conectar(_limpiar, &QPushButton::clicked, this, [this] { _limpiarFiltros(); });
     fila->addWidget(_limpiar);
     columna->addWidget(filtros);
@@ -387,7 +305,7 @@ void PantallaInventario::construirLista() {
     _conteo = etiquetaEstilada(QString(), 16, 400, colores::secundario);
     _conteo->setObjectName(QStringLiteral("conteoProductos"));
     lcont->addWidget(_conteo, 1);
-    _botonOrden = botonTextoInventario(QString(), kOrdenar, QStringLiteral("botonOrden"));
+    _botonOrden = inventario::botonTexto(QString(), kOrdenar, QStringLiteral("botonOrden"));
     _menuOrden = new QMenu(this);
     _menuOrden->setObjectName(QStringLiteral("menuOrden"));
     errores::conectar(_menuOrden, &QMenu::aboutToShow, this, [this] {
@@ -599,7 +517,7 @@ void PantallaInventario::actualizarVacio(bool admin, bool filtros) {
     QWidget* accion = nullptr;
     EstadoVacio* vacio;
     if (filtros) {
-        auto* b = botonContornoInventario(QStringLiteral("Limpiar filtros"), kCerrar, QStringLiteral("limpiarFiltrosVacio"));
+        auto* b = inventario::botonContorno(QStringLiteral("Limpiar filtros"), kCerrar, QStringLiteral("limpiarFiltrosVacio"));
         errores::conectar(b, &QPushButton::clicked, this, [this] { _limpiarFiltros(); });
         vacio = new EstadoVacio(kLupaTachada, QStringLiteral("Ningún producto coincide"),
                                 QStringLiteral("Prueba con otra palabra o quita los filtros."), b);
@@ -611,7 +529,7 @@ void PantallaInventario::actualizarVacio(bool admin, bool filtros) {
         auto* nuevo = new BotonPrincipal(QStringLiteral("Nuevo producto"), [this] { errores::lanzar(_nuevo()); });
         nuevo->setObjectName(QStringLiteral("nuevoProductoVacio"));
         nuevo->ponerIcono(kMas);
-        auto* cargar = botonContornoInventario(QStringLiteral("Cargar Excel"), kSubir, QStringLiteral("cargarExcelVacio"));
+        auto* cargar = inventario::botonContorno(QStringLiteral("Cargar Excel"), kSubir, QStringLiteral("cargarExcelVacio"));
         connect(cargar, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirExcel()); });
         fila->addWidget(nuevo);
         fila->addWidget(cargar);

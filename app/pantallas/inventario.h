@@ -5,6 +5,7 @@
 #include "excel/importar.h"
 #include "modelos.h"
 #include "pantallas/importacion.h"
+#include "pantallas/tabla_productos.h"
 #include "pantallas/vista_catalogo.h"
 
 #include <QCoroTask>
@@ -26,132 +27,15 @@ class QVBoxLayout;
 class QHBoxLayout;
 class QVariantAnimation;
 class ListaProductos;
+class TablaProductos;
+class AvisoEjemplos;
 class ListaLarga;
 class Panel;
 class IconoProducto;
 
-namespace inventario {
-// "1 producto", "2.500 productos": the count with "." every three digits and the word for it.
-QString plural(qint64 n, const QString& singular, const QString& plural);
-// The look of a toggle chip (filters of the inventory, the import preview).
-void estiloChip(QPushButton* chip);
-// How many lines (1..maximo) texto takes at width ancho.
-int lineas(const QString& texto, const QFont& f, double ancho, int maximo);
-// Draws texto in r on at most `lineas` lines, the last one cut with an ellipsis when the rest does not fit;
-// vertically centred in r.
-void dibujarLineas(QPainter& p, const QRectF& r, const QString& texto, const QFont& f, int lineas,
-                    Qt::Alignment horizontal);
-}  // namespace inventario
-
 // The spreadsheets the inventory hands out.
 enum class Descarga { misProductos, catalogo, plantilla };
 QString textoDescarga(Descarga d);
-
-// The stock of a row: the quantity, with an icon and a colour when it is out or low.
-class CeldaStock : public QWidget {
-    Q_OBJECT
-public:
-    enum class Estado { sinStock, stockBajo, suficiente };
-    explicit CeldaStock(QWidget* padre = nullptr);
-    void poner(const Producto& p);
-    Estado estado() const { return _estado; }
-    QString texto() const { return _texto; }
-    static Estado estadoDe(const Producto& p);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    Estado _estado = Estado::suficiente;
-    QString _texto;
-};
-
-// One row of the product table.
-class FilaProducto : public QWidget {
-    Q_OBJECT
-public:
-    FilaProducto(std::optional<Producto> producto, bool compacto, std::function<bool(const QString&)> seleccionado,
-                  std::function<void(const QString&)> accion, QWidget* padre = nullptr);
-    const std::optional<Producto>& producto() const { return _producto; }
-    bool compacto() const { return _compacto; }
-    // The grey line under the name ("Desactivado · Por kilo · Frutas"), empty when none is drawn.
-    QString lineaBajoNombre() const;
-    QString textoCodigo() const;
-    CeldaStock* stock() const { return _stock; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    bool event(QEvent* e) override;
-
-private:
-    QRectF rectCategoria() const;
-    void pintar(QPainter& p, bool elegido) const;
-    // What the row's image was drawn for.
-    struct ClaveImagen {
-        QSize tamano;
-        qreal dpr = 0;
-        bool elegido = false;
-        QRgb suave = 0;
-        double escala = 0, texto = 0;
-        bool operator==(const ClaveImagen&) const = default;
-    };
-    QPixmap _imagen;
-    ClaveImagen _claveImagen;
-    std::optional<Producto> _producto;
-    bool _compacto;
-    std::function<bool(const QString&)> _seleccionado;
-    std::function<void(const QString&)> _accion;
-    IconoProducto* _icono = nullptr;
-    CeldaStock* _stock = nullptr;
-};
-
-// The product table: a header row over a long list with one row per product of a ListaProductos.
-class TablaProductos : public QWidget {
-    Q_OBJECT
-public:
-    TablaProductos(std::shared_ptr<ListaProductos> productos, std::optional<QString> seleccionado,
-                    std::function<void(const QString&)> accion, QWidget* padre = nullptr);
-    // Same table, rows read again from another list of the same query (stored data changed).
-    void ponerProductos(std::shared_ptr<ListaProductos> productos);
-    void ponerSeleccionado(std::optional<QString> id);
-    bool compacto() const { return _compacto; }
-    ListaLarga* lista() const { return _lista; }
-    // The narrowest width (logical pixels) at which a compact row still shows the product's name beside the
-    // columns of fixed width.
-    static double anchoMinimo();
-    QString clave;
-
-protected:
-    void resizeEvent(QResizeEvent*) override;
-
-private:
-    void construirLista();
-    std::shared_ptr<ListaProductos> _productos;
-    std::optional<QString> _seleccionado;
-    std::function<void(const QString&)> _accion;
-    bool _compacto = false;
-    QWidget* _cabecera = nullptr;
-    ListaLarga* _lista = nullptr;
-};
-
-// The notice about the sample products, with its button to remove them.
-class AvisoEjemplos : public QWidget {
-    Q_OBJECT
-public:
-    explicit AvisoEjemplos(std::function<void()> alBorrar, QWidget* padre = nullptr);
-    void ponerCantidad(int n);
-    QString texto() const;
-    QPushButton* boton() const { return _boton; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QLabel* _texto;
-    QPushButton* _boton;
-};
 
 class PantallaInventario : public QWidget {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // What the inventory screen does on request: select, create, close the editor, open the lists, delete
 // the samples, download a spreadsheet and load one (choose the file, preview, apply).
 #include "pantallas/inventario.h"
+#include "pantallas/inventario_comun.h"
 
 #include "catalogo.h"
 #include "dinero.h"

@@ -5,7 +5,7 @@
 #include "errores.h"
 #include "escala.h"
 #include "pantallas/dialogo_item_catalogo.h"
-#include "pantallas/inventario.h"
+#include "pantallas/inventario_comun.h"
 #include "pos.h"
 #include "rubros.h"
 #include "tema.h"
