@@ -6,6 +6,8 @@
 #include "estado.h"
 #include "pantallas/aviso_ejemplos.h"
 #include "pantallas/celda_stock.h"
+#include "pantallas/fila_catalogo.h"
+#include "pantallas/fila_elegida.h"
 #include "pantallas/fila_producto.h"
 #include "pantallas/inventario.h"
 #include "pantallas/inventario_comun.h"
