@@ -1,155 +1,35 @@
 #include "pantallas/inventario.h"
 
-#include "catalogo.h"
 #include "dinero.h"
-#include "error_pos.h"
 #include "errores.h"
 #include "escala.h"
-#include "excel/exportar.h"
-#include "pantallas/vista_catalogo.h"
-#include "pantallas/ajuste_pantalla.h"
-#include "pantallas/dialogo_categorias.h"
+#include "pantallas/aviso_ejemplos.h"
+#include "pantallas/barra_conteo.h"
+#include "pantallas/barra_filtros.h"
+#include "pantallas/contenido_inventario.h"
 #include "pantallas/editor_producto.h"
-#include "pantallas/importacion.h"
+#include "pantallas/inventario_comun.h"
 #include "pantallas/marco.h"
-#include "plataforma/archivos_nativo.h"
-#include "plataforma/complementos.h"
+#include "pantallas/tabla_productos.h"
+#include "pantallas/vista_lista_inventario.h"
 #include "pos.h"
 #include "rubros.h"
 #include "tema.h"
-#include "widgets/campo_texto.h"
-#include "widgets/campo_unidad.h"
-#include "widgets/cifras.h"
 #include "widgets/comunes.h"
-#include "widgets/estilo_texto.h"
-#include "widgets/icono_producto.h"
 #include "widgets/iconos.h"
-#include "widgets/lista_larga.h"
 
-#include <QAction>
 #include <QComboBox>
-#include <QCoroFuture>
-#include <QFile>
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QResizeEvent>
-#include <QScrollArea>
+#include <QPushButton>
 #include <QStackedLayout>
-#include <QTextLayout>
-#include <QToolTip>
-#include <QVBoxLayout>
-#include <QVariantAnimation>
-#include <QWidgetAction>
-#include <QtConcurrent>
 
 namespace {
-// The page of the list: at least as tall as its header, filters and counts plus the least height of the row of
-// the table and side panel, which takes whatever height the window has beyond that. Inside a scroll area, the
-// page scrolls only when the window is shorter than that (a large zoom on a small screen).
-class HojaLista : public QWidget {
-public:
-    QWidget* filaAjustable = nullptr;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int ancho) const override {
-        auto* l = static_cast<QBoxLayout*>(layout());
-        const QMargins m = l->contentsMargins();
-        const int interior = ancho - m.left() - m.right();
-        int alto = m.top() + m.bottom(), visibles = 0;
-        for (int i = 0; i < l->count(); ++i) {
-            QLayoutItem* it = l->itemAt(i);
-            if (it->isEmpty())
-                continue;
-            if (it->widget() && it->widget() == filaAjustable)
-                alto += filaAjustable->minimumHeight();
-            else
-                alto += it->hasHeightForWidth() ? it->heightForWidth(interior) : it->sizeHint().height();
-            ++visibles;
-        }
-        return alto + l->spacing() * std::max(0, visibles - 1);
-    }
-    QSize sizeHint() const override {
-        const int ancho = QWidget::sizeHint().width();
-        return {ancho, heightForWidth(width() > 0 ? width() : ancho)};
-    }
-    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
-};
-
-// A widget that tells when its width changes.
-class AvisaAncho : public QWidget {
-public:
-    std::function<void()> alCambiarAncho;
-
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        QWidget::resizeEvent(e);
-        if (alCambiarAncho && e->size().width() != e->oldSize().width())
-            alCambiarAncho();
-    }
-};
-
-constexpr Icono kEtiqueta{0xe892, "label"};
-constexpr Icono kReglaInventario{0xe41c, "straighten"};
-constexpr Icono kLibro{0xea19, "menu_book"};
-constexpr Icono kSubir{0xf09b, "upload"};
-constexpr Icono kBajar{0xf090, "download"};
-constexpr Icono kMas{0xe145, "add"};
-constexpr Icono kLupa{0xe8b6, "search"};
 constexpr Icono kLupaTachada{0xea76, "search_off"};
-constexpr Icono kCerrar{0xe5cd, "close"};
-constexpr Icono kOrdenar{0xe8d5, "swap_vert"};
-constexpr Icono kRadioLleno{0xe837, "radio_button_checked"};
-constexpr Icono kRadioVacio{0xe836, "radio_button_unchecked"};
-constexpr Icono kPapelera{0xe92e, "delete_outline"};
-constexpr Icono kMatraz{0xea4b, "science"};
-constexpr Icono kTabla{0xe873, "description"};
-constexpr Icono kCuadricula{0xe3ec, "grid_on"};
-
-QPushButton* botonContornoInventario(const QString& t, Icono icono, const QString& nombre) {
-    auto* b = new QPushButton(t);
-    b->setObjectName(nombre);
-    b->setFocusPolicy(Qt::TabFocus);
-    alAjustar(b, [b, icono] {
-        b->setIcon(iconos::qicon(icono, px(20), colores::texto));
-        b->setIconSize(QSize(px(20), px(20)));
-    });
-    return b;
-}
-
-QPushButton* botonTextoInventario(const QString& t, std::optional<Icono> icono, const QString& nombre) {
-    auto* b = new QPushButton(t);
-    b->setObjectName(nombre);
-    b->setProperty("tipo", QStringLiteral("texto"));
-    b->setFocusPolicy(Qt::TabFocus);
-    if (icono)
-        alAjustar(b, [b, icono] {
-            b->setIcon(iconos::qicon(*icono, px(20), colores::foco));
-            b->setIconSize(QSize(px(20), px(20)));
-        });
-    return b;
-}
-
-// The row of a menu entry: an icon before a title over a grey subtitle.
-QWidget* entradaMenu(Icono icono, const QString& titulo, const QString& subtitulo) {
-    auto* w = new QWidget;
-    auto* fila = new QHBoxLayout(w);
-    fila->setContentsMargins(px(16), px(10), px(20), px(10));
-    fila->setSpacing(px(14));
-    fila->addWidget(new VistaIcono(icono, 24, colores::texto), 0, Qt::AlignVCenter);
-    auto* col = new QVBoxLayout;
-    col->setSpacing(px(2));
-    col->addWidget(etiquetaEstilada(titulo, 16, 600));
-    col->addWidget(etiquetaEstilada(subtitulo, 14, 400, colores::secundario));
-    fila->addLayout(col, 1);
-    w->setAttribute(Qt::WA_Hover);
-    w->setStyleSheet(QStringLiteral("QWidget:hover { background: %1; }").arg(colores::neutro.name()));
-    return w;
-}
+constexpr Icono kCerrarInventario{0xe5cd, "close"};
+constexpr Icono kSubirVacio{0xf09b, "upload"};
+constexpr Icono kMasVacio{0xe145, "add"};
 
 const bool registradaInventario = [] {
     marco::pantallas()[Seccion::inventario] = [](EstadoApp& e) -> QWidget* { return new PantallaInventario(e); };
@@ -157,294 +37,69 @@ const bool registradaInventario = [] {
 }();
 }  // namespace
 
-namespace inventario {
-QString plural(qint64 n, const QString& singular, const QString& plural) {
-    return dinero::formatearCantidad(n * 1000) + QLatin1Char(' ') + (n == 1 ? singular : plural);
-}
-
-void estiloChip(QPushButton* b) {
-    b->setCheckable(true);
-    b->setFocusPolicy(Qt::TabFocus);
-    alAjustar(b, [b] {
-        b->setIconSize(QSize(px(18), px(18)));
-        b->setStyleSheet(QStringLiteral("QPushButton { border-radius: %1px; min-height: %2px; min-width: 0px;"
-                                        " padding: 0 %3px; font-weight: 600; border: 1px solid %7; }"
-                                        "QPushButton:checked { background: %4; border: 2px solid %5; color: %6; }")
-                             .arg(px(18))
-                             .arg(px(36))
-                             .arg(px(14))
-                             .arg(Colores::marcaSuave().name(), Colores::marca().name(), Colores::marcaHover().name(),
-                                  colores::borde.name()));
-    });
-}
-}  // namespace inventario
-
-QString textoDescarga(Descarga d) {
-    switch (d) {
-    case Descarga::misProductos:
-        return QStringLiteral("_Descarga.misProductos");
-    case Descarga::catalogo:
-        return QStringLiteral("_Descarga.catalogo");
-    case Descarga::plantilla:
-        return QStringLiteral("_Descarga.plantilla");
-    }
-    return {};
-}
-
-// ---------------------------------------------------------------------------------------------- AvisoEjemplos
-AvisoEjemplos::AvisoEjemplos(std::function<void()> alBorrar, QWidget* padre) : QWidget(padre) {
-    setObjectName(QStringLiteral("avisoEjemplos"));
-    auto* fila = new QHBoxLayout(this);
-    auto* icono = new VistaIcono(kMatraz, 24, Colores::marcaHover());
-    fila->addWidget(icono);
-    _texto = ::etiquetaEstilada(QString(), 16, 600);
-    _texto->setWordWrap(true);
-    fila->addWidget(_texto, 1);
-    _boton = botonContornoInventario(QStringLiteral("Borrar ejemplos"), kPapelera, QStringLiteral("borrarEjemplos"));
-    errores::conectar(_boton, &QPushButton::clicked, this, [alBorrar] {
-        if (alBorrar)
-            alBorrar();
-    });
-    fila->addWidget(_boton);
-    alAjustar(this, [fila, icono] {
-        fila->setContentsMargins(px(16), px(10), px(12), px(10));
-        fila->setSpacing(px(12));
-        icono->ponerColor(Colores::marcaHover());
-    });
-}
-
-void AvisoEjemplos::ponerCantidad(int n) {
-    _texto->setText(QStringLiteral("Hay ") + QString::number(n) +
-                    QStringLiteral(" productos de ejemplo para probar la tarvo. Bórralos cuando cargues los tuyos."));
-}
-
-QString AvisoEjemplos::texto() const { return _texto->text(); }
-
-void AvisoEjemplos::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath forma;
-    forma.addRoundedRect(QRectF(rect()), pxf(10), pxf(10));
-    p.fillPath(forma, Colores::marcaSuave());
-}
-
-// ------------------------------------------------------------------------------------------ PantallaInventario
 PantallaInventario::PantallaInventario(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
     setObjectName(QStringLiteral("pantallaInventario"));
     _pila = new QStackedLayout(this);
-    construirLista();
+    _vistaLista = new VistaListaInventario(_estado, esAdmin());
+    conectarLista();
+    _pila->addWidget(_vistaLista);
     AlcanceApp::de(_estado, this, [this] { refrescar(); });
     refrescar();
 }
 
 PantallaInventario::~PantallaInventario() = default;
 
+void PantallaInventario::conectarLista() {
+    VistaListaInventario* v = _vistaLista;
+    errores::conectar(v, &VistaListaInventario::filtrosCambiados, this, [this] { refrescar(); });
+    errores::conectar(v, &VistaListaInventario::stockBajoElegido, this, [this](bool on) {
+        _soloStockBajo = on;
+        refrescar();
+    });
+    errores::conectar(v, &VistaListaInventario::inactivosElegido, this, [this](bool on) {
+        _incluirInactivos = on;
+        refrescar();
+    });
+    errores::conectar(v, &VistaListaInventario::limpiarFiltros, this, [this] { limpiarFiltros(); });
+    errores::conectar(v, &VistaListaInventario::nuevo, this, [this] { errores::lanzar(nuevo()); });
+    errores::conectar(v, &VistaListaInventario::abrirCategorias, this, [this] { errores::lanzar(abrirCategorias()); });
+    errores::conectar(v, &VistaListaInventario::abrirUnidades, this, [this] { errores::lanzar(abrirUnidades()); });
+    errores::conectar(v, &VistaListaInventario::abrirCatalogo, this, [this] { errores::lanzar(abrirCatalogo()); });
+    errores::conectar(v, &VistaListaInventario::cargarExcel, this, [this] { errores::lanzar(elegirExcel()); });
+    errores::conectar(v, &VistaListaInventario::descargar, this, [this](Descarga d) { descargar(d); });
+    errores::conectar(v, &VistaListaInventario::borrarEjemplos, this, [this] { errores::lanzar(borrarEjemplos()); });
+    errores::conectar(v, &VistaListaInventario::ordenElegido, this, [this](OrdenProductos o) { cambiarOrden(o); });
+}
+
 bool PantallaInventario::esAdmin() const {
     const auto& u = _estado.usuario();
     return u && u->esAdmin();
 }
 
-void PantallaInventario::construirLista() {
-    const bool admin = esAdmin();
-    _vistaLista = new QWidget;
-    _vistaLista->setObjectName(QStringLiteral("vistaLista"));
-    auto* hoja = new HojaLista;
-    auto* columna = new QVBoxLayout(hoja);
-    columna->setSpacing(0);
-
-    // Header.
-    QList<QWidget*> acciones;
-    if (admin) {
-        auto* categorias = botonContornoInventario(QStringLiteral("Categorías"), kEtiqueta, QStringLiteral("botonCategorias"));
-        connect(categorias, &QPushButton::clicked, this, [this] { errores::lanzar(_abrirCategorias()); });
-        auto* unidades = botonContornoInventario(QStringLiteral("Unidades"), kReglaInventario, QStringLiteral("botonUnidades"));
-        connect(unidades, &QPushButton::clicked, this, [this] { errores::lanzar(_abrirUnidades()); });
-        auto* catalogo =
-            botonContornoInventario(QStringLiteral("Agregar desde catálogo"), kLibro, QStringLiteral("botonCatalogo"));
-        connect(catalogo, &QPushButton::clicked, this, [this] { errores::lanzar(_abrirCatalogo()); });
-        _botonCargar = botonContornoInventario(QStringLiteral("Cargar Excel"), kSubir, QStringLiteral("botonCargarExcel"));
-        connect(_botonCargar, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirExcel()); });
-        _giro = new QVariantAnimation(this);
-        _giro->setStartValue(0.0);
-        _giro->setEndValue(360.0);
-        _giro->setDuration(900);
-        _giro->setLoopCount(-1);
-        connect(_giro, &QVariantAnimation::valueChanged, this, [this] { actualizarBotonCargar(); });
-        _botonDescargar = botonContornoInventario(QStringLiteral("Descargar Excel"), kBajar, QStringLiteral("botonDescargarExcel"));
-        _menuDescargas = new QMenu(this);
-        _menuDescargas->setObjectName(QStringLiteral("menuDescargas"));
-        errores::conectar(_menuDescargas, &QMenu::aboutToShow, this, [this] {
-            _menuDescargas->clear();
-            const std::optional<Rubro> rubro = RubroDeLaTienda::rubro(_estado.pos());
-            const std::tuple<Descarga, Icono, QString, QString> entradas[] = {
-                {Descarga::misProductos, kTabla, QStringLiteral("Mis productos"),
-                 QStringLiteral("Para cambiar precios o stock en Excel y volver a cargarlo")},
-                {Descarga::catalogo, kLibro, AyudasDelRubro::nombreCatalogo(rubro),
-                 QStringLiteral("Borra lo que no vendes, pon tus precios y cárgalo")},
-                {Descarga::plantilla, kCuadricula, QStringLiteral("Plantilla vacía"),
-                 QStringLiteral("Ejemplo del formato, para armar tu lista desde cero")}};
-            for (const auto& [d, icono, titulo, subtitulo] : entradas) {
-                auto* a = new QWidgetAction(_menuDescargas);
-                a->setDefaultWidget(entradaMenu(icono, titulo, subtitulo));
-                a->setText(titulo);
-                a->setObjectName(textoDescarga(d));
-                const Descarga valor = d;
-                errores::conectar(a, &QAction::triggered, this, [this, valor] { _descargar(valor); });
-                _menuDescargas->addAction(a);
-            }
-        });
-        connect(_botonDescargar, &QPushButton::clicked, this, [this] {
-            _menuDescargas->popup(_botonDescargar->mapToGlobal(QPoint(0, _botonDescargar->height())));
-        });
-        auto* nuevo = new BotonPrincipal(QStringLiteral("Nuevo producto"), [this] { errores::lanzar(_nuevo()); });
-        nuevo->setObjectName(QStringLiteral("botonNuevoProducto"));
-        nuevo->ponerIcono(kMas);
-        acciones << categorias << unidades << catalogo << _botonCargar << _botonDescargar << nuevo;
-    }
-    columna->addWidget(new Encabezado(
-        QStringLiteral("Inventario"),
-        admin ? QStringLiteral("Productos, precios y stock. Selecciona un producto para editarlo.")
-              : QStringLiteral("Consulta de productos. Solo un administrador puede modificarlos."),
-        acciones));
-
-    // Filter row.
-    auto* filtros = new QWidget;
-    auto* fila = new DisposicionFluida(12, 12, false, filtros);
-    _busqueda = new QLineEdit;
-    _busqueda->setObjectName(QStringLiteral("busquedaInventario"));
-    _busqueda->setPlaceholderText(QStringLiteral("Buscar por nombre, código o código de barras"));
-    _busqueda->setAccessibleName(QStringLiteral("Buscar por nombre, código o código de barras"));
-    iconos::alInicio(_busqueda, kLupa, 20, colores::secundario);
-    _borrarBusqueda = _busqueda->addAction(iconos::qicon(kCerrar, px(20), colores::secundario),
-                                           QLineEdit::TrailingPosition);
-    _borrarBusqueda->setToolTip(QStringLiteral("Borrar búsqueda"));
-    _borrarBusqueda->setObjectName(QStringLiteral("borrarBusqueda"));
-    _borrarBusqueda->setVisible(false);
-    connect(_borrarBusqueda, &QAction::triggered, this, [this] { _busqueda->clear(); });
-    errores::conectar(_busqueda, &QLineEdit::textChanged, this, [this] { refrescar(); });
-    alAjustar(_busqueda, [this] { _busqueda->setFixedWidth(px(340)); });
-    fila->addWidget(_busqueda);
-
-    auto* cajaCombo = new QWidget;
-    auto* lc = new QHBoxLayout(cajaCombo);
-    lc->setContentsMargins(0, 0, 0, 0);
-    auto* etiquetaCombo = etiquetaEstilada(QStringLiteral("Categoría"), 14, 400, colores::secundario);
-    lc->addWidget(etiquetaCombo);
-    _combo = new QComboBox;
-    _combo->setObjectName(QStringLiteral("filtroCategoria"));
-    _combo->setAccessibleName(QStringLiteral("Categoría"));
-    _combo->setFocusPolicy(Qt::StrongFocus);
-    errores::conectar(_combo, &QComboBox::activated, this, [this](int i) {
-        _filtroCategoria = i <= 0 ? std::nullopt : std::optional<QString>(_combo->itemData(i).toString());
-        refrescar();
-    });
-    lc->addWidget(_combo);
-    alAjustar(cajaCombo, [this, lc] {
-        _combo->setFixedWidth(px(230));
-        _combo->setMinimumHeight(px(44));
-        lc->setSpacing(px(8));
-    });
-    fila->addWidget(cajaCombo);
-
-    _chipStockBajo = new QPushButton;
-    _chipStockBajo->setObjectName(QStringLiteral("chipStockBajo"));
-    _chipStockBajo->setToolTip(QStringLiteral("Productos con stock igual o menor al mínimo"));
-    inventario::estiloChip(_chipStockBajo);
-    errores::conectar(_chipStockBajo, &QPushButton::clicked, this, [this](bool on) {
-        _soloStockBajo = on;
-        refrescar();
-    });
-    fila->addWidget(_chipStockBajo);
-    if (admin) {
-        _chipInactivos = new QPushButton(QStringLiteral("Mostrar desactivados"));
-        _chipInactivos->setObjectName(QStringLiteral("chipInactivos"));
-        inventario::estiloChip(_chipInactivos);
-        errores::conectar(_chipInactivos, &QPushButton::clicked, this, [this](bool on) {
-            _incluirInactivos = on;
-            refrescar();
-        });
-        fila->addWidget(_chipInactivos);
-    }
-    _limpiar = botonTextoInventario(QStringLiteral("Limpiar filtros"), std::nullopt, QStringLiteral("limpiarFiltros"));
-    errores::conectar(_limpiar, &QPushButton::clicked, this, [this] { _limpiarFiltros(); });
-    fila->addWidget(_limpiar);
-    columna->addWidget(filtros);
-
-    // Samples notice.
-    auto* espacioAviso = new QWidget;
-    auto* la = new QVBoxLayout(espacioAviso);
-    la->setContentsMargins(0, 0, 0, 0);
-    _avisoEjemplos = new AvisoEjemplos([this] { errores::lanzar(_borrarEjemplos()); });
-    la->addWidget(_avisoEjemplos);
-    alAjustar(espacioAviso, [la] { la->setContentsMargins(0, px(12), 0, 0); });
-    espacioAviso->setVisible(false);
-    columna->addWidget(espacioAviso);
-
-    // Count and order.
-    auto* filaConteo = new QWidget;
-    auto* lcont = new QHBoxLayout(filaConteo);
-    lcont->setContentsMargins(0, 0, 0, 0);
-    _conteo = etiquetaEstilada(QString(), 16, 400, colores::secundario);
-    _conteo->setObjectName(QStringLiteral("conteoProductos"));
-    lcont->addWidget(_conteo, 1);
-    _botonOrden = botonTextoInventario(QString(), kOrdenar, QStringLiteral("botonOrden"));
-    _menuOrden = new QMenu(this);
-    _menuOrden->setObjectName(QStringLiteral("menuOrden"));
-    errores::conectar(_menuOrden, &QMenu::aboutToShow, this, [this] {
-        _menuOrden->clear();
-        const OrdenProductos actual = _estado.pos().ordenInventario();
-        for (const OrdenProductos o : OrdenProductos::valores()) {
-            QAction* a = _menuOrden->addAction(
-                iconos::qicon(o == actual ? kRadioLleno : kRadioVacio, px(22), o == actual ? Colores::marca() : colores::secundario),
-                o.etiqueta());
-            a->setObjectName(QStringLiteral("orden_") + o.codigo());
-            a->setFont(fuente(16));
-            const OrdenProductos valor = o;
-            errores::conectar(a, &QAction::triggered, this, [this, valor] { _cambiarOrden(valor); });
-        }
-    });
-    connect(_botonOrden, &QPushButton::clicked, this,
-            [this] { _menuOrden->popup(_botonOrden->mapToGlobal(QPoint(0, _botonOrden->height()))); });
-    lcont->addWidget(_botonOrden);
-    columna->addWidget(filaConteo);
-
-    // Table and side panel.
-    auto* contenido = new AvisaAncho;
-    contenido->alCambiarAncho = [this] { ajustarPanelLateral(); };
-    hoja->filaAjustable = contenido;
-    _filaContenido = new QHBoxLayout(contenido);
-    _filaContenido->setContentsMargins(0, 0, 0, 0);
-    auto* zona = new QWidget;
-    _zonaTabla = new QVBoxLayout(zona);
-    _zonaTabla->setContentsMargins(0, 0, 0, 0);
-    _panelTabla = new Panel(zona, 0);
-    _filaContenido->addWidget(_panelTabla, 1);
-    columna->addWidget(contenido, 1);
-
-    auto* exterior = new QVBoxLayout(_vistaLista);
-    exterior->setContentsMargins(0, 0, 0, 0);
-    exterior->addWidget(campo_texto::desplazable(hoja));
-    alAjustar(_vistaLista, [columna, filaConteo, lcont, contenido, this, fila] {
-        columna->setContentsMargins(px(24), px(24), px(24), px(24));
-        filaConteo->setContentsMargins(0, px(8), 0, px(4));
-        lcont->setContentsMargins(0, px(8), 0, px(4));
-        _filaContenido->setSpacing(px(20));
-        // Room for the table's titles and a few rows, or the side panel's heading, fields and buttons.
-        contenido->setMinimumHeight(px(420));
-        ajustarPanelLateral();
-        (void)fila;
-    });
-    _pila->addWidget(_vistaLista);
-}
+QLineEdit* PantallaInventario::busqueda() const { return _vistaLista->barra()->busqueda(); }
+QComboBox* PantallaInventario::comboCategoria() const { return _vistaLista->barra()->combo(); }
+QPushButton* PantallaInventario::chipStockBajo() const { return _vistaLista->chipStockBajo(); }
+QPushButton* PantallaInventario::chipInactivos() const { return _vistaLista->chipInactivos(); }
+QPushButton* PantallaInventario::botonLimpiar() const { return _vistaLista->botonLimpiar(); }
+QPushButton* PantallaInventario::botonOrden() const { return _vistaLista->barraConteo()->botonOrden(); }
+QPushButton* PantallaInventario::botonCargar() const { return _vistaLista->botonCargar(); }
+QPushButton* PantallaInventario::botonDescargar() const { return _vistaLista->botonDescargar(); }
+QMenu* PantallaInventario::menuOrden() const { return _vistaLista->barraConteo()->menuOrden(); }
+QLabel* PantallaInventario::conteo() const { return _vistaLista->barraConteo()->conteo(); }
+TablaProductos* PantallaInventario::tabla() const { return _vistaLista->contenido()->tabla(); }
+AvisoEjemplos* PantallaInventario::avisoEjemplos() const { return _vistaLista->avisoEjemplos(); }
+QWidget* PantallaInventario::vacio() const { return _vistaLista->contenido()->vacio(); }
+QWidget* PantallaInventario::panelLateral() const { return _vistaLista->contenido()->panelLateral(); }
 
 std::optional<QString> PantallaInventario::categoriaEfectiva() const {
-    if (_filtroCategoria && _categorias.contains(*_filtroCategoria))
-        return _filtroCategoria;
+    const std::optional<QString>& filtro = _vistaLista->barra()->categoria();
+    if (filtro && _categorias.contains(*filtro))
+        return filtro;
     return std::nullopt;
 }
 
 bool PantallaInventario::filtrosActivos() const {
-    return !_busqueda->text().trimmed().isEmpty() || categoriaEfectiva().has_value() || _soloStockBajo;
+    return !_vistaLista->barra()->texto().trimmed().isEmpty() || categoriaEfectiva().has_value() || _soloStockBajo;
 }
 
 void PantallaInventario::consultar(const QString& clave, OrdenProductos orden) {
@@ -453,9 +108,9 @@ void PantallaInventario::consultar(const QString& clave, OrdenProductos orden) {
     _categorias = repo.categorias();
     _stockBajo = repo.contarStockBajo();
     const std::optional<QString> categoria =
-        _filtroCategoria && _categorias.contains(*_filtroCategoria) ? _filtroCategoria : std::nullopt;
+        categoriaEfectiva();
     _productos = std::make_shared<ListaProductos>(
-        repo.lista(categoria, esAdmin() && _incluirInactivos, orden, _soloStockBajo, _busqueda->text()));
+        repo.lista(categoria, esAdmin() && _incluirInactivos, orden, _soloStockBajo, _vistaLista->barra()->texto()));
     ++_consultas;
 }
 
@@ -513,15 +168,15 @@ void PantallaInventario::refrescar() {
                 _importacion->archivo, _importacion->resultado,
                 [yo] {
                     if (yo)
-                        errores::lanzar(yo->_aplicarImportacion(false));
+                        errores::lanzar(yo->aplicarImportacion(false));
                 },
                 [yo] {
                     if (yo)
-                        errores::lanzar(yo->_aplicarImportacion(true));
+                        errores::lanzar(yo->aplicarImportacion(true));
                 },
                 [yo] {
                     if (yo)
-                        errores::lanzar(yo->_elegirExcel());
+                        errores::lanzar(yo->elegirExcel());
                 },
                 [yo] {
                     if (!yo)
@@ -542,65 +197,12 @@ void PantallaInventario::refrescar() {
     refrescarLista();
 }
 
-void PantallaInventario::actualizarBotonCargar() {
-    if (!_botonCargar)
-        return;
-    _botonCargar->setEnabled(!_leyendo);
-    _botonCargar->setText(_leyendo ? QStringLiteral("Leyendo archivo…") : QStringLiteral("Cargar Excel"));
-    if (!_leyendo) {
-        _botonCargar->setIcon(iconos::qicon(kSubir, px(20), colores::texto));
-        return;
-    }
-    // A turning arc in place of the icon.
-    const int lado = px(18);
-    const qreal proporcion = _botonCargar->devicePixelRatioF();
-    QPixmap pm(QSize(lado, lado) * proporcion);
-    pm.setDevicePixelRatio(proporcion);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colores::secundario, pxf(2.5), Qt::SolidLine, Qt::RoundCap));
-    const double giro = _giro ? _giro->currentValue().toDouble() : 0;
-    p.drawArc(QRectF(pxf(2), pxf(2), lado - pxf(4), lado - pxf(4)), int(-giro * 16), 270 * 16);
-    p.end();
-    QIcon icono;
-    icono.addPixmap(pm, QIcon::Normal);
-    icono.addPixmap(pm, QIcon::Disabled);
-    _botonCargar->setIcon(icono);
-    _botonCargar->setIconSize(QSize(lado, lado));
-}
-
-void PantallaInventario::actualizarCombo() {
-    const std::optional<QString> valor = categoriaEfectiva();
-    if (_comboHecho && _comboCategorias == _categorias && _comboValor == valor)
-        return;
-    // Made again whenever its value or its entries change, so it always shows the current value.
-    _comboHecho = true;
-    _comboCategorias = _categorias;
-    _comboValor = valor;
-    QSignalBlocker bloqueo(_combo);
-    _combo->clear();
-    _combo->addItem(QStringLiteral("Todas"));
-    for (const QString& c : _categorias)
-        _combo->addItem(c, c);
-    _combo->setCurrentIndex(valor ? _categorias.indexOf(*valor) + 1 : 0);
-}
-
-void PantallaInventario::actualizarVacio(bool admin, bool filtros) {
-    const QString clave = filtros ? QStringLiteral("filtros") : admin ? QStringLiteral("admin") : QStringLiteral("otro");
-    if (_vacio && _claveVacio == clave)
-        return;
-    if (_vacio) {
-        _zonaTabla->removeWidget(_vacio);
-        _vacio->hide();
-        _vacio->deleteLater();
-    }
-    _claveVacio = clave;
+QWidget* PantallaInventario::crearVacio(bool admin, bool filtros) {
     QWidget* accion = nullptr;
     EstadoVacio* vacio;
     if (filtros) {
-        auto* b = botonContornoInventario(QStringLiteral("Limpiar filtros"), kCerrar, QStringLiteral("limpiarFiltrosVacio"));
-        errores::conectar(b, &QPushButton::clicked, this, [this] { _limpiarFiltros(); });
+        auto* b = inventario::botonContorno(QStringLiteral("Limpiar filtros"), kCerrarInventario, QStringLiteral("limpiarFiltrosVacio"));
+        errores::conectar(b, &QPushButton::clicked, this, [this] { limpiarFiltros(); });
         vacio = new EstadoVacio(kLupaTachada, QStringLiteral("Ningún producto coincide"),
                                 QStringLiteral("Prueba con otra palabra o quita los filtros."), b);
     } else if (admin) {
@@ -608,11 +210,11 @@ void PantallaInventario::actualizarVacio(bool admin, bool filtros) {
         auto* fila = new QHBoxLayout(accion);
         fila->setContentsMargins(0, 0, 0, 0);
         fila->setSpacing(px(12));
-        auto* nuevo = new BotonPrincipal(QStringLiteral("Nuevo producto"), [this] { errores::lanzar(_nuevo()); });
+        auto* nuevo = new BotonPrincipal(QStringLiteral("Nuevo producto"), [this] { errores::lanzar(this->nuevo()); });
         nuevo->setObjectName(QStringLiteral("nuevoProductoVacio"));
-        nuevo->ponerIcono(kMas);
-        auto* cargar = botonContornoInventario(QStringLiteral("Cargar Excel"), kSubir, QStringLiteral("cargarExcelVacio"));
-        connect(cargar, &QPushButton::clicked, this, [this] { errores::lanzar(_elegirExcel()); });
+        nuevo->ponerIcono(kMasVacio);
+        auto* cargar = inventario::botonContorno(QStringLiteral("Cargar Excel"), kSubirVacio, QStringLiteral("cargarExcelVacio"));
+        errores::conectar(cargar, &QPushButton::clicked, this, [this] { errores::lanzar(elegirExcel()); });
         fila->addWidget(nuevo);
         fila->addWidget(cargar);
         vacio = new EstadoVacio(iconos::caja, QStringLiteral("Aún no hay productos"),
@@ -623,8 +225,7 @@ void PantallaInventario::actualizarVacio(bool admin, bool filtros) {
                                 QStringLiteral("Pide a un administrador que cargue los productos."));
     }
     vacio->setObjectName(QStringLiteral("vacioInventario"));
-    _vacio = vacio;
-    _zonaTabla->addWidget(vacio);
+    return vacio;
 }
 
 void PantallaInventario::actualizarPanel(bool admin) {
@@ -639,65 +240,34 @@ void PantallaInventario::actualizarPanel(bool admin) {
     if (!admin && producto)
         // The card shows what is stored now.
         clave += QLatin1Char('-') + QString::number(_estado.revision());
-    if (clave == _clavePanel)
-        return;
-    _clavePanel = clave;
-    if (_panelLateral) {
-        _filaContenido->removeWidget(_panelLateral);
-        _panelLateral->hide();
-        _panelLateral->deleteLater();
-        _panelLateral = nullptr;
-    }
     if (!mostrar) {
-        ajustarPanelLateral();
+        _vistaLista->contenido()->mostrarPanel(clave, {});
         return;
     }
-    QWidget* panel = nullptr;
-    if (admin) {
-        OpcionesEditor o;
-        o.producto = producto;
-        o.categorias = _categorias;
-        o.alGuardar = [this](const Producto& p) { _guardado(p); };
-        o.alEliminar = [this](const Producto& p) { _eliminado(p); };
-        o.alCerrar = [this] { errores::lanzar(_cerrarPanel()); };
-        o.alCambiar = [this](bool c) { _cambios = c; };
-        panel = new EditorProducto(_estado, std::move(o));
-    } else if (producto) {
-        panel = new FichaProducto(_estado, *producto, [this] { errores::lanzar(_cerrarPanel()); });
-    }
-    if (!panel)
-        return;
-    panel->setObjectName(QStringLiteral("panelLateral"));
-    _panelLateral = panel;
-    _filaContenido->addWidget(panel);
-    alAjustar(panel, [this] { ajustarPanelLateral(); });
-}
-
-void PantallaInventario::ajustarPanelLateral() {
-    if (!_filaContenido)
-        return;
-    if (!_panelLateral) {
-        _panelTabla->show();
-        return;
-    }
-    // Beside the table while both fit; where the table would be too narrow to show a name (a large zoom), the
-    // side panel takes the row alone until it is closed.
-    const double libre = AjustePantalla::anchoLogico(_filaContenido->parentWidget()) - 20 - 440;
-    const bool solo = libre < TablaProductos::anchoMinimo();
-    _panelTabla->setVisible(!solo);
-    if (solo) {
-        _panelLateral->setMinimumWidth(px(440));
-        _panelLateral->setMaximumWidth(QWIDGETSIZE_MAX);
-    } else {
-        _panelLateral->setFixedWidth(px(440));
-    }
+    _vistaLista->contenido()->mostrarPanel(clave, [this, admin, producto]() -> QWidget* {
+        QWidget* panel = nullptr;
+        if (admin) {
+            OpcionesEditor o;
+            o.producto = producto;
+            o.categorias = _categorias;
+            o.alGuardar = [this](const Producto& p) { productoGuardado(p); };
+            o.alEliminar = [this](const Producto& p) { productoEliminado(p); };
+            o.alCerrar = [this] { errores::lanzar(cerrarPanel()); };
+            o.alCambiar = [this](bool c) { _cambios = c; };
+            panel = new EditorProducto(_estado, std::move(o));
+        } else if (producto) {
+            panel = new FichaProducto(_estado, *producto, [this] { errores::lanzar(cerrarPanel()); });
+        }
+        return panel;
+    });
 }
 
 void PantallaInventario::refrescarLista() {
     const bool admin = esAdmin();
     const OrdenProductos orden = _estado.pos().ordenInventario();
-    const QString tabla = _busqueda->text() + QLatin1Char('|') +
-                          (_filtroCategoria ? *_filtroCategoria : QStringLiteral("null")) + QLatin1Char('|') +
+    const BarraFiltros* barra = _vistaLista->barra();
+    const QString tabla = barra->texto() + QLatin1Char('|') +
+                          (barra->categoria() ? *barra->categoria() : QStringLiteral("null")) + QLatin1Char('|') +
                           (_soloStockBajo ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char('|') +
                           (admin && _incluirInactivos ? QStringLiteral("true") : QStringLiteral("false")) +
                           QLatin1Char('|') + orden.codigo();
@@ -707,69 +277,27 @@ void PantallaInventario::refrescarLista() {
         consultar(clave, orden);
     const bool filtros = filtrosActivos();
 
-    actualizarBotonCargar();
-    if (_giro) {
-        const bool girar = _leyendo && !Movimiento::reducido(this);
-        if (girar && _giro->state() != QAbstractAnimation::Running)
-            _giro->start();
-        else if (!girar)
-            _giro->stop();
-    }
-    _borrarBusqueda->setVisible(!_busqueda->text().isEmpty());
-    actualizarCombo();
-    _chipStockBajo->setText(QStringLiteral("Stock bajo (") + dinero::formatearCantidad(_stockBajo * 1000) +
-                            QLatin1Char(')'));
-    _chipStockBajo->setChecked(_soloStockBajo);
-    _chipStockBajo->setIcon(_soloStockBajo ? QIcon() : iconos::qicon(iconos::alerta, px(18), colores::alertaTexto));
-    if (_chipInactivos)
-        _chipInactivos->setChecked(_incluirInactivos);
-    _limpiar->setVisible(filtros);
+    _vistaLista->ponerLeyendo(_leyendo);
+    _vistaLista->barra()->actualizar(_categorias, categoriaEfectiva());
+    _vistaLista->ponerFiltros(_stockBajo, _soloStockBajo, _incluirInactivos, filtros);
 
     // Samples notice: administrators only, read at every refresh.
     const int ejemplos = admin ? RubroDeLaTienda::contarEjemplos(_estado.pos()) : 0;
-    _avisoEjemplos->parentWidget()->setVisible(ejemplos > 0);
-    if (ejemplos > 0)
-        _avisoEjemplos->ponerCantidad(ejemplos);
-
-    _conteo->setText(inventario::plural(_productos->length(), QStringLiteral("producto"), QStringLiteral("productos")));
-    _botonOrden->setText(QStringLiteral("Ordenar por: ") + orden.etiqueta());
+    _vistaLista->ponerEjemplos(ejemplos);
+    _vistaLista->barraConteo()->poner(_productos->length(), orden);
 
     // Table or empty state.
     const std::optional<QString> elegido = _creando ? std::nullopt : _seleccionado;
+    ContenidoInventario* contenido = _vistaLista->contenido();
     if (_productos->length() == 0) {
-        if (_tabla) {
-            _zonaTabla->removeWidget(_tabla);
-            _tabla->hide();
-            _tabla->deleteLater();
-            _tabla = nullptr;
-        }
-        actualizarVacio(admin, filtros);
+        const QString clave = filtros ? QStringLiteral("filtros") : admin ? QStringLiteral("admin") : QStringLiteral("otro");
+        contenido->mostrarVacio(clave, [this, admin, filtros] { return crearVacio(admin, filtros); });
     } else {
-        if (_vacio) {
-            _zonaTabla->removeWidget(_vacio);
-            _vacio->hide();
-            _vacio->deleteLater();
-            _vacio = nullptr;
-        }
-        if (_tabla && _tabla->clave == tabla) {
-            // Only stored data changed: the same table keeps its place and reads its rows again.
-            if (consulto)
-                _tabla->ponerProductos(_productos);
-            _tabla->ponerSeleccionado(elegido);
-        } else {
-            if (_tabla) {
-                _zonaTabla->removeWidget(_tabla);
-                _tabla->hide();
-                _tabla->deleteLater();
-            }
-            QPointer<PantallaInventario> yo(this);
-            _tabla = new TablaProductos(_productos, elegido, [yo](const QString& id) {
-                if (yo)
-                    errores::lanzar(yo->_seleccionar(id));
-            });
-            _tabla->clave = tabla;
-            _zonaTabla->addWidget(_tabla);
-        }
+        QPointer<PantallaInventario> yo(this);
+        contenido->mostrarTabla(_productos, tabla, consulto, elegido, [yo](const QString& id) {
+            if (yo)
+                errores::lanzar(yo->seleccionar(id));
+        });
     }
     actualizarPanel(admin);
 }

@@ -1,6 +1,9 @@
 // What the inventory screen does on request: select, create, close the editor, open the lists, delete
 // the samples, download a spreadsheet and load one (choose the file, preview, apply).
 #include "pantallas/inventario.h"
+#include "pantallas/barra_filtros.h"
+#include "pantallas/inventario_comun.h"
+#include "pantallas/vista_lista_inventario.h"
 
 #include "catalogo.h"
 #include "dinero.h"
@@ -64,7 +67,7 @@ std::optional<importar::LecturaExcel> leerArchivoAcciones(const QString& ruta) {
 }  // namespace
 
 // ------------------------------------------------------------------------------------------------ operations
-QCoro::Task<bool> PantallaInventario::_puedeDescartar() {
+QCoro::Task<bool> PantallaInventario::puedeDescartar() {
     if (!_cambios)
         co_return true;
     QPointer<PantallaInventario> yo(this);
@@ -79,20 +82,20 @@ QCoro::Task<bool> PantallaInventario::_puedeDescartar() {
     co_return true;
 }
 
-QCoro::Task<void> PantallaInventario::_seleccionar(QString id) {
+QCoro::Task<void> PantallaInventario::seleccionar(QString id) {
     if (_seleccionado == id && !_creando)
         co_return;
-    co_await _cambiarPanel(id, false);
+    co_await cambiarPanel(id, false);
 }
 
-QCoro::Task<void> PantallaInventario::_nuevo() { co_await _cambiarPanel(std::nullopt, true); }
+QCoro::Task<void> PantallaInventario::nuevo() { co_await cambiarPanel(std::nullopt, true); }
 
-QCoro::Task<void> PantallaInventario::_cerrarPanel() { co_await _cambiarPanel(std::nullopt, false); }
+QCoro::Task<void> PantallaInventario::cerrarPanel() { co_await cambiarPanel(std::nullopt, false); }
 
 // What the side panel shows next (a product, a new one, or nothing), once unsaved edits may be left.
-QCoro::Task<void> PantallaInventario::_cambiarPanel(std::optional<QString> id, bool creando) {
+QCoro::Task<void> PantallaInventario::cambiarPanel(std::optional<QString> id, bool creando) {
     QPointer<PantallaInventario> yo(this);
-    auto puede = _puedeDescartar();
+    auto puede = puedeDescartar();
     const bool si = co_await puede;
     if (!si || !yo)
         co_return;
@@ -103,7 +106,7 @@ QCoro::Task<void> PantallaInventario::_cambiarPanel(std::optional<QString> id, b
     refrescar();
 }
 
-void PantallaInventario::_guardado(const Producto& producto) {
+void PantallaInventario::productoGuardado(const Producto& producto) {
     const bool creado = _creando;
     _cambios = false;
     ++_recargas;
@@ -115,7 +118,7 @@ void PantallaInventario::_guardado(const Producto& producto) {
                                          : QStringLiteral("Cambios guardados."));
 }
 
-void PantallaInventario::_eliminado(const Producto& producto) {
+void PantallaInventario::productoEliminado(const Producto& producto) {
     _cambios = false;
     _creando = false;
     _seleccionado.reset();
@@ -124,20 +127,16 @@ void PantallaInventario::_eliminado(const Producto& producto) {
     comunes::mostrarMensaje(this, QStringLiteral("Producto «") + producto.nombre + QStringLiteral("» eliminado."));
 }
 
-void PantallaInventario::_limpiarFiltros() {
-    _filtroCategoria.reset();
+void PantallaInventario::limpiarFiltros() {
     _soloStockBajo = false;
     _incluirInactivos = false;
-    {
-        QSignalBlocker b(_busqueda);
-        _busqueda->clear();
-    }
+    _vistaLista->barra()->limpiar();
     refrescar();
 }
 
-QCoro::Task<void> PantallaInventario::_abrirCatalogo() {
+QCoro::Task<void> PantallaInventario::abrirCatalogo() {
     QPointer<PantallaInventario> yo(this);
-    auto puede = _puedeDescartar();
+    auto puede = puedeDescartar();
     const bool si = co_await puede;
     if (!si || !yo)
         co_return;
@@ -147,23 +146,23 @@ QCoro::Task<void> PantallaInventario::_abrirCatalogo() {
     refrescar();
 }
 
-QCoro::Task<void> PantallaInventario::_abrirCategorias() {
-    auto abrir = _abrirLista([](QWidget* contexto, EstadoApp& estado) -> QWidget* {
+QCoro::Task<void> PantallaInventario::abrirCategorias() {
+    auto abrir = abrirLista([](QWidget* contexto, EstadoApp& estado) -> QWidget* {
         return estado.usuario() ? new DialogoCategorias(contexto, estado.pos(), *estado.usuario()) : nullptr;
     });
     co_await abrir;
 }
 
-QCoro::Task<void> PantallaInventario::_abrirUnidades() {
-    auto abrir = _abrirLista([](QWidget* contexto, EstadoApp& estado) -> QWidget* {
+QCoro::Task<void> PantallaInventario::abrirUnidades() {
+    auto abrir = abrirLista([](QWidget* contexto, EstadoApp& estado) -> QWidget* {
         return estado.usuario() ? new DialogoUnidades(contexto, estado.pos(), *estado.usuario()) : nullptr;
     });
     co_await abrir;
 }
 
-QCoro::Task<void> PantallaInventario::_abrirLista(std::function<QWidget*(QWidget*, EstadoApp&)> construir) {
+QCoro::Task<void> PantallaInventario::abrirLista(std::function<QWidget*(QWidget*, EstadoApp&)> construir) {
     QPointer<PantallaInventario> yo(this);
-    auto puede = _puedeDescartar();
+    auto puede = puedeDescartar();
     const bool si = co_await puede;
     if (!si || !yo)
         co_return;
@@ -181,7 +180,7 @@ QCoro::Task<void> PantallaInventario::_abrirLista(std::function<QWidget*(QWidget
     _estado.huboCambios();
 }
 
-QCoro::Task<void> PantallaInventario::_borrarEjemplos() {
+QCoro::Task<void> PantallaInventario::borrarEjemplos() {
     QPointer<PantallaInventario> yo(this);
     const int n = RubroDeLaTienda::contarEjemplos(_estado.pos());
     auto pregunta = comunes::confirmar(this, QStringLiteral("Borrar ejemplos"),
@@ -200,7 +199,7 @@ QCoro::Task<void> PantallaInventario::_borrarEjemplos() {
     comunes::mostrarMensaje(this, QStringLiteral("Se borraron ") + QString::number(m) + QStringLiteral(" productos de ejemplo."));
 }
 
-void PantallaInventario::_cambiarOrden(OrdenProductos orden) {
+void PantallaInventario::cambiarOrden(OrdenProductos orden) {
     Pos& pos = AlcanceApp::leer(_estado).pos();
     if (pos.ordenInventario() == orden)
         return;
@@ -208,25 +207,25 @@ void PantallaInventario::_cambiarOrden(OrdenProductos orden) {
     refrescar();
 }
 
-void PantallaInventario::_descargar(Descarga d) {
+void PantallaInventario::descargar(Descarga d) {
     Pos* pos = &AlcanceApp::leer(_estado).pos();
     switch (d) {
     case Descarga::misProductos:
-        errores::lanzar(_guardarExcel(exportar::nombreArchivoConFecha(), [pos] { return libroProductos(pos); },
+        errores::lanzar(guardarExcel(exportar::nombreArchivoConFecha(), [pos] { return libroProductos(pos); },
                                       QStringLiteral("Excel con tus productos")));
         break;
     case Descarga::catalogo:
-        errores::lanzar(_guardarExcel(AyudasDelRubro::archivoCatalogo(RubroDeLaTienda::rubro(*pos)),
+        errores::lanzar(guardarExcel(AyudasDelRubro::archivoCatalogo(RubroDeLaTienda::rubro(*pos)),
                                       [pos] { return libroCatalogo(pos); }, QStringLiteral("Catálogo")));
         break;
     case Descarga::plantilla:
-        errores::lanzar(_guardarExcel(QStringLiteral("plantilla_productos.xlsx"), [pos] { return libroPlantilla(pos); },
+        errores::lanzar(guardarExcel(QStringLiteral("plantilla_productos.xlsx"), [pos] { return libroPlantilla(pos); },
                                       QStringLiteral("Plantilla")));
         break;
     }
 }
 
-QCoro::Task<void> PantallaInventario::_guardarExcel(QString nombre, std::function<QCoro::Task<QByteArray>()> tarea,
+QCoro::Task<void> PantallaInventario::guardarExcel(QString nombre, std::function<QCoro::Task<QByteArray>()> tarea,
                                                    QString palabra) {
     QPointer<PantallaInventario> yo(this);
     try {
@@ -251,9 +250,9 @@ QCoro::Task<void> PantallaInventario::_guardarExcel(QString nombre, std::functio
     }
 }
 
-QCoro::Task<void> PantallaInventario::_elegirExcel() {
+QCoro::Task<void> PantallaInventario::elegirExcel() {
     QPointer<PantallaInventario> yo(this);
-    auto puede = _puedeDescartar();
+    auto puede = puedeDescartar();
     const bool si = co_await puede;
     if (!si || !yo)
         co_return;
@@ -307,7 +306,7 @@ QCoro::Task<void> PantallaInventario::_elegirExcel() {
         std::rethrow_exception(falla);
 }
 
-QCoro::Task<void> PantallaInventario::_aplicarImportacion(bool soloBuenas) {
+QCoro::Task<void> PantallaInventario::aplicarImportacion(bool soloBuenas) {
     if (!_importacion)
         co_return;
     QPointer<PantallaInventario> yo(this);

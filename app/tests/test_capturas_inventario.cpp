@@ -62,11 +62,11 @@ TEST(CapturasInventario, SeccionEnLosDosTamanos) {
         // The side panel with the editor of the first product.
         {
             const Producto primero = e.pos().productos().buscar(1).value(0);
-            errores::lanzar(p->_seleccionar(primero.id));
+            errores::lanzar(p->seleccionar(primero.id));
             ASSERT_TRUE(esperarQue([&] { return p->panelLateral() != nullptr; }));
             prueba_widgets::asentar();
             guardar(v.w.get(), "editor" + sufijo);
-            errores::lanzar(p->_cerrarPanel());
+            errores::lanzar(p->cerrarPanel());
             ASSERT_TRUE(esperarQue([&] { return !p->panelLateral() || !p->panelLateral()->isVisible(); }));
         }
 
@@ -99,7 +99,7 @@ TEST(CapturasInventario, SeccionEnLosDosTamanos) {
         VistaCatalogo* vc = p->vistaCatalogo();
         for (const ItemCatalogo& i : cat.items())
             if (i.categoria != "Bebidas" || i.nombre.startsWith("Agua"))
-                vc->_alternar(i);
+                vc->alternar(i);
         guardar(v.w.get(), "catalogo" + sufijo);
         QTest::mouseClick(vc->botonVolver(), Qt::LeftButton);
         ASSERT_TRUE(esperarQue([&] { return p->vistaCatalogo() == nullptr; }));

@@ -196,7 +196,7 @@ TEST(CapturasLargos, Inventario) {
         PantallaInventario* p = v.esperar<PantallaInventario>();
         ASSERT_NE(p, nullptr);
         guardar(v.w.get(), "inventario" + sufijo(t));
-        errores::lanzar(p->_seleccionar(ps[1].id));
+        errores::lanzar(p->seleccionar(ps[1].id));
         ASSERT_TRUE(esperarQue([&] { return p->panelLateral() != nullptr; }));
         prueba_widgets::asentar();
         guardar(v.w.get(), "editor" + sufijo(t));
@@ -220,14 +220,14 @@ TEST(CapturasLargos, Inventario) {
         editor->guardar();
         ASSERT_FALSE(editor->findChildren<Aviso*>("avisoError").isEmpty());
         guardar(v.w.get(), "editor_rechazo" + sufijo(t));
-        p->_guardado(ps[1]);
+        p->productoGuardado(ps[1]);
         prueba_widgets::asentar();
-        errores::lanzar(p->_cerrarPanel());
+        errores::lanzar(p->cerrarPanel());
         ASSERT_TRUE(esperarQue([&] { return !p->panelLateral() || !p->panelLateral()->isVisible(); }));
         // The message of a product just created, for a long name.
-        errores::lanzar(p->_nuevo());
+        QTest::mouseClick(p->findChild<QPushButton*>("botonNuevoProducto"), Qt::LeftButton);
         ASSERT_TRUE(esperarQue([&] { return p->panelLateral() != nullptr; }));
-        p->_guardado(ps[2]);
+        p->productoGuardado(ps[2]);
         prueba_widgets::asentar();
         guardar(v.w.get(), "creado" + sufijo(t), false);
 
@@ -266,7 +266,7 @@ TEST(CapturasLargos, Inventario) {
         int marcados = 0;
         for (const ItemCatalogo& i : cat.items())
             if (i.categoria == kCategoriaLarga && marcados++ < 2)
-                vc->_alternar(i);
+                vc->alternar(i);
         guardar(v.w.get(), "catalogo" + sufijo(t));
     }
 }

@@ -62,6 +62,18 @@ void escribir(const QString& ruta, const QByteArray& bytes) {
 
 void tocar(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
+// Asks for a spreadsheet as a person does: the button, then the entry of its menu.
+void descargar(PantallaInventario* p, Descarga d) {
+    tocar(p->botonDescargar());
+    auto* menu = p->findChild<QMenu*>(QStringLiteral("menuDescargas"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(esperarQue([&] { return menu->isVisible(); }));
+    auto* a = menu->findChild<QAction*>(textoDescarga(d));
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    menu->close();
+}
+
 void elegirOrden(PantallaInventario* p, const QString& codigo) {
     tocar(p->botonOrden());
     ASSERT_TRUE(esperarQue([&] { return p->menuOrden()->isVisible(); }));
@@ -332,15 +344,15 @@ TEST(Inventario, GuardadoYEliminadoDejanElMensajeYLaSeleccion) {
     tocar(p->findChild<QPushButton*>("botonNuevoProducto"));
     ASSERT_TRUE(esperarQue([&] { return p->creando(); }));
     const Producto nuevo = t.guardar(producto("N1", "Nuevo", 700, 1));
-    p->_guardado(nuevo);
+    p->productoGuardado(nuevo);
     EXPECT_EQ(t.mensaje(), "Producto «Nuevo» creado.");
     EXPECT_EQ(p->seleccionado(), nuevo.id);
     EXPECT_FALSE(p->creando());
     ASSERT_TRUE(esperarQue([&] { return fila(p, "Nuevo") != nullptr; }));
-    p->_guardado(nuevo);
+    p->productoGuardado(nuevo);
     EXPECT_EQ(t.mensaje(), "Cambios guardados.");
     t.estado->pos().productos().eliminar(nuevo.id, t.usuario(true));
-    p->_eliminado(nuevo);
+    p->productoEliminado(nuevo);
     EXPECT_EQ(t.mensaje(), "Producto «Nuevo» eliminado.");
     EXPECT_FALSE(p->seleccionado().has_value());
     EXPECT_EQ(p->conteo()->text(), "0 productos");
@@ -371,7 +383,7 @@ TEST(Inventario, DescargasGuardanElLibroODicenPorQueNo) {
     PantallaInventario* p = t.abrir();
     // "Mis productos" on a shop without products: the title row only.
     t.selector->respuesta = t.dir.filePath("mios");
-    p->_descargar(Descarga::misProductos);
+    ASSERT_NO_FATAL_FAILURE(descargar(p, Descarga::misProductos));
     ASSERT_TRUE(t.mensajes.esperarAlguno());
     EXPECT_EQ(t.selector->ultima.nombreSugerido, exportar::nombreArchivoConFecha());
     EXPECT_EQ(t.mensaje(), "Excel con tus productos guardado en " + t.dir.filePath("mios.xlsx"));
@@ -384,14 +396,14 @@ TEST(Inventario, DescargasGuardanElLibroODicenPorQueNo) {
     EXPECT_EQ(lectura.filas.size(), 1u);
 
     t.selector->respuesta = t.dir.filePath("PLANTILLA.XLSX");
-    p->_descargar(Descarga::plantilla);
+    ASSERT_NO_FATAL_FAILURE(descargar(p, Descarga::plantilla));
     ASSERT_TRUE(esperarQue([&] { return t.mensaje().startsWith("Plantilla"); }));
     EXPECT_EQ(t.mensaje(), "Plantilla guardado en " + t.dir.filePath("PLANTILLA.XLSX"));
     EXPECT_EQ(t.selector->ultima.nombreSugerido, "plantilla_productos.xlsx");
 
     // A file that cannot be written.
     t.selector->respuesta = t.dir.filePath("no/existe/catalogo.xlsx");
-    p->_descargar(Descarga::catalogo);
+    ASSERT_NO_FATAL_FAILURE(descargar(p, Descarga::catalogo));
     ASSERT_TRUE(esperarQue([&] { return t.mensajeEsError(); }));
     EXPECT_EQ(t.mensaje(), "No se pudo guardar el archivo. Si está abierto en Excel, ciérralo y vuelve a intentarlo.");
     EXPECT_EQ(t.selector->ultima.nombreSugerido, AyudasDelRubro::archivoCatalogo(RubroDeLaTienda::rubro(t.estado->pos())));
@@ -399,7 +411,7 @@ TEST(Inventario, DescargasGuardanElLibroODicenPorQueNo) {
     // A cancelled dialog shows nothing new.
     t.selector->respuesta.reset();
     const int veces = t.selector->veces;
-    p->_descargar(Descarga::plantilla);
+    ASSERT_NO_FATAL_FAILURE(descargar(p, Descarga::plantilla));
     ASSERT_TRUE(esperarQue([&] { return t.selector->veces == veces + 1; }));
     EXPECT_TRUE(t.sinDialogos());
 }
@@ -577,7 +589,7 @@ TEST(Inventario, PanelDelAdministradorEsElEditor) {
     ASSERT_NO_FATAL_FAILURE(abrirEditorDelArroz(t, p));
     QWidget* editorDelArroz = p->panelLateral();
     // A new product gets a fresh editor in place of the other one.
-    errores::lanzar(p->_nuevo());
+    tocar(p->findChild<QPushButton*>("botonNuevoProducto"));
     ASSERT_TRUE(esperarQue([&] { return p->creando() && p->panelLateral() != editorDelArroz; }));
     EXPECT_NE(qobject_cast<EditorProducto*>(p->panelLateral()), nullptr);
 }
@@ -634,7 +646,7 @@ TEST(Inventario, ConZoomGrandeElPanelLateralQuedaSoloYLaHojaSeDesplaza) {
     EXPECT_GE(p->panelLateral()->height(), px(420));
 
     // Closed, the table comes back at full width.
-    errores::lanzar(p->_cerrarPanel());
+    errores::lanzar(p->cerrarPanel());
     EXPECT_TRUE(esperarQue([&] { return !p->panelLateral() || p->panelLateral()->isHidden(); }));
     EXPECT_TRUE(esperarQue([&] { return panelTabla->isVisible(); }));
     Escala::instancia().poner(1.0);

@@ -4,6 +4,7 @@
 #include "apoyo_tarvo.h"
 #include "carrito.h"
 #include "pantallas/inventario.h"
+#include "pantallas/tabla_productos.h"
 #include "widgets/lista_larga.h"
 #include "pantallas/ajuste_pantalla.h"
 #include "pantallas/marco.h"
