@@ -2,6 +2,7 @@
 
 #include "widgets/movimiento.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 
 Aparece::Aparece(QWidget* hijo, bool animar, QWidget* padre) : QWidget(padre), _hijo(hijo), _animar(animar) {

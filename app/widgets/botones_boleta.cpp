@@ -2,6 +2,7 @@
 
 #include "errores.h"
 #include "escala.h"
+#include "estado.h"
 #include "tema.h"
 #include "widgets/boleta.h"
 #include "widgets/iconos.h"

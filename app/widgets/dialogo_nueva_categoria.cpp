@@ -7,6 +7,7 @@
 #include "widgets/campo_texto.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 

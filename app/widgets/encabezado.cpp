@@ -2,6 +2,7 @@
 
 #include "escala.h"
 #include "tema.h"
+#include "widgets/disposicion_fluida.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -4,6 +4,7 @@
 #include "tema.h"
 #include "widgets/cifras.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 FilaValor::FilaValor(const QString& etiqueta, const QString& valor, bool fuerte, std::optional<QColor> color,

@@ -1,5 +1,6 @@
 #include "widgets/movimiento.h"
 
+#include <QPointF>
 #include <QVariantAnimation>
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include "widgets/vista_icono.h"
 
 #include "escala.h"
+#include "tema.h"
 
 #include <QPainter>
 
