@@ -3,6 +3,7 @@
 // "pantalla_<what>/nuestro"; they have no floor, the goal of each is in docs/performance.md.
 //   tarvo_bench_pantallas --datos <generated.sqlite> [Google Benchmark flags]
 #include "comun.h"
+#include "db/ajustes.h"
 #include "estado.h"
 #include "pantallas/inventario.h"
 #include "pantallas/bienvenida.h"
@@ -465,7 +466,7 @@ void empezarAVender(benchmark::State& st) {
     double peor = 0, cpuPrimero = 0, completo = 0;
     int i = 0;
     for (auto _ : st) {
-        estado().pos().base().guardarConfig(QStringLiteral("rubro"), std::nullopt);
+        ajustes::rubro.guardar(estado().pos().base(), std::nullopt);
         Raiz* raiz = nullptr;
         Ventana v([&raiz] { return raiz = new Raiz(estado()); });
         auto* b = v.w->findChild<PantallaBienvenida*>();

@@ -10,6 +10,7 @@
 #include "sincronia.h"
 
 #include "apoyo_nube.h"
+#include "db/ajustes.h"
 #include "esperar.h"
 #include "pos.h"
 #include "sync/motor.h"
@@ -126,7 +127,7 @@ void syncPiso(benchmark::State& st) {
         std::vector<QByteArray> cuerpos;
         {
             auto borrador = BaseLocal::abrir(QStringLiteral(":memory:"));
-            borrador->guardarConfig(QStringLiteral("tarvo_id"), tarvo);
+            ajustes::tarvoId.guardar(*borrador, tarvo);
             encolar(*borrador);
             Sentencia s(borrador->db(), "SELECT payload FROM sync_outbox ORDER BY seq");
             while (s.paso())

@@ -9,6 +9,9 @@ bash "$raiz/scripts/fuzz.sh" "${1:-600}" "$raiz/build/fuzz"
 cd "$raiz"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "${TARVO_FUZZ_HILOS:-2}" --target pruebas_pos_core_tests pruebas_app_tests
-export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+# The tests' own environment (CMakeLists.txt): the leak checker on, third-party leaks in scripts/lsan.supp. The
+# copies the kill test ends on purpose die by SIGKILL and check nothing.
+export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS="suppressions=$raiz/scripts/lsan.supp:print_suppressions=0"
 TARVO_RONDAS_CAIDAS="${2:-2000}" build/debug/pos_core/pruebas_pos_core_tests --archivo=test_fiabilidad_caidas.cpp
 build/debug/app/pruebas_app_tests --archivo=test_fiabilidad_fallas.cpp

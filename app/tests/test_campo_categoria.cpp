@@ -65,7 +65,7 @@ TEST(CampoCategoria, UnaCategoriaFueraDeLaListaSeMuestraElegidaConLapiz) {
     EXPECT_EQ(c->lapiz()->toolTip(), "Corregir nombre de la categoría");
     // Choosing a name puts it in the value and tells the caller.
     QSignalSpy cambios(c, &CampoCategoria::cambio);
-    pruebas::esperar(c->_elegir(1));
+    pruebas::esperar(c->elegir(1));
     EXPECT_EQ(c->valor(), "Aseo");
     EXPECT_EQ(cambios.count(), 1);
 }
@@ -74,7 +74,7 @@ TEST(CampoCategoria, CrearYCancelarDejaLaAnteriorYCrearLaElige) {
     Banco b;
     CampoCategoria* c = campo(b, {"Bebidas"}, "Bebidas");
     QSignalSpy cambios(c, &CampoCategoria::cambio);
-    auto t = c->_elegir(1);
+    auto t = c->elegir(1);
     auto* d = b.dialogo<DialogoNuevaCategoria>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->titulo(), "Crear categoría nueva");
@@ -86,7 +86,7 @@ TEST(CampoCategoria, CrearYCancelarDejaLaAnteriorYCrearLaElige) {
     EXPECT_EQ(c->version(), 1);
     EXPECT_EQ(cambios.count(), 0);
 
-    auto t2 = c->_elegir(1);
+    auto t2 = c->elegir(1);
     d = b.dialogo<DialogoNuevaCategoria>();
     ASSERT_NE(d, nullptr);
     escribir(d->campo(), "  Frutas   y verduras ");
@@ -104,7 +104,7 @@ TEST(CampoCategoria, DosCorreccionesSeguidasDejanSoloElUltimoNombre) {
     b.producto("Jugo", "Bebida");
     CampoCategoria* c = campo(b, {"Aseo", "Bebida"}, "Bebida");
     for (const QString& nuevo : {QStringLiteral("Bebidas"), QStringLiteral("Bebidas frías")}) {
-        auto t = c->_corregir();
+        auto t = c->corregir();
         auto* d = b.dialogo<DialogoRenombrarCategoria>();
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->titulo(), "Corregir «" + c->valor() + "»");
@@ -221,7 +221,7 @@ TEST(CampoCategoria, UnCajeroRecibeElRechazoDentroDelDialogoYNadaCambia) {
     b.producto("Jugo", "Bebidas");
     CampoCategoria* c = campo(b, {"Bebidas"}, "Bebidas");
 
-    auto t = c->_corregir();
+    auto t = c->corregir();
     auto* r = b.dialogo<DialogoRenombrarCategoria>();
     ASSERT_NE(r, nullptr);
     escribir(r->campo(), "Jugos");
@@ -235,7 +235,7 @@ TEST(CampoCategoria, UnCajeroRecibeElRechazoDentroDelDialogoYNadaCambia) {
     r->cerrar(0);
     pruebas::esperar(std::move(t));
 
-    auto t2 = c->_elegir(c->desplegable()->count() - 1);
+    auto t2 = c->elegir(c->desplegable()->count() - 1);
     auto* n = b.dialogo<DialogoNuevaCategoria>();
     ASSERT_NE(n, nullptr);
     escribir(n->campo(), "Aseo");

@@ -73,7 +73,7 @@ TEST(CampoUnidad, UnaUnidadOcultaSigueElegidaYLaListaOfreceSoloLasVisibles) {
 
 TEST(CampoUnidad, CrearYCancelarNoCambiaNadaYCrearEligeLaNueva) {
     ConCampo t(Unidad::kilo());
-    auto tarea = t.campo->_elegir(t.campo->desplegable()->count() - 1);
+    auto tarea = t.campo->elegir(t.campo->desplegable()->count() - 1);
     auto* d = t.b.dialogo<DialogoUnidad>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->titulo(), "Crear unidad nueva");
@@ -83,7 +83,7 @@ TEST(CampoUnidad, CrearYCancelarNoCambiaNadaYCrearEligeLaNueva) {
     EXPECT_EQ(t.campo->desplegable()->currentText(), "Kilo (kg)");
     EXPECT_EQ(t.campo->version(), 1);
 
-    auto tarea2 = t.campo->_elegir(t.campo->desplegable()->count() - 1);
+    auto tarea2 = t.campo->elegir(t.campo->desplegable()->count() - 1);
     d = t.b.dialogo<DialogoUnidad>();
     ASSERT_NE(d, nullptr);
     escribir(d->campo(), "Saco");
@@ -95,7 +95,7 @@ TEST(CampoUnidad, CrearYCancelarNoCambiaNadaYCrearEligeLaNueva) {
     EXPECT_TRUE(t.campo->lapiz()->isVisible());
 
     // Choosing a listed unit hands it over as well.
-    pruebas::esperar(t.campo->_elegir(t.campo->desplegable()->findData("metro")));
+    pruebas::esperar(t.campo->elegir(t.campo->desplegable()->findData("metro")));
     ASSERT_EQ(t.recibidas.size(), 2);
     EXPECT_EQ(t.recibidas[1], Unidad::metro());
 }
@@ -113,7 +113,7 @@ TEST(CampoUnidad, ElNombreProponeSeVendeEnPartesHastaQueSeToqueElInterruptor) {
     EXPECT_EQ(d.campo()->texto(), "Litros");
     EXPECT_FALSE(d.decimales());
     EXPECT_FALSE(d.filaDecimales()->interruptor()->isChecked());
-    d._guardar();
+    d.guardar();
     EXPECT_EQ(b.pos().productos().buscarUnidad("Litros")->codigo, "otra:0:Litros");
 }
 
@@ -131,7 +131,7 @@ TEST(CampoUnidad, ElNombreCuentaLasLetrasComoSeVen) {
     for (auto* l : d.campo()->findChildren<QLabel*>())
         contadores << l->text();
     EXPECT_TRUE(contadores.contains("30/30")) << contadores.join(" | ").toStdString();
-    d._guardar();
+    d.guardar();
     EXPECT_TRUE(b.pos().productos().buscarUnidad(cajas));
 }
 
@@ -260,7 +260,7 @@ TEST(DialogoUnidades, AccionesDejanSuLineaDeEstado) {
     EXPECT_EQ(d->lineaEstado(), "«Saco» se ofrece al elegir.");
 
     // Creating from the dialog.
-    auto crear = d->_crear();
+    auto crear = d->crear();
     auto* nueva = b.dialogo<DialogoUnidad>();
     ASSERT_NE(nueva, nullptr);
     escribir(nueva->campo(), "Docena");
@@ -270,7 +270,7 @@ TEST(DialogoUnidades, AccionesDejanSuLineaDeEstado) {
     ASSERT_NE(d->fila("otra:0:Docena"), nullptr);
 
     // Correcting with the pencil.
-    auto corregir = d->_corregir(saco);
+    auto corregir = d->corregir(saco);
     auto* c = b.dialogo<DialogoUnidad>();
     ASSERT_NE(c, nullptr);
     escribir(c->campo(), "Sacos");
@@ -280,14 +280,14 @@ TEST(DialogoUnidades, AccionesDejanSuLineaDeEstado) {
 
     // Removing asks first; declining leaves everything as it was.
     const Unidad docena = *b.pos().productos().buscarUnidad("Docena");
-    auto quitar = d->_quitar(docena);
+    auto quitar = d->quitar(docena);
     Dialogo* pregunta = b.dialogo<Dialogo>();
     ASSERT_NE(pregunta, nullptr);
     EXPECT_EQ(pregunta->titulo(), "¿Quitar «Docena»?");
     pregunta->cerrar(0);
     pruebas::esperar(std::move(quitar));
     EXPECT_EQ(d->lineaEstado(), "Unidad «Sacos» guardada.");
-    auto quitar2 = d->_quitar(docena);
+    auto quitar2 = d->quitar(docena);
     pregunta = b.dialogo<Dialogo>();
     ASSERT_NE(pregunta, nullptr);
     pregunta->cerrar(1);

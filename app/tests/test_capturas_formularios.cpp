@@ -84,7 +84,7 @@ TEST(CapturasFormularios, CategoriasYUnidades) {
         guardar(b.ventana.get(), "corregir_unidad" + sufijo(t));
         cerrarTodo(b);
         auto t5 = DialogoUnidades::abrir(b.ventana.get(), b.pos(), b.admin());
-        b.dialogo<DialogoUnidades>()->_mostrar(litro, false);
+        b.dialogo<DialogoUnidades>()->ponerVisible(litro, false);
         guardar(b.ventana.get(), "unidades" + sufijo(t));
         cerrarTodo(b);
         pruebas::esperar(std::move(t1));

@@ -230,17 +230,17 @@ TEST(EditorProducto, CantidadesSegunLaUnidad) {
     EXPECT_EQ(t.editor->campoStock()->sufijo(), "un");
 
     // Sold in parts: "2,5" stays; back to whole units it stays too, and the save refuses it.
-    pruebas::esperar(t.editor->campoUnidad()->_elegir(t.editor->campoUnidad()->desplegable()->findData("kilo")));
+    pruebas::esperar(t.editor->campoUnidad()->elegir(t.editor->campoUnidad()->desplegable()->findData("kilo")));
     EXPECT_EQ(t.editor->unidad(), Unidad::kilo());
     EXPECT_EQ(t.editor->campoStock()->sufijo(), "kg");
     stock->clear();
     QTest::keyClicks(stock, "2,5x");
     EXPECT_EQ(stock->text(), "2,5");
-    pruebas::esperar(t.editor->campoUnidad()->_elegir(t.editor->campoUnidad()->desplegable()->findData("unidad")));
+    pruebas::esperar(t.editor->campoUnidad()->elegir(t.editor->campoUnidad()->desplegable()->findData("unidad")));
     EXPECT_EQ(stock->text(), "2,5");
     guardar(t);
     EXPECT_EQ(t.editor->errorDe("stock"), "Usa un número entero (0 es válido).");
-    pruebas::esperar(t.editor->campoUnidad()->_elegir(t.editor->campoUnidad()->desplegable()->findData("metro")));
+    pruebas::esperar(t.editor->campoUnidad()->elegir(t.editor->campoUnidad()->desplegable()->findData("metro")));
     guardar(t);
     EXPECT_EQ(t.editor->errorDe("stock"), "");
     EXPECT_EQ(t.editor->errorDe("minimo"), "");
@@ -348,7 +348,7 @@ TEST(EditorProducto, CambiosSinGuardarSiguenLaFirma) {
     // The switch and the unit count too, and going back counts as unchanged.
     t.editor->filaActivo()->interruptor()->click();
     t.editor->filaActivo()->interruptor()->click();
-    pruebas::esperar(t.editor->campoUnidad()->_elegir(t.editor->campoUnidad()->desplegable()->findData("kilo")));
+    pruebas::esperar(t.editor->campoUnidad()->elegir(t.editor->campoUnidad()->desplegable()->findData("kilo")));
     EXPECT_EQ(t.cambios, (QList<bool>{true, false, true, false, true}));
     EXPECT_TRUE(t.editor->cambios());
 }

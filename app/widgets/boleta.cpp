@@ -11,6 +11,7 @@
 #include "plataforma/complementos.h"
 #include "pos.h"
 #include "tema.h"
+#include "widgets/aviso_guardar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,10 +23,6 @@
 #include <limits>
 
 namespace {
-inline constexpr Icono impresora{0xe8ad, "print"};
-inline constexpr Icono documentoPdf{0xe415, "picture_as_pdf"};
-inline constexpr Icono disquete{0xe161, "save"};
-
 // The sale as stored now (it may have changed since the caller read it), or the caller's copy.
 Venta releer(EstadoApp& estado, const Venta& venta) {
     if (auto guardada = estado.pos().ventas().detalle(venta.id))
@@ -139,48 +136,3 @@ QCoro::Task<void> guardarBoletaPdf(QPointer<QWidget> contexto, QPointer<EstadoAp
     }
 }
 }  // namespace boleta
-
-AvisoGuardar::AvisoGuardar(QWidget* contexto)
-    : Dialogo(contexto, QStringLiteral("¿Dónde guardo la boleta?"), false, 420) {
-    setObjectName(QStringLiteral("avisoGuardar"));
-    auto* icono = new VistaIcono(disquete, 40, Colores::marca());
-    cuerpo()->addWidget(icono, 0, Qt::AlignHCenter);
-    auto* texto = new QLabel(QStringLiteral("Elige la carpeta en la ventana de Windows y toca «Guardar».\n\n"
-                                            "Si no quieres guardarla, toca «Cancelar» en esa ventana."));
-    texto->setWordWrap(true);
-    texto->setObjectName(QStringLiteral("textoAviso"));
-    alAjustar(texto, [texto] { texto->setMaximumWidth(px(420)); });
-    cuerpo()->addWidget(texto);
-}
-
-BotonesBoleta::BotonesBoleta(EstadoApp& estado, Venta venta, bool grande, QWidget* padre)
-    : QWidget(padre), _estado(estado), _venta(std::move(venta)) {
-    auto* fila = new QHBoxLayout(this);
-    fila->setContentsMargins(0, 0, 0, 0);
-    _imprimir = new QPushButton(QStringLiteral("Imprimir boleta"), this);
-    _pdf = new QPushButton(QStringLiteral("Boleta en PDF"), this);
-    for (QPushButton* b : {_imprimir, _pdf}) {
-        b->setFocusPolicy(Qt::TabFocus);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        fila->addWidget(b, 1);  // equal widths
-    }
-    alAjustar(this, [this, fila, grande] {
-        fila->setSpacing(px(10));
-        const int alto = px(grande ? 56 : 48);
-        const QString estilo = QStringLiteral("QPushButton { min-height: %1px; max-height: %1px; font-size: %2px;"
-                                              " font-weight: 600; }")
-                                   .arg(alto)
-                                   .arg(px(grande ? 18 : 16));
-        for (auto [b, i] : {std::pair{_imprimir, impresora}, std::pair{_pdf, documentoPdf}}) {
-            b->setStyleSheet(estilo);
-            b->setIcon(iconos::qicon(i, px(22), colores::texto));
-            b->setIconSize(QSize(px(22), px(22)));
-        }
-    });
-    connect(_imprimir, &QPushButton::clicked, this, [this] {
-        errores::lanzar(boleta::imprimirBoleta(this, &_estado, _venta));
-    });
-    connect(_pdf, &QPushButton::clicked, this, [this] {
-        errores::lanzar(boleta::guardarBoletaPdf(this, &_estado, _venta));
-    });
-}

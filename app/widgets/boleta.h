@@ -5,14 +5,17 @@
 #include "modelos.h"
 #include "pdf/boleta_pdf.h"
 #include "widgets/comunes.h"
+// The notice and the buttons come along, for the screens that take them from here.
+#include "widgets/aviso_guardar.h"
+#include "widgets/botones_boleta.h"
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <optional>
 
 class EstadoApp;
-class QPushButton;
 
 namespace boleta {
 inline const QString kErrorImprimir = QStringLiteral(
@@ -30,25 +33,3 @@ QCoro::Task<void> imprimirBoleta(QPointer<QWidget> contexto, QPointer<EstadoApp>
 // Saves the receipt where the person chooses and opens it. Never fails toward the caller.
 QCoro::Task<void> guardarBoletaPdf(QPointer<QWidget> contexto, QPointer<EstadoApp> estado, Venta venta);
 }  // namespace boleta
-
-// The fixed notice that stays over the window while the system's save dialog is shown.
-class AvisoGuardar : public Dialogo {
-    Q_OBJECT
-public:
-    explicit AvisoGuardar(QWidget* contexto);
-};
-
-// "Imprimir boleta" and "Boleta en PDF" side by side, always enabled.
-class BotonesBoleta : public QWidget {
-    Q_OBJECT
-public:
-    BotonesBoleta(EstadoApp& estado, Venta venta, bool grande = false, QWidget* padre = nullptr);
-    QPushButton* imprimir() const { return _imprimir; }
-    QPushButton* pdf() const { return _pdf; }
-
-private:
-    EstadoApp& _estado;
-    Venta _venta;
-    QPushButton* _imprimir;
-    QPushButton* _pdf;
-};

@@ -1,20 +1,17 @@
 #include "widgets/campo_categoria.h"
 
-#include "catalogo.h"
 #include "errores.h"
 #include "escala.h"
 #include "estado.h"
-#include "pos.h"
-#include "rubros.h"
 #include "tema.h"
 #include "widgets/campo_texto.h"
-#include "widgets/estilo_texto.h"
+#include "widgets/dialogo_nueva_categoria.h"
+#include "widgets/dialogo_renombrar_categoria.h"
 
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,12 +67,11 @@ CampoCategoria::CampoCategoria(EstadoApp& estado, QStringList categorias, QWidge
         fila->setSpacing(px(4));
         fila->setContentsMargins(0, 0, 0, 0);
         _lapiz->setContentsMargins(0, px(4), 0, 0);
-        _lapiz->setIcon(iconos::qicon(iconos::lapiz, px(22), colores::secundario));
-        _lapiz->setIconSize(QSize(px(22), px(22)));
     });
-    connect(_desplegable, &QComboBox::activated, this, [this](int i) { errores::lanzar(_elegir(i)); });
-    connect(_lapiz, &QToolButton::clicked, this, [this] { errores::lanzar(_corregir()); });
-    _reconstruir();
+    iconos::ponerEnBoton(_lapiz, iconos::lapiz, 22, colores::secundario);
+    connect(_desplegable, &QComboBox::activated, this, [this](int i) { errores::lanzar(elegir(i)); });
+    connect(_lapiz, &QToolButton::clicked, this, [this] { errores::lanzar(corregir()); });
+    reconstruir();
 }
 
 QStringList CampoCategoria::ofrecidas() const {
@@ -94,7 +90,7 @@ QStringList CampoCategoria::ofrecidas() const {
     return r;
 }
 
-void CampoCategoria::_reconstruir() {
+void CampoCategoria::reconstruir() {
     const QString actual = _valor.trimmed();
     const QStringList nombres = ofrecidas();
     const QSignalBlocker b(_desplegable);
@@ -116,13 +112,13 @@ void CampoCategoria::_reconstruir() {
 
 void CampoCategoria::ponerValor(const QString& valor) {
     _valor = valor;
-    _reconstruir();
+    reconstruir();
 }
 
-void CampoCategoria::_poner(const QString& valor) {
+void CampoCategoria::poner(const QString& valor) {
     const bool distinto = valor != _valor;
     _valor = valor;
-    _reconstruir();
+    reconstruir();
     if (distinto)
         emit cambio(_valor);
 }
@@ -137,12 +133,12 @@ void CampoCategoria::ponerError(std::optional<QString> error) {
 QString CampoCategoria::error() const { return campo_texto::errorMostrado(_error, this); }
 QString CampoCategoria::ayuda() const { return _ayuda->isVisibleTo(this) ? _ayuda->text() : QString(); }
 
-QCoro::Task<void> CampoCategoria::_elegir(int i) {
+QCoro::Task<void> CampoCategoria::elegir(int i) {
     if (i < 0 || i >= _desplegable->count())
         co_return;
     const QString v = _desplegable->itemData(i).toString();
     if (v != kCrear) {
-        _poner(v);
+        poner(v);
         co_return;
     }
     QPointer<CampoCategoria> yo(this);
@@ -154,14 +150,14 @@ QCoro::Task<void> CampoCategoria::_elegir(int i) {
     if (nombre) {
         if (!_creadas.contains(*nombre))
             _creadas.append(*nombre);
-        _poner(*nombre);
+        poner(*nombre);
     } else {
         // Back to the chosen category instead of the creation entry.
-        _reconstruir();
+        reconstruir();
     }
 }
 
-QCoro::Task<void> CampoCategoria::_corregir() {
+QCoro::Task<void> CampoCategoria::corregir() {
     const QString actual = _valor.trimmed();
     if (actual.isEmpty())
         co_return;
@@ -176,118 +172,5 @@ QCoro::Task<void> CampoCategoria::_corregir() {
             it.value() = *nuevo;
     _creadas.removeAll(actual);
     ++_version;
-    _poner(*nuevo);
-}
-
-// --------------------------------------------------------------------------------- DialogoRenombrarCategoria
-DialogoRenombrarCategoria::DialogoRenombrarCategoria(QWidget* contexto, Pos& pos, Usuario usuario, QString nombre)
-    : Dialogo(contexto, QStringLiteral("Corregir «") + nombre + QStringLiteral("»"), true, 420), _pos(pos),
-      _usuario(std::move(usuario)), _nombre(std::move(nombre)) {
-    setObjectName(QStringLiteral("dialogoRenombrarCategoria"));
-    _campo = new CampoTexto(QStringLiteral("Nombre correcto"));
-    _campo->setObjectName(QStringLiteral("campoNombreCategoria"));
-    _campo->ponerMaximoLetras(40);
-    _campo->ponerTexto(_nombre);
-    _campo->entrada()->setInputMethodHints(Qt::ImhPreferUppercase);
-    _campo->alEnviar = [this] { errores::proteger([this] { _guardar(); }); };
-    connect(_campo, &CampoTexto::cambio, this, [this] { _campo->ponerError(std::nullopt); });
-    cuerpo()->addWidget(_campo);
-    const qint64 n = _pos.productos().contarEnCategoria(_nombre);
-    QString texto;
-    if (n == 0)
-        texto = QStringLiteral("Se cambia en la lista de categorías y en el catálogo.");
-    else if (n == 1)
-        texto = QStringLiteral("Se cambia también en el producto que la tiene. No se borra nada.");
-    else
-        texto = QStringLiteral("Se cambia también en los ") + QString::number(n) +
-                QStringLiteral(" productos que la tienen. No se borra nada.");
-    _explicacion = new QLabel(texto);
-    _explicacion->setObjectName(QStringLiteral("explicacionRenombrar"));
-    _explicacion->setWordWrap(true);
-    estiloTexto(_explicacion, 14, 400, colores::secundario);
-    cuerpo()->addWidget(_explicacion);
-
-    auto* cancelar = new QPushButton(QStringLiteral("Cancelar"));
-    cancelar->setProperty("tipo", QStringLiteral("texto"));
-    cancelar->setFocusPolicy(Qt::TabFocus);
-    connect(cancelar, &QPushButton::clicked, this, [this] { cerrar(0); });
-    acciones()->addWidget(cancelar);
-    auto* guardar = new BotonPrincipal(QStringLiteral("Guardar nombre"),
-                                       [this] { errores::proteger([this] { _guardar(); }); });
-    guardar->setObjectName(QStringLiteral("botonGuardarNombre"));
-    guardar->ponerIcono(iconos::check);
-    acciones()->addWidget(guardar);
-}
-
-QString DialogoRenombrarCategoria::explicacion() const { return _explicacion->text(); }
-
-void DialogoRenombrarCategoria::_guardar() {
-    const QString typed = _campo->texto();
-    try {
-        CatalogoDeLaTienda::catalogo(_pos).renombrarCategoria(_nombre, typed, _usuario);
-    } catch (const ErrorPos& e) {
-        _campo->ponerError(e.mensaje());
-        return;
-    }
-    *_salida = typed.simplified();
-    cerrar(1);
-}
-
-QCoro::Task<std::optional<QString>> DialogoRenombrarCategoria::abrir(QWidget* contexto, Pos& pos, Usuario usuario,
-                                                                     QString nombre) {
-    auto* d = new DialogoRenombrarCategoria(contexto, pos, std::move(usuario), std::move(nombre));
-    auto salida = d->_salida;
-    d->open();
-    d->_campo->entrada()->setFocus();
-    auto espera = d->resultado();
-    co_await espera;
-    std::optional<QString> r = *salida;
-    co_return r;
-}
-
-// ------------------------------------------------------------------------------------ DialogoNuevaCategoria
-DialogoNuevaCategoria::DialogoNuevaCategoria(QWidget* contexto, Pos& pos, Usuario usuario)
-    : Dialogo(contexto, QStringLiteral("Crear categoría nueva"), true, 420), _pos(pos), _usuario(std::move(usuario)) {
-    setObjectName(QStringLiteral("dialogoNuevaCategoria"));
-    _campo = new CampoTexto(QStringLiteral("Nombre de la categoría"));
-    _campo->setObjectName(QStringLiteral("campoNuevaCategoria"));
-    _campo->ponerMaximoLetras(40);
-    _campo->ponerSugerencia(AyudasDelRubro::ejemploCategorias(RubroDeLaTienda::rubro(_pos)));
-    _campo->entrada()->setInputMethodHints(Qt::ImhPreferUppercase);
-    _campo->alEnviar = [this] { errores::proteger([this] { _crear(); }); };
-    connect(_campo, &CampoTexto::cambio, this, [this] { _campo->ponerError(std::nullopt); });
-    cuerpo()->addWidget(_campo);
-    auto* cancelar = new QPushButton(QStringLiteral("Cancelar"));
-    cancelar->setProperty("tipo", QStringLiteral("texto"));
-    cancelar->setFocusPolicy(Qt::TabFocus);
-    connect(cancelar, &QPushButton::clicked, this, [this] { cerrar(0); });
-    acciones()->addWidget(cancelar);
-    auto* crear = new BotonPrincipal(QStringLiteral("Crear categoría"),
-                                     [this] { errores::proteger([this] { _crear(); }); });
-    crear->setObjectName(QStringLiteral("botonCrearCategoria"));
-    crear->ponerIcono(iconos::check);
-    acciones()->addWidget(crear);
-}
-
-void DialogoNuevaCategoria::_crear() {
-    QString nombre;
-    try {
-        nombre = _pos.productos().crearCategoria(_campo->texto(), _usuario);
-    } catch (const ErrorPos& e) {
-        _campo->ponerError(e.mensaje());
-        return;
-    }
-    *_salida = nombre;
-    cerrar(1);
-}
-
-QCoro::Task<std::optional<QString>> DialogoNuevaCategoria::abrir(QWidget* contexto, Pos& pos, Usuario usuario) {
-    auto* d = new DialogoNuevaCategoria(contexto, pos, std::move(usuario));
-    auto salida = d->_salida;
-    d->open();
-    d->_campo->entrada()->setFocus();
-    auto espera = d->resultado();
-    co_await espera;
-    std::optional<QString> r = *salida;
-    co_return r;
+    poner(*nuevo);
 }

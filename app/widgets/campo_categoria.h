@@ -1,23 +1,24 @@
 #pragma once
 // The category of a product is chosen from a list, never typed freely: CampoCategoria is that chooser, with a
 // last entry that creates a category on the spot and a pencil that corrects the chosen one's spelling
-// everywhere. The two dialogs change the database at once, whether or not the product is then saved.
+// everywhere. The two dialogs (their own files) change the database at once, whether or not the product is
+// then saved.
 #include "modelos.h"
 #include "widgets/comunes.h"
+// The two dialogs come along, for the screens that take them from here.
+#include "widgets/dialogo_nueva_categoria.h"
+#include "widgets/dialogo_renombrar_categoria.h"
 
 #include <QCoroTask>
 #include <QMap>
 #include <QStringList>
 #include <QWidget>
-#include <memory>
 #include <optional>
 
 class EstadoApp;
-class Pos;
 class QComboBox;
 class QLabel;
 class QToolButton;
-class CampoTexto;
 
 class CampoCategoria : public QWidget {
     Q_OBJECT
@@ -42,17 +43,17 @@ public:
     int version() const { return _version; }
 
     // Choosing the entry at index i of the drop-down; the creation entry opens the creation dialog.
-    QCoro::Task<void> _elegir(int i);
+    QCoro::Task<void> elegir(int i);
     // The pencil: corrects the chosen category.
-    QCoro::Task<void> _corregir();
+    QCoro::Task<void> corregir();
 
 signals:
     // The value changed (chosen, created or corrected).
     void cambio(const QString& valor);
 
 private:
-    void _reconstruir();
-    void _poner(const QString& valor);
+    void reconstruir();
+    void poner(const QString& valor);
     EstadoApp& _estado;
     QStringList _categorias;
     QString _valor;
@@ -63,44 +64,6 @@ private:
     QToolButton* _lapiz;
     QLabel* _ayuda;
     QLabel* _error;
-};
-
-// Corrects the name of a category in the shop's catalogue and on every product that carries it.
-class DialogoRenombrarCategoria : public Dialogo {
-    Q_OBJECT
-public:
-    DialogoRenombrarCategoria(QWidget* contexto, Pos& pos, Usuario usuario, QString nombre);
-    // Opens the dialog and waits: the new name (trimmed, blanks collapsed), or none when cancelled.
-    static QCoro::Task<std::optional<QString>> abrir(QWidget* contexto, Pos& pos, Usuario usuario, QString nombre);
-    CampoTexto* campo() const { return _campo; }
-    QString explicacion() const;
-    std::optional<QString> salida() const { return *_salida; }
-    void _guardar();
-
-private:
-    Pos& _pos;
-    Usuario _usuario;
-    QString _nombre;
-    CampoTexto* _campo;
-    QLabel* _explicacion;
-    std::shared_ptr<std::optional<QString>> _salida = std::make_shared<std::optional<QString>>();
-};
-
-// Creates a category (remembered even before any product carries it).
-class DialogoNuevaCategoria : public Dialogo {
-    Q_OBJECT
-public:
-    DialogoNuevaCategoria(QWidget* contexto, Pos& pos, Usuario usuario);
-    // Opens the dialog and waits: the stored name, or none when cancelled.
-    static QCoro::Task<std::optional<QString>> abrir(QWidget* contexto, Pos& pos, Usuario usuario);
-    CampoTexto* campo() const { return _campo; }
-    void _crear();
-
-private:
-    Pos& _pos;
-    Usuario _usuario;
-    CampoTexto* _campo;
-    std::shared_ptr<std::optional<QString>> _salida = std::make_shared<std::optional<QString>>();
 };
 
 namespace campo_categoria {

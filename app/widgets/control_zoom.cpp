@@ -67,12 +67,12 @@ ControlZoom::ControlZoom(bool oscuro, double zoom, QWidget* padre) : QWidget(pad
     connect(_achicar, &QToolButton::clicked, this, [this] { emit cambiarZoom(-1); });
     connect(_agrandar, &QToolButton::clicked, this, [this] { emit cambiarZoom(+1); });
     connect(_porcentaje, &QAbstractButton::clicked, this, [this] { emit cambiarZoom(0); });
+    const QColor c = _oscuro ? QColor(Qt::white) : colores::texto;
+    iconos::ponerEnBoton(_achicar, iconos::lupaMenos, 22, c);
+    iconos::ponerEnBoton(_agrandar, iconos::lupaMas, 22, c);
     alAjustar(this, [this, fila] {
         fila->setContentsMargins(px(4), px(2), px(4), px(2));
-        const QColor c = _oscuro ? QColor(Qt::white) : colores::texto;
-        for (auto [b, i] : {std::pair{_achicar, iconos::lupaMenos}, std::pair{_agrandar, iconos::lupaMas}}) {
-            b->setIcon(iconos::qicon(i, px(22), c));
-            b->setIconSize(QSize(px(22), px(22)));
+        for (QToolButton* b : {_achicar, _agrandar}) {
             // Compact: the theme's 44 px minimum for icon buttons would stick out of the box. The size goes in
             // the button's own style sheet: a fixed size alone is undone when a new theme polishes the button
             // again (a palette preview), and the bar's height would jump.

@@ -59,24 +59,23 @@ FilaDeslizable::FilaDeslizable(const QList<QWidget*>& hijos, bool ruedaHorizonta
     fila->addWidget(_adelante, 0, Qt::AlignVCenter);
 
     QScrollBar* barra = _area->horizontalScrollBar();
-    connect(barra, &QScrollBar::valueChanged, this, [this] { _revisar(); });
-    connect(barra, &QScrollBar::rangeChanged, this, [this] { _revisar(); });
-    connect(_atras, &QToolButton::clicked, this, [this] { _correr(-1); });
-    connect(_adelante, &QToolButton::clicked, this, [this] { _correr(+1); });
+    connect(barra, &QScrollBar::valueChanged, this, [this] { revisar(); });
+    connect(barra, &QScrollBar::rangeChanged, this, [this] { revisar(); });
+    connect(_atras, &QToolButton::clicked, this, [this] { correr(-1); });
+    connect(_adelante, &QToolButton::clicked, this, [this] { correr(+1); });
     _anim.setEasingCurve(QEasingCurve::OutCubic);
     _anim.setDuration(200);  // fixed: a press on an arrow must show where the row went
     connect(&_anim, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { _area->horizontalScrollBar()->setValue(qRound(v.toDouble())); });
     qApp->installEventFilter(this);
+    iconos::ponerEnBoton(_atras, chevronIzquierda, 28, colores::texto);
+    iconos::ponerEnBoton(_adelante, chevronDerechaFila, 28, colores::texto);
     alAjustar(this, [this] {
         for (QToolButton* b : {_atras, _adelante}) {
             b->setFixedSize(px(44), px(44));
             b->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
-            b->setIconSize(QSize(px(28), px(28)));
         }
-        _atras->setIcon(iconos::qicon(chevronIzquierda, px(28), colores::texto));
-        _adelante->setIcon(iconos::qicon(chevronDerechaFila, px(28), colores::texto));
-        _ajustarContenido();
+        ajustarContenido();
     });
     ponerHijos(hijos);
 }
@@ -87,7 +86,7 @@ void FilaDeslizable::ponerHijos(const QList<QWidget*>& hijos) {
     _hijos = hijos;
     for (int i = 0; i < _hijos.size(); ++i)
         _filaHijos->insertWidget(i, _hijos[i]);
-    _ajustarContenido();
+    ajustarContenido();
 }
 
 int FilaDeslizable::desplazamiento() const { return _area->horizontalScrollBar()->value(); }
@@ -101,27 +100,27 @@ QSize FilaDeslizable::sizeHint() const {
 QSize FilaDeslizable::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 // The content keeps its natural width (at least the viewport's) and the viewport's height.
-void FilaDeslizable::_ajustarContenido() {
+void FilaDeslizable::ajustarContenido() {
     const QSize natural = _contenido->sizeHint();
     const QSize vista = _area->viewport()->size();
     _contenido->resize(std::max(natural.width(), vista.width()), std::max(vista.height(), 1));
     _area->setMinimumHeight(natural.height());
     updateGeometry();
-    _revisar();
+    revisar();
 }
 
 void FilaDeslizable::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     _anchoDisponible = width();
-    _ajustarContenido();
+    ajustarContenido();
 }
 
 void FilaDeslizable::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    _ajustarContenido();
+    ajustarContenido();
 }
 
-void FilaDeslizable::_revisar() {
+void FilaDeslizable::revisar() {
     if (!isVisible() || _anchoDisponible <= 0)
         return;
     const QScrollBar* barra = _area->horizontalScrollBar();
@@ -143,7 +142,7 @@ void FilaDeslizable::_revisar() {
     updateGeometry();
 }
 
-void FilaDeslizable::_correr(int direccion) {
+void FilaDeslizable::correr(int direccion) {
     QScrollBar* barra = _area->horizontalScrollBar();
     const double objetivo = std::clamp(barra->value() + direccion * 0.8 * _area->viewport()->width(),
                                        double(barra->minimum()), double(barra->maximum()));
@@ -153,7 +152,7 @@ void FilaDeslizable::_correr(int direccion) {
     _anim.start();
 }
 
-bool FilaDeslizable::_rueda(QWheelEvent* e) {
+bool FilaDeslizable::rueda(QWheelEvent* e) {
     const QPointF d = e->pixelDelta().isNull() ? QPointF(e->angleDelta()) / 120.0 * 100.0
                                                : QPointF(e->pixelDelta()) / Escala::instancia().valor();
     QScrollBar* barra = _area->horizontalScrollBar();
@@ -167,7 +166,7 @@ bool FilaDeslizable::_rueda(QWheelEvent* e) {
 
 // A press-and-drag sideways anywhere on the row scrolls it; once it is a drag, the pressed widget gets a
 // release outside itself, so a chip under the pointer is not clicked.
-bool FilaDeslizable::_arrastrar(QWidget* w, QEvent* e) {
+bool FilaDeslizable::arrastrar(QWidget* w, QEvent* e) {
     auto* m = static_cast<QMouseEvent*>(e);
     switch (e->type()) {
     case QEvent::MouseButtonPress:
@@ -214,12 +213,12 @@ bool FilaDeslizable::eventFilter(QObject* o, QEvent* e) {
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
         if (!_soltando && o->isWidgetType() && (_presionado || e->type() == QEvent::MouseButtonPress))
-            return _arrastrar(static_cast<QWidget*>(o), e);
+            return arrastrar(static_cast<QWidget*>(o), e);
         return false;
     case QEvent::Wheel:
         if (o == _area->viewport()) {
             auto* r = static_cast<QWheelEvent*>(e);
-            if (_ruedaHorizontal && _rueda(r))
+            if (_ruedaHorizontal && rueda(r))
                 return true;
             // Not ours: a vertical wheel goes to the page around the row.
             if (r->angleDelta().x() == 0 && r->pixelDelta().x() == 0) {
@@ -230,7 +229,7 @@ bool FilaDeslizable::eventFilter(QObject* o, QEvent* e) {
         return false;
     case QEvent::LayoutRequest:
         if (o == _contenido)
-            _ajustarContenido();
+            ajustarContenido();
         return false;
     default: return false;
     }

@@ -37,11 +37,11 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void _revisar();
-    void _correr(int direccion);
-    bool _rueda(QWheelEvent* e);
-    void _ajustarContenido();
-    bool _arrastrar(QWidget* w, QEvent* e);
+    void revisar();
+    void correr(int direccion);
+    bool rueda(QWheelEvent* e);
+    void ajustarContenido();
+    bool arrastrar(QWidget* w, QEvent* e);
 
     QList<QWidget*> _hijos;
     bool _ruedaHorizontal;

@@ -1,13 +1,14 @@
 #pragma once
 // A square picture for every product: its photo, or a tile in its category's colours with an icon chosen by
-// keywords of its name and category. Also the shop icons and the faint tiled background made of one.
+// keywords of its name and category.
 #include "widgets/iconos.h"
+// The shop icons and their tiled pattern come along, for the screens that take them from here.
+#include "widgets/icono_tienda.h"
+#include "widgets/patron_tienda.h"
 
 #include <QColor>
-#include <QList>
 #include <QPixmap>
 #include <QString>
-#include <QVariantAnimation>
 #include <QWidget>
 #include <optional>
 
@@ -42,36 +43,4 @@ private:
     Icono _icono;
     QPixmap _foto;
     int _fotoPara = -1;  // device edge the photo was decoded for
-};
-
-struct IconoTienda {
-    QString id;
-    QString nombre;
-    Icono icono;
-
-    static const QList<IconoTienda>& todos();
-    // The entry with that id, or "tienda" when none (also for none).
-    static const IconoTienda& porId(const std::optional<QString>& id);
-};
-
-// A faint pattern of a shop icon tiled over the space it is given.
-class PatronTienda : public QWidget {
-    Q_OBJECT
-public:
-    PatronTienda(Icono icono, double tamano = 88, QWidget* padre = nullptr);
-    void ponerIcono(Icono icono);
-    Icono icono() const { return _icono; }
-    // Rows and columns of icons drawn for an area of this logical size.
-    static QSize rejilla(QSizeF logico, double tamano = 88);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    void dibujar(QPainter& p, Icono icono, double opacidad);
-    Icono _icono;
-    std::optional<Icono> _anterior;
-    double _tamano;
-    double _mezcla = 1.0;
-    QVariantAnimation _anim;
 };

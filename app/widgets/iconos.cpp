@@ -53,10 +53,7 @@ QToolButton* boton(Icono icono, const QColor& color, const QString& ayuda, QWidg
     b->setAccessibleName(ayuda);
     b->setFocusPolicy(Qt::TabFocus);
     b->setCursor(Qt::PointingHandCursor);
-    alAjustar(b, [b, icono, color] {
-        b->setIcon(qicon(icono, px(22), color));
-        b->setIconSize(QSize(px(22), px(22)));
-    });
+    ponerEnBoton(b, icono, 22, color);
     return b;
 }
 
@@ -83,27 +80,3 @@ void ponerEnBoton(QAbstractButton* b, Icono icono, int lado, const QColor& color
 }
 
 }  // namespace iconos
-
-VistaIcono::VistaIcono(Icono icono, double tamano, QColor color, QWidget* padre)
-    : QWidget(padre), _icono(icono), _tamano(tamano), _color(color) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    alAjustar(this, [this] { setFixedSize(px(_tamano), px(_tamano)); });
-}
-
-void VistaIcono::ponerIcono(Icono icono) {
-    _icono = icono;
-    update();
-}
-
-void VistaIcono::ponerColor(QColor color) {
-    _color = color;
-    update();
-}
-
-QSize VistaIcono::sizeHint() const { return QSize(px(_tamano), px(_tamano)); }
-
-void VistaIcono::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    iconos::dibujar(p, rect(), _icono, isEnabled() ? _color : colores::conOpacidad(_color, 0.35));
-}

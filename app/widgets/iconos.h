@@ -207,22 +207,5 @@ QToolButton* boton(Icono icono, const QColor& color, const QString& ayuda, QWidg
 VistaIcono* alInicio(QLineEdit* campo, Icono icono, double tamano, const QColor& color);
 }  // namespace iconos
 
-// A glyph of the icon set as a widget, tamano logical pixels square.
-class VistaIcono : public QWidget {
-    Q_OBJECT
-public:
-    VistaIcono(Icono icono, double tamano, QColor color, QWidget* padre = nullptr);
-    void ponerIcono(Icono icono);
-    void ponerColor(QColor color);
-    Icono icono() const { return _icono; }
-    QColor color() const { return _color; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    Icono _icono;
-    double _tamano;
-    QColor _color;
-};
+// The glyph as a widget comes along, for the screens that take it from here.
+#include "widgets/vista_icono.h"

@@ -1,11 +1,11 @@
 #pragma once
-// An on/off switch in the brand colour, and the row that carries one with a title and a subtitle. Qt Widgets
+// An on/off switch in the brand colour (FilaInterruptor carries one with a title and a subtitle). Qt Widgets
 // has a check box only; settings and forms of the till read better with a switch.
-#include <QAbstractButton>
-#include <QString>
-#include <QVariantAnimation>
+// The row with a switch comes along, for the screens that take it from here.
+#include "widgets/fila_interruptor.h"
 
-class QLabel;
+#include <QAbstractButton>
+#include <QVariantAnimation>
 
 class Interruptor : public QAbstractButton {
     Q_OBJECT
@@ -23,25 +23,4 @@ protected:
 private:
     double _posicion = 0;  // 0 = off, 1 = on (animated)
     QVariantAnimation _anim;
-};
-
-// Title and subtitle at the left, the switch at the right; a click anywhere on the row flips it.
-class FilaInterruptor : public QWidget {
-    Q_OBJECT
-public:
-    FilaInterruptor(const QString& titulo, const QString& subtitulo, QWidget* padre = nullptr);
-    Interruptor* interruptor() const { return _interruptor; }
-    bool valor() const;
-    void ponerValor(bool valor);  // without telling anyone
-
-signals:
-    void cambiado(bool valor);  // the person flipped it
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    Interruptor* _interruptor;
-    QLabel* _titulo;
-    QLabel* _subtitulo;
 };

@@ -1,79 +1,13 @@
 #pragma once
-// Tells a barcode scanner's key burst from a person typing, by the key events' time stamps only.
-#include <QObject>
-#include <QPointer>
-#include <QWidget>
-#include <QString>
-#include <chrono>
-#include <functional>
-#include <optional>
+// The scanner and the reflexes: LectorCodigos tells a scanner's key burst from a person typing, VigiaEntrada
+// watches the whole application's keys and wheel (both come along for the screens that take them from here),
+// and these routines say what a field is for.
+#include "widgets/lector_codigos.h"
+#include "widgets/vigia_entrada.h"
 
-class QKeyEvent;
+#include <QtGlobal>
+
 class QWidget;
-
-class LectorCodigos {
-public:
-    using Momento = std::chrono::microseconds;
-
-    // A key-down other than Enter; caracter is the text it produced (empty for Shift, arrows...).
-    void tecla(const QString& caracter, Momento momento);
-    // Enter: the scanned code, or none when the keys since the last Enter were not a scan.
-    std::optional<QString> terminar(Momento momento);
-    // The characters of the current burst so far, untrimmed.
-    QString parcial() const { return _texto; }
-
-    // Feeds a key-down event (its time stamp in ms); returns the code when it was the Enter ending a scan.
-    std::optional<QString> procesar(const QKeyEvent& evento);
-
-private:
-    QString _texto;
-    std::optional<Momento> _ultimaTecla;
-};
-
-// Watches the input of the whole application for reflexes. Keys: when the latest one came (on the key events'
-// own clock, the one the scanner is told by) and whether the latest Enter ended a scanner burst, so a window can
-// tell a reflex key from a meant one; keys without a time stamp (0) are not judged. The wheel: a closed
-// drop-down, spin box or slider never takes it, focused or not (nor the focus from it); it goes on to the page
-// around the control. Only an open list, which is a window of its own, scrolls by it. A key that closes an open
-// list (Esc, Enter on an item) ends there: the window behind the list never sees it.
-class VigiaEntrada : public QObject {
-public:
-    // The one watcher, installed on the application the first time it is asked for.
-    static VigiaEntrada& instancia();
-    // Time stamp in ms of the latest key-down with one; 0 when none was seen.
-    quint64 ultimaTecla() const { return _ultima; }
-    // evento is an Enter that ended a scanner burst: the burst's keys came as a scanner sends them and the
-    // Enter right behind them, sooner than any person follows a digit with Enter.
-    bool enterDeLector(const QKeyEvent& evento) const;
-    // A scanner sends its Enter as fast as its characters; a person on a numeric keypad takes longer.
-    static constexpr quint64 finDeRafagaMs = 30;
-    // No person reads a question and answers it in less than this: an Enter that comes sooner after the key
-    // that opened it is a bounce or a second press by reflex.
-    static constexpr quint64 reflejoMs = 300;
-    // An Enter at momento counts as a reflex of the key at marca (both known time stamps).
-    static bool esReflejo(quint64 marca, quint64 momento);
-    // Every key as the application receives it, before any filter or widget (so a key some screen takes for
-    // itself still counts): the application object passes each event here.
-    void verTecla(const QEvent& e);
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-
-private:
-    using QObject::QObject;
-    LectorCodigos _lector;
-    quint64 _ultima = 0;
-    quint64 _enterEscaneado = 0;  // time stamp of the latest Enter that ended a burst
-    // The key whose shortcut check went to an open list, and that list: when the list closed on that check,
-    // the key's press that follows is the same keystroke.
-    struct TeclaEnLista {
-        int tecla;
-        Qt::KeyboardModifiers modificadores;
-        quint64 momento;
-        QPointer<QWidget> lista;
-    };
-    std::optional<TeclaEnLista> _teclaEnLista;
-};
 
 namespace lector {
 // w is a field meant for figures (an amount, a PIN): an Enter in it is always the person's.

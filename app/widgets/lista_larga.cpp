@@ -23,49 +23,6 @@ double deltaRueda(const QWheelEvent* e) {
 }
 }  // namespace
 
-PosicionRueda::PosicionRueda(ListaLarga& lista, ControlRueda& control)
-    : QObject(&lista), _lista(lista), _control(control) {
-    _anim.setDuration(150);
-    _anim.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&_anim, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { _lista._moverA(v.toDouble()); });
-    // Completed or interrupted: the target it headed to is no longer pending.
-    connect(&_anim, &QAbstractAnimation::stateChanged, this, [this](QAbstractAnimation::State nuevo) {
-        if (nuevo == QAbstractAnimation::Stopped && _objetivo && *_objetivo == _anim.endValue().toDouble())
-            _objetivo.reset();
-    });
-}
-
-void PosicionRueda::detener() {
-    _anim.stop();
-    _objetivo.reset();
-}
-
-void PosicionRueda::pointerScroll(double delta) {
-    if (delta == 0) {
-        // Only lets a running glide settle where it is.
-        _anim.stop();
-        return;
-    }
-    const double offset = _lista.desplazamiento();
-    if (_control.animar && std::abs(delta) >= 25) {
-        double base = offset;
-        if (_objetivo && (*_objetivo - offset) * delta > 0)
-            base = *_objetivo;
-        const double objetivo = std::clamp(base + delta / 100.0 * _control.paso, 0.0, _lista.desplazamientoMaximo());
-        if (objetivo == offset)
-            return;
-        _anim.stop();
-        _objetivo = objetivo;
-        _anim.setStartValue(offset);
-        _anim.setEndValue(objetivo);
-        _anim.start();
-        return;
-    }
-    detener();
-    _lista._moverA(offset + pxf(delta));
-}
-
 ListaLarga::ListaLarga(int cantidad, double alto, std::function<QWidget*(int)> armarFila, QWidget* padre)
     : QWidget(padre), _cantidad(std::max(0, cantidad)), _alto(alto), _armarFila(std::move(armarFila)) {
     setObjectName(QStringLiteral("lista"));
@@ -89,11 +46,11 @@ ListaLarga::ListaLarga(int cantidad, double alto, std::function<QWidget*(int)> a
             return;
         _posicion->detener();
         _offset = v;
-        _colocarFilas();
+        colocarFilas();
     });
-    connect(&Colores::avisos(), &AvisoColores::cambio, this, [this] { _estiloBarra(); });
+    connect(&Colores::avisos(), &AvisoColores::cambio, this, [this] { estiloBarra(); });
     qApp->installEventFilter(this);
-    alAjustar(this, [this] { _ajustar(); });
+    alAjustar(this, [this] { ajustar(); });
 }
 
 double ListaLarga::extension() const { return pxf(_alto * std::max(1.0, Escala::instancia().texto())); }
@@ -108,20 +65,20 @@ double ListaLarga::desplazamientoMaximo() const {
 
 void ListaLarga::saltarA(double offset) {
     _posicion->detener();
-    _moverA(offset);
+    moverA(offset);
 }
 
-void ListaLarga::_moverA(double offset) {
+void ListaLarga::moverA(double offset) {
     _offset = std::clamp(offset, 0.0, desplazamientoMaximo());
     _moviendoBarra = true;
     _barra->setValue(qRound(_offset));
     _moviendoBarra = false;
-    _colocarFilas();
+    colocarFilas();
 }
 
 void ListaLarga::ponerCantidad(int cantidad) {
     _cantidad = std::max(0, cantidad);
-    _actualizarRango();
+    actualizarRango();
     reconstruir();
 }
 
@@ -132,7 +89,7 @@ void ListaLarga::reconstruir() {
             w->deleteLater();
         }
     _filas.clear();
-    _colocarFilas();
+    colocarFilas();
 }
 
 QWidget* ListaLarga::fila(int i) const {
@@ -148,17 +105,17 @@ QList<int> ListaLarga::filasConstruidas() const {
     return r;
 }
 
-void ListaLarga::_ajustar() {
+void ListaLarga::ajustar() {
     const double e = extension();
-    _conservarLugar(e);
+    conservarLugar(e);
     _control.paso = 3 * e;
     _control.animar = !Movimiento::reducido(this);
-    _estiloBarra();
-    _actualizarRango();
-    _colocarFilas();
+    estiloBarra();
+    actualizarRango();
+    colocarFilas();
 }
 
-void ListaLarga::_conservarLugar(double e) {
+void ListaLarga::conservarLugar(double e) {
     const std::optional<double> previa = std::exchange(_ultimaExtension, e);
     if (!previa || *previa == e || *previa <= 0)
         return;
@@ -168,7 +125,7 @@ void ListaLarga::_conservarLugar(double e) {
     _offset = std::max(0.0, (_offset + y) / *previa * e - y);
 }
 
-void ListaLarga::_actualizarRango() {
+void ListaLarga::actualizarRango() {
     const double maximo = desplazamientoMaximo();
     _offset = std::clamp(_offset, 0.0, maximo);
     _moviendoBarra = true;
@@ -181,7 +138,7 @@ void ListaLarga::_actualizarRango() {
     _barra->setVisible(maximo > 0);
 }
 
-void ListaLarga::_colocarFilas() {
+void ListaLarga::colocarFilas() {
     const double e = extension();
     const int alto = altoVista();
     int primera = 0, ultima = -1;
@@ -220,7 +177,7 @@ void ListaLarga::_colocarFilas() {
     }
 }
 
-void ListaLarga::_estiloBarra() {
+void ListaLarga::estiloBarra() {
     const QString marca = Colores::marca().name();
     _barra->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { background: #EEF0F3; border: none; width: %1px; margin: 0px; }"
@@ -239,8 +196,8 @@ void ListaLarga::_estiloBarra() {
 
 void ListaLarga::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    _actualizarRango();
-    _colocarFilas();
+    actualizarRango();
+    colocarFilas();
 }
 
 void ListaLarga::keyPressEvent(QKeyEvent* e) {

@@ -2,9 +2,10 @@
 // A vertical list of thousands of rows of one fixed height that builds only the rows in view. It pages with the
 // keyboard, shows a wide scrollbar whenever there is something to scroll, scrolls the mouse wheel in animated
 // steps of three rows and keeps the row under the pointer in place when the row height changes (zoom, text size).
+#include "widgets/posicion_rueda.h"
+
 #include <QPointer>
 #include <algorithm>
-#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -12,33 +13,6 @@
 
 class QScrollBar;
 class QWheelEvent;
-
-// The wheel settings of a list: paso = window pixels per 100 units of wheel delta, animar = notches glide.
-struct ControlRueda {
-    double paso = 180;
-    bool animar = true;
-};
-
-class ListaLarga;
-
-// The list's scroll position as the wheel sees it: it keeps the one target a running glide heads to, so quick
-// successive notches add up instead of restarting from the middle of an animation.
-class PosicionRueda : public QObject {
-    Q_OBJECT
-public:
-    PosicionRueda(ListaLarga& lista, ControlRueda& control);
-    // A wheel or trackpad scroll of delta logical pixels (positive toward the end; a wheel notch is 100).
-    void pointerScroll(double delta);
-    std::optional<double> objetivo() const { return _objetivo; }
-    bool animando() const { return _anim.state() == QAbstractAnimation::Running; }
-    void detener();
-
-private:
-    ListaLarga& _lista;
-    ControlRueda& _control;
-    std::optional<double> _objetivo;
-    QVariantAnimation _anim;
-};
 
 class ListaLarga : public QWidget {
     Q_OBJECT
@@ -81,12 +55,12 @@ protected:
 
 private:
     friend class PosicionRueda;
-    void _ajustar();
-    void _conservarLugar(double extension);
-    void _actualizarRango();
-    void _colocarFilas();
-    void _estiloBarra();
-    void _moverA(double offset);
+    void ajustar();
+    void conservarLugar(double extension);
+    void actualizarRango();
+    void colocarFilas();
+    void estiloBarra();
+    void moverA(double offset);
 
     int _cantidad;
     double _alto;

@@ -1,6 +1,7 @@
 #pragma once
 // The shop's logo: its shop icon on a thick rounded tile seen in perspective, floating over a soft shadow.
 #include "widgets/iconos.h"
+#include "widgets/inclinacion_logo.h"
 
 #include <QObject>
 #include <QPointF>
@@ -11,22 +12,6 @@
 #include <optional>
 
 enum class MovimientoLogo { quieto, flotando, alPasar };
-
-// A tilt imposed from outside (each coordinate from -1 to 1), or none.
-class InclinacionLogo : public QObject {
-    Q_OBJECT
-public:
-    std::optional<QPointF> valor() const { return _valor; }
-    void poner(std::optional<QPointF> v) {
-        _valor = v;
-        emit cambio();
-    }
-signals:
-    void cambio();
-
-private:
-    std::optional<QPointF> _valor;
-};
 
 class Logo3D : public QWidget {
     Q_OBJECT

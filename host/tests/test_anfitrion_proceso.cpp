@@ -48,7 +48,9 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _runtime.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        // The copy checks its own leaks at exit, as every test process does (the suppressions of third-party
+        // leaks come with LSAN_OPTIONS from the test's environment).
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=1"));
         env.insert(QStringLiteral("TARVO_PRUEBA_INFORME"), informe);
         env.insert(QStringLiteral("TARVO_PRUEBA_MINIMIZAR"), minimizar ? QStringLiteral("1") : QStringLiteral("0"));
         if (ajustar)
