@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -153,6 +154,33 @@ void inventarioOrden(benchmark::State& st) {
     if (QAction* a = entrada(0))
         a->trigger();  // back to the first order
     asentar();
+    // The same first change after the frame's idle warm-up of that order (untimed but for its longest step, the
+    // processor time one stretch takes between two frames): the connection's cache emptied, the index read a
+    // stretch at a time as the frame does after a login, then the change timed.
+    estado().pos().base().db()->ejecutar("PRAGMA shrink_memory;");
+    PasoCalentar paso;
+    double pasoMasLargo = 0;
+    while (!paso.fin) {
+        const double c0 = cpu();
+        calentarOrdenPrecio(estado().pos().base().db(), paso, Marco::kCalentarFilas);
+        pasoMasLargo = std::max(pasoMasLargo, cpu() - c0);
+    }
+    QAction* precio = nullptr;
+    Q_EMIT menu->aboutToShow();
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String("orden_precioMenor"))
+            precio = a;
+    if (precio) {
+        const auto t0 = std::chrono::steady_clock::now();
+        precio->trigger();
+        asentar();
+        st.counters["fase_primera_por_precio_tras_calentar"] =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 1e3;
+        st.counters["fase_calentar_paso_mas_largo"] = pasoMasLargo * 1e3;
+        if (QAction* a = entrada(0))
+            a->trigger();
+        asentar();
+    }
 }
 
 void inventarioStockBajo(benchmark::State& st) {
@@ -307,10 +335,19 @@ public:
     explicit Cuadros(QWidget* ventana) : _ventana(ventana) { qApp->installEventFilter(this); }
     ~Cuadros() override { qApp->removeEventFilter(this); }
     int n = 0;
+    // When the first frame was painted (wall clock, this thread's processor time): work the window posts for
+    // after its first frame (a kept screen brought up to date under its fade) belongs to the frames that follow.
+    std::optional<std::chrono::steady_clock::time_point> primero;
+    double cpuPrimero = 0;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == _ventana && e->type() == QEvent::UpdateRequest)
-            ++n;
-        return false;
+        if (o != _ventana || e->type() != QEvent::UpdateRequest)
+            return false;
+        if (++n > 1)
+            return false;
+        o->event(e);  // the window paints the frame now, so its end is the moment taken
+        primero = std::chrono::steady_clock::now();
+        cpuPrimero = cpu();
+        return true;
     }
 
 private:
@@ -332,9 +369,15 @@ Seguimiento seguir(QWidget* ventana, const std::function<void()>& entrada, const
     asentar();
     for (int i = 0; i < 50 && cuadros.n == 0; ++i)  // a change posted further than one turn away
         asentar();
-    r.primero = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    r.primeroCpu = cpu() - c0;
-    double desde = cpu();
+    r.primero = std::chrono::duration<double>(cuadros.primero.value_or(std::chrono::steady_clock::now()) - t0).count();
+    r.primeroCpu = (cuadros.primero ? cuadros.cpuPrimero : cpu()) - c0;
+    // The work done after the first frame within the turns above is the next frame's.
+    double desde = cuadros.primero ? cuadros.cpuPrimero : cpu();
+    if (cuadros.n > 1) {
+        // Frames already painted in those turns: their work together, as if it were one frame.
+        r.peor = cpu() - desde;
+        desde = cpu();
+    }
     int vistos = cuadros.n;
     while (animando()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);  // sleeps until the next tick

@@ -571,11 +571,34 @@ Marco::Marco(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado
         _barra->refrescar();
     });
     refrescar();
+    // The inventory's first change to the lowest price walks that order's whole index, which the first use
+    // reads page by page from the operating system while the person waits. It is read here instead, a stretch
+    // at a time between frames, while no switch is being drawn.
+    _calentar = new QTimer(this);
+    _calentar->setInterval(40);
+    connect(_calentar, &QTimer::timeout, this, [this] { errores::proteger([this] { calentarPaso(); }, false); });
+    _calentar->start();
+}
+
+void Marco::calentarPaso() {
+    if (_transicion)
+        return;  // the switch's frames first
+    try {
+        calentarOrdenPrecio(_estado.pos().base().db(), _pasoCalentar, kCalentarFilas);
+    } catch (...) {
+        _pasoCalentar.fin = true;  // once: a closed till has nothing more to read
+        _calentar->stop();
+        throw;
+    }
+    if (_pasoCalentar.fin)
+        _calentar->stop();
 }
 
 void Marco::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    traerGuardada(false);
     delete _transicion.data();  // its images no longer fit the area
+    _imagenesGuardadas.clear();
     if (_menu)
         _menu->ponerCompacto(AjustePantalla::anchoLogico(this) < 1200);
 }
@@ -655,25 +678,44 @@ void Marco::ponerSeccion(Seccion s) {
     QPixmap imagenVieja;
     if (animar && _pantalla && _pantalla->isVisible())
         imagenVieja = _pantalla->grab();
+    _porTraer = nullptr;  // a kept screen left before its first frame stays aside, as it was
     delete _transicion.data();
     if (QPointer<QWidget> vieja = _pantalla) {
         _pantalla = nullptr;
-        const bool guardada = std::any_of(_guardadas.begin(), _guardadas.end(),
-                                          [&vieja](const auto& g) { return g.second == vieja; });
-        if (guardada) {
+        const auto guardada = std::find_if(_guardadas.begin(), _guardadas.end(),
+                                           [&vieja](const auto& g) { return g.second == vieja; });
+        if (guardada != _guardadas.end()) {
             AlcanceApp::apartar(vieja, true);
             vieja->hide();
+            if (imagenVieja.isNull())
+                _imagenesGuardadas.erase(guardada->first);
+            else
+                _imagenesGuardadas[guardada->first] = imagenVieja;
         } else {
+            // Set aside on its way out: a refresh the same change already asked of it (the section's own change
+            // among them) would read its data once more just before it goes.
+            AlcanceApp::apartar(vieja, true);
             _area->layout()->removeWidget(vieja);
             vieja->hide();
             vieja->deleteLater();
         }
     }
     QWidget* nueva = nullptr;
+    QPixmap imagenNueva;
     if (auto g = _guardadas.find(s); g != _guardadas.end() && g->second) {
-        // Kept from an earlier visit: what changed meanwhile is read before it is shown.
         nueva = g->second;
-        AlcanceApp::apartar(nueva, false);
+        // Kept from an earlier visit. With the switch drawn, its first frame shows the screen's image from when
+        // it was left (at that moment the new screen barely shows) and what changed meanwhile is read right
+        // after that frame, when the switch takes a new image; the click answers within a frame however much
+        // the screen has to read. Without the switch it is read before it is shown.
+        const auto imagen = _imagenesGuardadas.find(s);
+        if (animar && imagen != _imagenesGuardadas.end() &&
+            imagen->second.deviceIndependentSize().toSize() == _area->size() &&
+            imagen->second.devicePixelRatio() == _area->devicePixelRatioF()) {
+            imagenNueva = imagen->second;
+        } else {
+            AlcanceApp::apartar(nueva, false);
+        }
     } else {
         auto& fabricas = marco::pantallas();
         nueva = errores::construirParte(
@@ -691,11 +733,33 @@ void Marco::ponerSeccion(Seccion s) {
     nueva->show();
     if (!animar)
         return;
-    // The new screen in place and painted once, under the switch that shows its image.
-    _area->layout()->activate();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // inner layouts too, before the image
-    const QPixmap imagenNueva = nueva->grab();
+    const bool traerLuego = !imagenNueva.isNull();
+    if (!traerLuego) {
+        // The new screen in place and painted once, under the switch that shows its image.
+        _area->layout()->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // inner layouts too, before the image
+        imagenNueva = nueva->grab();
+    }
     _transicion = new TransicionSeccion(_area, imagenVieja, imagenNueva, ms, Movimiento::duracion(this, 150));
+    if (traerLuego) {
+        _porTraer = nueva;
+        connect(_transicion, &Fundido::primerCuadro, this, [this] { errores::proteger([this] { traerGuardada(true); }, false); });
+        // A switch that ends without a frame (a hidden window, the area resized) brings the screen up to date too.
+        connect(_transicion, &Fundido::termino, this, [this] { errores::proteger([this] { traerGuardada(false); }, false); });
+    }
+}
+
+void Marco::traerGuardada(bool conImagen) {
+    QPointer<QWidget> w = _porTraer;
+    _porTraer = nullptr;
+    if (!w || w != _pantalla)
+        return;
+    AlcanceApp::apartar(w, false);
+    if (!conImagen || !_transicion || !w || w != _pantalla)
+        return;
+    _area->layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    _transicion->ponerNueva(w->grab());
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // The main frame of a logged-in person: the side menu of sections, the top bar (shift, sync, zoom, clock,
 // person, "Salir"), the update and backup notices and the screen of the current section.
+#include "db/calentar_orden.h"
 #include "estado.h"
 #include "widgets/fundido.h"
 #include "widgets/iconos.h"
@@ -9,6 +10,7 @@
 #include <QCoroTask>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <algorithm>
@@ -173,6 +175,10 @@ public:
     // The section switch being drawn now, if any.
     TransicionSeccion* transicion() const { return _transicion; }
     Aviso* avisoRespaldo() const { return _avisoRespaldo; }
+    // Entries of the lowest-price order read at each step of its warm-up between frames (a few ms of reading).
+    static constexpr int kCalentarFilas = 2000;
+    // Whether the lowest-price order has been read into the page cache since this frame came up.
+    bool ordenPrecioLeido() const { return _pasoCalentar.fin; }
 
     QCoro::Task<void> _actualizarAhora();
 
@@ -182,6 +188,8 @@ protected:
 private:
     void refrescar();
     void ponerSeccion(Seccion s);
+    void traerGuardada(bool conImagen);
+    void calentarPaso();
     EstadoApp& _estado;
     MenuLateral* _menu = nullptr;
     BarraSuperior* _barra = nullptr;
@@ -190,6 +198,12 @@ private:
     QWidget* _area = nullptr;
     QPointer<QWidget> _pantalla;
     std::map<Seccion, QPointer<QWidget>> _guardadas;
+    // Each kept screen as it looked when it was left: its switch back starts from this image.
+    std::map<Seccion, QPixmap> _imagenesGuardadas;
+    // The kept screen shown from its image and not yet brought up to date (that waits for the first frame).
+    QPointer<QWidget> _porTraer;
+    PasoCalentar _pasoCalentar;
+    QTimer* _calentar = nullptr;
     QPointer<TransicionSeccion> _transicion;
     std::optional<Seccion> _seccion;
     QPointer<Aviso> _avisoActualizacion;

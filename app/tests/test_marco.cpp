@@ -325,4 +325,64 @@ TEST(Marco, ElCambioDeSeccionSeDibujaConImagenes) {
     EXPECT_EQ(m->pantallaSeccion(), s.t);
     EXPECT_TRUE(esperarQue([&] { return s.t->buscar()->hasFocus(); }));
 }
+
+// A kept screen comes back from its image as it was left: the switch's first frame is painted before the screen
+// reads what changed meanwhile, and then the screen shows it (a price changed while the history was shown), the
+// switch drawing the screen's new image to its end.
+TEST(Marco, ElRegistroVuelveDesdeSuImagenYSeLeeTrasElPrimerCuadro) {
+    prueba_tarvo::ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    Marco* m = s.v.esperar<Marco>();
+    ASSERT_NE(m, nullptr);
+    struct ConMovimiento {
+        ConMovimiento() { Movimiento::forzarReducido(false); }
+        ~ConMovimiento() { Movimiento::forzarReducido(true); }
+    } movimiento;
+    QPointer<PantallaTarvo> caja(s.t);
+    const auto tarjeta = [&caja]() -> TarjetaProducto* {
+        const QList<TarjetaProducto*> t = caja ? caja->tarjetas() : QList<TarjetaProducto*>();
+        return t.isEmpty() ? nullptr : t.first();
+    };
+    ASSERT_TRUE(esperarQue([&] { return tarjeta() != nullptr; }));
+    const QString sku = tarjeta()->producto().sku;
+    for (const qint64 precio : {7770, 8880}) {
+        s.estado().irA(Seccion::ventas);
+        ASSERT_TRUE(esperarQue([&] { return m->transicion() == nullptr && caja->isHidden(); }));
+        Producto p = s.producto(sku);
+        p.precio = precio;
+        s.pos().productos().guardar(p, *s.estado().usuario());
+        s.estado().huboCambios();
+        s.asentar();
+
+        // Whether the register had read the change when the switch's first frame was painted.
+        struct PrimerCuadro : QObject {
+            QPointer<PantallaTarvo> caja;
+            std::optional<bool> apartada;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("transicionSeccion") && !apartada)
+                    apartada = AlcanceApp::apartada(caja);
+                return false;
+            }
+        } primero;
+        primero.caja = caja;
+        qApp->installEventFilter(&primero);
+        s.estado().irA(Seccion::tarvo);
+        ASSERT_TRUE(esperarQue([&] { return primero.apartada.has_value(); })) << precio;
+        qApp->removeEventFilter(&primero);
+        EXPECT_TRUE(*primero.apartada) << precio;
+        ASSERT_TRUE(esperarQue([&] {
+            TarjetaProducto* t = tarjeta();
+            return t && t->producto().sku == sku && t->producto().precio == precio && !AlcanceApp::apartada(caja);
+        })) << precio;
+        EXPECT_EQ(m->pantallaSeccion(), caja.data());
+        ASSERT_TRUE(esperarQue([&] { return m->transicion() == nullptr; }));
+    }
+}
+
+// After a login the frame reads the lowest-price order into the page cache a stretch at a time, to its end.
+TEST(Marco, LeeLaOrdenPorPrecioDespuesDeEntrar) {
+    ConMarco c;
+    ASSERT_NE(c.marco, nullptr);
+    EXPECT_TRUE(esperarQue([&] { return c.marco->ordenPrecioLeido(); }));
+}
 }  // namespace test_marco

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPaintEvent>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -27,6 +28,7 @@ Fundido::Fundido(QWidget* area, QPixmap vieja, QPixmap nueva, Forma forma)
         update();
     });
     connect(&_reloj, &QVariantAnimation::finished, this, [this] {
+        emit termino();
         hide();
         deleteLater();
     });
@@ -51,17 +53,29 @@ void Fundido::ponerMs(int ms) {
     update();
 }
 
+void Fundido::ponerNueva(QPixmap nueva) {
+    if (_nueva.isNull() || nueva.isNull())
+        return;
+    _nueva = std::move(nueva);
+    update();
+}
+
 void Fundido::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     // The area changed size under the fade: the images no longer fit, the live view is shown at once.
     if (size() != _tamano) {
         _reloj.stop();
+        emit termino();
         hide();
         deleteLater();
     }
 }
 
 void Fundido::paintEvent(QPaintEvent* e) {
+    if (!_pintado) {
+        _pintado = true;
+        QTimer::singleShot(0, this, [this] { emit primerCuadro(); });
+    }
     QPainter p(this);
     p.setClipRegion(e->region());
     const QColor fondo = _forma.fondo.isValid() ? _forma.fondo : palette().color(QPalette::Window);

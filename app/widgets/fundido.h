@@ -42,6 +42,15 @@ public:
     static double pesoEntrada(const Forma& f, int ms);
     // Stops the clock at `ms` and draws that frame (tests and screenshots).
     void ponerMs(int ms);
+    // A newer image of the new view, drawn from the next frame on (a view brought up to date after the fade began).
+    // Ignored when the new view is live underneath.
+    void ponerNueva(QPixmap nueva);
+
+signals:
+    // The first frame has been painted (told once, after that paint is over).
+    void primerCuadro();
+    // The fade is over, at its end or cut short by a change of size; it deletes itself next.
+    void termino();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -52,5 +61,6 @@ private:
     Forma _forma;
     QSize _tamano;
     int _ms = 0;
+    bool _pintado = false;
     QVariantAnimation _reloj;
 };

@@ -1,9 +1,11 @@
 #include "apoyo_reloj.h"
 #include "db/base_local.h"
+#include "db/calentar_orden.h"
 #include "db/productos.h"
 #include "dinero.h"
 
 #include <QTemporaryDir>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 namespace test_productos {
@@ -377,6 +379,43 @@ TEST_F(Productos, ConteosYMasVendidos) {
     EXPECT_EQ(r, (QStringList{"A", "C", "D"})); // A twice; then C (newer) before D; E is inactive
 }
 
+// The most sold are kept between asks, and read again after a sale stored through another connection (the
+// worker's), a change on this one, or when the month has moved on past an old sale.
+TEST(ProductosMasVendidos, SeLeenDeNuevoCuandoLaBaseCambia) {
+    RelojFijo reloj{kAhora};
+    QTemporaryDir dir;
+    auto base = BaseLocal::abrir(dir.filePath("t.sqlite"));
+    RepoProductos repo{*base};
+    for (const char* sku : {"A", "B"})
+        repo.guardar(nuevo(sku, sku), kAdmin);
+    base->db()->ejecutar("INSERT INTO turnos (id, numero, estado, abierto_ms, abierto_por, fondo_inicial) "
+                         "VALUES ('t', 1, 'abierto', 0, 'Ana', 0)");
+    const auto skus = [&repo] {
+        QStringList r;
+        for (const Producto& p : repo.masVendidos())
+            r << p.sku;
+        return r;
+    };
+    EXPECT_TRUE(skus().isEmpty());
+    EXPECT_TRUE(skus().isEmpty());
+    {
+        auto otra = BaseLocal::abrir(dir.filePath("t.sqlite"));
+        otra->db()->ejecutar(QString("INSERT INTO ventas (id, folio, estado, turno_id, creada_ms, confirmada_ms, "
+                                     "subtotal, total) VALUES ('v1', 1, 'confirmada', 't', 0, %1, 0, 0);"
+                                     "INSERT INTO venta_items (id, venta_id, orden, producto_id, sku, nombre, unidad, "
+                                     "precio_unitario, cantidad_milesimas, total_linea) VALUES ('i1', 'v1', 0, 'id-B', "
+                                     "'s', 'n', 'unidad', 1, 1000, 1)")
+                                 .arg(kAhora - 86400000));
+    }
+    EXPECT_EQ(skus(), QStringList{"B"});
+    base->db()->ejecutar("UPDATE productos SET activo = 0 WHERE sku = 'B'");
+    EXPECT_TRUE(skus().isEmpty());
+    base->db()->ejecutar("UPDATE productos SET activo = 1 WHERE sku = 'B'");
+    EXPECT_EQ(skus(), QStringList{"B"});
+    RelojFijo::poner(kAhora + 30LL * 86400000);  // the sale is now older than a month
+    EXPECT_TRUE(skus().isEmpty());
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Inventory lists
 
@@ -493,6 +532,50 @@ TEST_F(Productos, ListaDaElMismoOrdenConYSinLosIndicesDeOrden) {
                                                        .codigo()
                                                        .toStdString();
     }
+}
+
+// The warm-up reads the lowest-price order through in stretches, a run of equal prices longer than a stretch
+// included: afterwards the first list in that order reads every page from the connection's cache. Its order is
+// the one without the warm-up.
+TEST(ProductosCalentar, LaOrdenPorPrecioQuedaEnLaCacheYSinCambios) {
+    RelojFijo reloj{kAhora};
+    QTemporaryDir dir;
+    auto base = BaseLocal::abrir(dir.filePath("t.sqlite"));
+    RepoProductos repo{*base};
+    base->transaccion([&] {
+        Sentencia s(base->db(), "INSERT INTO productos (id, sku, nombre, categoria, unidad, precio, stock_milesimas, "
+                                "activo, busqueda, creado_ms, actualizado_ms) VALUES (?,?,?,'',"
+                                "'unidad',?,0,1,?,0,0)");
+        for (int i = 0; i < 3000; ++i) {
+            const QString sku = QString("C%1").arg(i, 4, 10, QChar('0'));
+            s.args(QString("id-") + sku, sku, QString("Producto %1").arg(i % 37), qint64(i < 1800 ? 990 : 100 * (i % 23)),
+                   sku.toLower());
+            s.ejecutar();
+            s.reiniciar();
+        }
+    });
+    const QList<qint64> antes = repo.lista(std::nullopt, true, OrdenProductos::precioMenor, false, "").filas();
+    base->db()->ejecutar("PRAGMA shrink_memory;");
+    PasoCalentar paso;
+    int pasos = 0;
+    while (!paso.fin && pasos < 10000) {
+        calentarOrdenPrecio(base->db(), paso, 50);
+        ++pasos;
+    }
+    EXPECT_EQ(pasos, 3000 / 50 + 1);  // every entry once: the last stretch finds none left
+    int fallos = 0, alto = 0;
+    sqlite3_db_status(base->db()->raw(), SQLITE_DBSTATUS_CACHE_MISS, &fallos, &alto, 1);
+    const QList<qint64> despues = repo.lista(std::nullopt, true, OrdenProductos::precioMenor, false, "").filas();
+    sqlite3_db_status(base->db()->raw(), SQLITE_DBSTATUS_CACHE_MISS, &fallos, &alto, 0);
+    EXPECT_EQ(fallos, 0);
+    EXPECT_EQ(despues, antes);
+
+    // A file without the order index: the warm-up ends at once and the list reads as before.
+    base->db()->ejecutar("DROP INDEX productos_orden_precio;");
+    PasoCalentar sinIndice;
+    calentarOrdenPrecio(base->db(), sinIndice, 50);
+    EXPECT_TRUE(sinIndice.fin);
+    EXPECT_EQ(repo.lista(std::nullopt, true, OrdenProductos::precioMenor, false, "").filas(), antes);
 }
 
 TEST_F(Productos, ListaDeCienMilEnCadaOrden) {

@@ -1,12 +1,15 @@
 #include "db/productos.h"
 
 #include "carrito.h"
+#include "db/calentar_orden.h"
 #include "dinero.h"
 #include "tiempo.h"
 
 #include <QRegularExpression>
+#include <sqlite3.h>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <variant>
 #include <vector>
 
@@ -536,8 +539,42 @@ QList<qsizetype> ListaProductos::paginasEnCache() const {
     return r;
 }
 
+namespace {
+// The last answer of masVendidos and the state of the file it was read from: its connection (a closed one never
+// matches again), the file's version as other connections left it, this connection's count of changed rows, and
+// the hour the month was counted from.
+struct VistaMasVendidos {
+    std::weak_ptr<Conexion> con;
+    qint64 version = 0, cambios = 0, hora = 0;
+    bool operator==(const VistaMasVendidos& o) const {
+        const ConexionPtr a = con.lock();
+        return a && a == o.con.lock() && version == o.version && cambios == o.cambios && hora == o.hora;
+    }
+};
+struct {
+    std::mutex m;
+    VistaMasVendidos vista;
+    std::optional<QList<Producto>> respuesta;
+} g_masVendidos;
+}  // namespace
+
 QList<Producto> RepoProductos::masVendidos() {
     const qint64 desde = HoraChile::ahoraMs() - 2592000000LL;
+    // The register asks at every refresh and the answer sums a month of sales (a tenth of a second on a large
+    // till); it is read again only when the file changed since (a commit here or on another connection) or the
+    // month moved on by an hour.
+    qint64 version = 0;
+    {
+        Sentencia v(base.db(), "PRAGMA data_version");
+        if (v.paso())
+            version = v.entero(0);
+    }
+    const VistaMasVendidos vista{base.db(), version, sqlite3_total_changes64(base.db()->raw()), desde / 3600000};
+    {
+        std::lock_guard<std::mutex> l(g_masVendidos.m);
+        if (g_masVendidos.respuesta && g_masVendidos.vista == vista)
+            return *g_masVendidos.respuesta;
+    }
     Sentencia s(
         base.db(),
         "SELECT p.* FROM productos p JOIN (SELECT vi.producto_id AS pid, COUNT(*) AS veces, "
@@ -548,6 +585,9 @@ QList<Producto> RepoProductos::masVendidos() {
     QList<Producto> r;
     while (s.paso())
         r << desdeFila(s);
+    std::lock_guard<std::mutex> l(g_masVendidos.m);
+    g_masVendidos.vista = vista;
+    g_masVendidos.respuesta = r;
     return r;
 }
 
@@ -557,6 +597,34 @@ qint64 RepoProductos::contar() {
     enlazar(s, params);
     s.paso();
     return s.entero("n");
+}
+
+void calentarOrdenPrecio(const ConexionPtr& db, PasoCalentar& paso, int filas) {
+    if (paso.fin)
+        return;
+    try {
+        // The index's own order: every entry of a price before the next price, so the entries of the price
+        // reached that were read already are skipped by count.
+        Sentencia s(db, "SELECT precio FROM productos INDEXED BY productos_orden_precio WHERE precio >= ? "
+                        "ORDER BY precio LIMIT ? OFFSET ?");
+        s.args(paso.precio, std::max(1, filas), paso.iguales);
+        int leidas = 0;
+        while (s.paso()) {
+            const qint64 precio = s.entero(0);
+            if (precio == paso.precio) {
+                ++paso.iguales;
+            } else {
+                paso.precio = precio;
+                paso.iguales = 1;
+            }
+            ++leidas;
+        }
+        paso.fin = leidas < std::max(1, filas);
+    } catch (const ErrorSqlite&) {
+        // A file without the index (made by an older build) sorts as it did before; a failing read shows when
+        // the list itself is read.
+        paso.fin = true;
+    }
 }
 
 qint64 RepoProductos::contarStockBajo() {
