@@ -335,7 +335,7 @@ std::optional<QString> DestinoSupabase::rolRemoto() { return ajustes::supabaseRo
 
 bool DestinoSupabase::configurado() { return url() && claveAnon() && correoSesion(); }
 
-std::exception_ptr DestinoSupabase::_traducir(std::exception_ptr falla, bool inicioSesion) {
+std::exception_ptr DestinoSupabase::traducir(std::exception_ptr falla, bool inicioSesion) {
     try {
         std::rethrow_exception(falla);
     } catch (const ErrorRed&) {
@@ -423,7 +423,7 @@ QCoro::Task<void> DestinoSupabase::_correrPreparacion(DestinoSupabase* yo, std::
     try {
         co_await yo->_prepararCliente();
     } catch (...) {
-        p->falla = _traducir(std::current_exception());
+        p->falla = traducir(std::current_exception());
     }
     p->lista = true;
     // The next call prepares again, and so checks the session's expiry again.
@@ -492,9 +492,9 @@ QCoro::Task<Json> DestinoSupabase::_rpc(QString funcion, QByteArray cuerpo) {
             if (e.estado == 401 && e.codigo.startsWith(QLatin1String("PGRST30")) && intento == 0)
                 reintentar = true;
             else
-                std::rethrow_exception(_traducir(std::current_exception()));
+                std::rethrow_exception(traducir(std::current_exception()));
         } catch (...) {
-            std::rethrow_exception(_traducir(std::current_exception()));
+            std::rethrow_exception(traducir(std::current_exception()));
         }
         if (!reintentar || !*vivo)
             throw ErrorEstado(QString::fromUtf8(kDestinoCerrado));
@@ -575,7 +575,7 @@ QCoro::Task<QString> DestinoSupabase::conectar(QString url, QString clave, QStri
     try {
         sesion = co_await cliente->iniciarSesion(correo, contrasena, limiteAuth);
     } catch (...) {
-        std::rethrow_exception(_traducir(std::current_exception(), true));
+        std::rethrow_exception(traducir(std::current_exception(), true));
     }
 
     // From here on a failure signs the new session out again and forgets it, so that no session is left
@@ -619,7 +619,7 @@ QCoro::Task<QString> DestinoSupabase::conectar(QString url, QString clave, QStri
             ajustes::supabaseSesion.guardar(_base, std::nullopt);  // never a token in the file
         });
     } catch (...) {
-        falla = _traducir(std::current_exception());
+        falla = traducir(std::current_exception());
     }
     if (falla) {
         try {
@@ -739,7 +739,7 @@ QCoro::Task<CatalogoNube> DestinoSupabase::leerCatalogo() {
                                                   limitePaginaMs);
         r = supabase::armarCatalogo(std::move(productos), costos, std::move(clientes), folio);
     } catch (...) {
-        std::rethrow_exception(_traducir(std::current_exception()));
+        std::rethrow_exception(traducir(std::current_exception()));
     }
     co_return r;
 }

@@ -113,7 +113,7 @@ public:
 
     // Any failure as ErrorRed or ErrorServidor with its Spanish message. inicioSesion: the failure came
     // from a password sign-in, where invalid credentials mean a wrong e-mail or password.
-    static std::exception_ptr _traducir(std::exception_ptr falla, bool inicioSesion = false);
+    static std::exception_ptr traducir(std::exception_ptr falla, bool inicioSesion = false);
     // The credential-store entry of an account of a project.
     static QString claveSecreto(const QString& url, const QString& correo);
 

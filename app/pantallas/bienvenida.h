@@ -63,9 +63,6 @@ public:
 
     void elegir(const QString& rubroId);
     void elegirColor(const QString& paletaId);
-    // Stores the choice. The work runs away from the interface under a progress screen that covers this one
-    // until the root switcher moves on (or, on a refusal, until the message is shown).
-    QCoro::Task<void> _empezar();
     // The progress screen while the choice is being stored, if it is up.
     QWidget* preparando() const { return _preparando; }
 
@@ -84,6 +81,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // Stores the choice. The work runs away from the interface under a progress screen that covers this one
+    // until the root switcher moves on (or, on a refusal, until the message is shown).
+    QCoro::Task<void> _empezar();
     void disponerRejilla();
     void mostrarPanel();
     void ponerPreparando(bool si);

@@ -75,9 +75,9 @@ private:
 qint64 esperado(const ResumenTurno& r) { return dinero::sumar(r.fondoInicial, r.ventasEfectivo); }
 }  // namespace
 
-bool PantallaCierre::_esDemasiado(qint64 pesos) { return pesos > kMaximoTarvo; }
+bool PantallaCierre::esDemasiado(qint64 pesos) { return pesos > kMaximoTarvo; }
 
-QString PantallaCierre::_textoDiferencia(qint64 d) {
+QString PantallaCierre::textoDiferencia(qint64 d) {
     if (d == 0)
         return QStringLiteral("La tarvo cuadra.");
     if (d < 0)
@@ -346,7 +346,7 @@ void PantallaCierre::_abrir() {
         comunes::mostrarMensaje(this, QStringLiteral("Escribe el fondo inicial (puede ser 0)."), true);
         return;
     }
-    if (_esDemasiado(*monto)) {
+    if (esDemasiado(*monto)) {
         comunes::mostrarMensaje(this, textoDemasiado(*monto), true);
         return;
     }
@@ -373,14 +373,14 @@ QCoro::Task<void> PantallaCierre::_cerrar() {
         co_return;
     }
     const qint64 contado = *_contado;
-    if (_esDemasiado(contado)) {
+    if (esDemasiado(contado)) {
         comunes::mostrarMensaje(this, textoDemasiado(contado), true);
         co_return;
     }
     const qint64 espera = esperado(_resumen);
     const QString texto = QStringLiteral("Efectivo esperado: ") + dinero::formatearPesos(espera) +
                           QStringLiteral("\nEfectivo contado: ") + dinero::formatearPesos(contado) + QStringLiteral("\n") +
-                          _textoDiferencia(contado - espera) +
+                          textoDiferencia(contado - espera) +
                           QStringLiteral("\n\nDespués de cerrar no se podrán registrar más ventas en este turno.");
     QPointer<PantallaCierre> yo(this);
     _cerrando = true;

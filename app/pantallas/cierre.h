@@ -25,8 +25,8 @@ public:
     explicit PantallaCierre(EstadoApp& estado, QWidget* padre = nullptr);
 
     // The difference sentence of counted - expected.
-    static QString _textoDiferencia(qint64 diferencia);
-    static bool _esDemasiado(qint64 pesos);
+    static QString textoDiferencia(qint64 diferencia);
+    static bool esDemasiado(qint64 pesos);
 
     Encabezado* encabezado() const { return _encabezado; }
     CampoPesos* fondo() const { return _fondo; }

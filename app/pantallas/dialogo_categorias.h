@@ -27,11 +27,10 @@ public:
     // The names listed now, in order.
     QStringList nombres() const;
 
+private:
     void _agregar();
     QCoro::Task<void> _renombrar(QString nombre);
     QCoro::Task<void> _quitar(QString nombre);
-
-private:
     void _redibujar();
     void _ponerMensajes();
     Pos& _pos;

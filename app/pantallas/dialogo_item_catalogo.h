@@ -23,7 +23,6 @@ public:
     static QCoro::Task<std::optional<ItemCatalogo>> abrir(QWidget* contexto, EstadoApp& estado,
                                                          std::optional<ItemCatalogo> item,
                                                          std::optional<QString> propuesta);
-    void _guardar();
 
     CampoTexto* nombre() const { return _nombre; }
     CampoCategoria* categoria() const { return _categoria; }
@@ -33,6 +32,7 @@ public:
     QString error() const;
 
 private:
+    void _guardar();
     EstadoApp& _estado;
     std::optional<ItemCatalogo> _item;
     CampoTexto* _nombre;

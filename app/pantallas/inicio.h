@@ -43,15 +43,14 @@ public:
     QWidget* vista() const { return _vista; }
     const std::vector<QPointer<QTimer>>& temporizadores() const { return _temporizadores; }
 
-    QCoro::Task<void> _abrir();
-    QCoro::Task<void> _reiniciar();
-    // The update check of one timer tick: the result goes to the state only when it is still the same one.
-    QCoro::Task<void> _buscar(QPointer<EstadoApp> estado);
-
 protected:
     void showEvent(QShowEvent*) override;
 
 private:
+    QCoro::Task<void> _abrir();
+    QCoro::Task<void> _reiniciar();
+    // The update check of one timer tick: the result goes to the state only when it is still the same one.
+    QCoro::Task<void> _buscar(QPointer<EstadoApp> estado);
     void _programar(EstadoApp* estado);
     void _cancelarTemporizadores();
     void _mostrar();
@@ -101,13 +100,12 @@ public:
     // The copies are loaded (or there are none).
     bool copiasCargadas() const { return _cargadas; }
 
-    QCoro::Task<void> _recuperar(CopiaRespaldo copia);
-
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
 
 private:
+    QCoro::Task<void> _recuperar(CopiaRespaldo copia);
     QCoro::Task<void> _cargar();
     void _refrescar();
     std::exception_ptr _error;

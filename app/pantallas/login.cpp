@@ -137,9 +137,9 @@ void PantallaLogin::refrescar() {
     const Icono icono = IconoTienda::porId(_estado.iconoTiendaId()).icono;
     _logo->ponerIcono(icono);
     _patron->ponerIcono(icono);
-    const bool bloqueado = _bloqueado();
-    _campo->entrada()->setEnabled(!bloqueado);
-    _entrarBoton->setEnabled(!bloqueado);
+    const bool cerrada = bloqueado();
+    _campo->entrada()->setEnabled(!cerrada);
+    _entrarBoton->setEnabled(!cerrada);
     if (_avisoDemo && ajustes::pinDemoCambiado.puesta(_estado.pos().base())) {
         delete _avisoDemo.data();
         colocarTarjeta();
@@ -220,7 +220,7 @@ void PantallaLogin::_ponerError(std::optional<QString> error) {
 }
 
 QCoro::Task<void> PantallaLogin::_entrar() {
-    if (_bloqueado() || _ocupada)
+    if (bloqueado() || _ocupada)
         co_return;
     QPointer<PantallaLogin> yo(this);
     EstadoApp& estado = AlcanceApp::leer(_estado);
@@ -270,7 +270,7 @@ QCoro::Task<void> PantallaLogin::_olvidePin() {
     QPointer<PantallaLogin> yo(this);
     auto dialogo = pin_olvidado::abrir(this, _estado);
     co_await dialogo;
-    if (yo && !_bloqueado())
+    if (yo && !bloqueado())
         _campo->entrada()->setFocus();
 }
 

@@ -33,12 +33,11 @@ public:
     QPushButton* botonOlvide() const { return _olvide; }
     QString error() const;
     int fallidos() const { return _fallidos; }
-    bool _bloqueado() const { return _bloqueo.isActive(); }
+    // Five wrong PINs in a row lock the screen for msBloqueo.
+    bool bloqueado() const { return _bloqueo.isActive(); }
     // The demonstration notice, when shown.
     Aviso* avisoDemo() const { return _avisoDemo; }
     QWidget* tarjeta() const { return _tarjeta; }
-
-    QCoro::Task<void> _entrar();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -47,6 +46,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    QCoro::Task<void> _entrar();
     void _fallido();
     void _ponerError(std::optional<QString> error);
     void refrescar();

@@ -37,10 +37,9 @@ public:
     CampoPin* campoRepetir() const { return _repetir; }
     QComboBox* quienEres() const { return _quien; }
 
+private:
     QCoro::Task<void> _seguir();
     void _guardar();
-
-private:
     void _ponerError(std::optional<QString> e);
     void _paso2();
     EstadoApp& _estado;

@@ -25,10 +25,9 @@ public:
     bool cambios() const { return _cambios; }
     EditorProducto* editor() const { return _editor; }
 
+private:
     // Closing: asks first when something was typed.
     QCoro::Task<void> _cerrar();
-
-private:
     QString _texto;
     QString _codigo;
     std::optional<QString> _nombre;

@@ -16,23 +16,6 @@ class Titulo;
 class QPushButton;
 class QVBoxLayout;
 
-class DialogoElegirCopia : public Dialogo {
-    Q_OBJECT
-public:
-    DialogoElegirCopia(QWidget* contexto, std::vector<CopiaRespaldo> copias);
-    // A copy's path, the empty text to look elsewhere, or none.
-    std::optional<QString> valor() const { return _valor; }
-    QList<QPushButton*> filas() const { return _filas; }
-    QPushButton* botonBuscar() const { return _buscar; }
-
-private:
-    void elegir(QString valor);
-    std::vector<CopiaRespaldo> _copias;
-    QList<QPushButton*> _filas;
-    QPushButton* _buscar;
-    std::optional<QString> _valor;
-};
-
 class SeccionRespaldo : public QWidget {
     Q_OBJECT
 public:
@@ -45,12 +28,11 @@ public:
     Aviso* aviso() const { return _aviso; }
     bool ocupado() const { return _ocupado; }
 
+private:
     QCoro::Task<void> _guardar();
     QCoro::Task<void> _recuperar();
     // "3 productos", "1 venta", "0 ventas".
     static QString _cuantos(qint64 n, const QString& palabra);
-
-private:
     using Operacion = std::function<QCoro::Task<void>()>;
     QCoro::Task<void> _hacer(Operacion op);
     QCoro::Task<void> _guardarCopia();

@@ -60,7 +60,8 @@ TEST(Bienvenida, ElNombreSigueAlRubroHastaQueSeEscribe) {
     // Cleared: the kind's own name is stored.
     b->campoNombre()->clear();
     b->interruptorEjemplos()->setChecked(false);
-    pruebas::esperar(b->_empezar());
+    b->botonEmpezar()->click();
+    ASSERT_NE(v.esperar<PantallaLogin>(), nullptr);
     EXPECT_EQ(v.estado().pos().base().leerConfig("nombre_tienda"), "Ferretería");
     EXPECT_EQ(RubroDeLaTienda::contarEjemplos(v.estado().pos()), 0);
 }

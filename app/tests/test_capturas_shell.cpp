@@ -4,6 +4,7 @@
 #include "pantallas/bienvenida.h"
 #include "pantallas/login.h"
 #include "pantallas/marco.h"
+#include "pantallas/dialogo_elegir_copia.h"
 #include "pantallas/respaldo.h"
 #include "pos.h"
 #include "tema.h"
@@ -34,7 +35,8 @@ TEST(CapturasShell, PantallasEnLosDosTamanos) {
         ASSERT_NE(b, nullptr);
         b->elegir("ferreteria");
         guardar(v.w.get(), "bienvenida" + sufijo);
-        pruebas::esperar(b->_empezar());
+        // Pressed without the pointer, so no hover shows in the next screen's picture.
+        b->botonEmpezar()->click();
         ASSERT_NE(v.esperar<PantallaLogin>(), nullptr);
         guardar(v.w.get(), "login" + sufijo);
         for (const Usuario& u : v.estado().pos().usuarios().activos())
@@ -96,7 +98,7 @@ TEST(CapturasShell, NoAbrioBloqueoYCopias) {
             QTest::keyClicks(login->campo()->entrada(), "1111");
             QTest::keyClick(login->campo()->entrada(), Qt::Key_Return);
         }
-        ASSERT_TRUE(login->_bloqueado());
+        ASSERT_TRUE(login->bloqueado());
         guardar(v.w.get(), "login_bloqueado" + sufijo);
 
         std::vector<CopiaRespaldo> copias;

@@ -5,7 +5,8 @@
 #include "apoyo_pantallas.h"
 #include "carrito.h"
 #include "esperar.h"
-#include "pantallas/configuracion.h"
+#include "pantallas/configuracion_comun.h"
+#include "pantallas/seccion_sincronizacion.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -139,7 +140,7 @@ protected:
         // The stand-in speaks plain HTTP on this computer, which the form refuses: the connection step runs
         // with the values the checks would pass.
         sinApuro(t.e().destino());
-        errores::lanzar(s->_conectarCon(gNube->url(), NubePrueba::kClaveAnon, correo, kClave));
+        errores::lanzar(s->conectarCon(gNube->url(), NubePrueba::kClaveAnon, correo, kClave));
     }
     void productoEnLaNube(const QString& id) {
         gNube->sql(QStringLiteral("insert into productos (id, sku, nombre, categoria, unidad, precio, stock_milesimas) "

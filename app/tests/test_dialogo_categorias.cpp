@@ -41,6 +41,18 @@ struct ConDialogo {
         d->campo()->entrada()->insert(texto);
         QTest::keyClick(d->campo()->entrada(), Qt::Key_Return);
     }
+    // Clicks the entry's button with that tooltip ("Cambiar nombre", "Quitar categoría") through the window.
+    void tocar(const QString& nombre, const QString& accion) {
+        ASSERT_NE(d->entrada(nombre), nullptr) << nombre.toStdString();
+        for (auto* x : d->entrada(nombre)->findChildren<QToolButton*>())
+            if (x->toolTip() == accion)
+                return prueba_widgets::clicVentana(x);
+        FAIL() << "sin botón " << accion.toStdString();
+    }
+    // Waits until only the categories dialog is left open.
+    bool soloElDialogo() {
+        return prueba_widgets::esperarQue([&] { return b.abiertos() == 1; });
+    }
     QStringList botones(const QString& nombre) {
         QStringList r;
         for (auto* x : d->entrada(nombre)->findChildren<QToolButton*>())
@@ -120,44 +132,52 @@ TEST(DialogoCategorias, RenombrarYQuitar) {
     ConDialogo t;
     t.b.producto("Jugo", "Bebida");
     t.b.pos().productos().crearCategoria("Regalos", t.b.admin());
+    t.reabrir();  // lists what was stored behind it
     t.d->campo()->entrada()->insert("x");  // a message to be replaced
 
-    auto renombrar = t.d->_renombrar("Bebida");
+    t.tocar("Bebida", "Cambiar nombre");
     auto* r = t.b.dialogo<DialogoRenombrarCategoria>();
     ASSERT_NE(r, nullptr);
     r->campo()->entrada()->selectAll();
     r->campo()->entrada()->insert("Bebidas");
     QTest::keyClick(r->campo()->entrada(), Qt::Key_Return);
-    pruebas::esperar(std::move(renombrar));
-    EXPECT_EQ(t.d->aviso(), std::optional<QString>("Categoría cambiada a «Bebidas»."));
+    ASSERT_TRUE(t.soloElDialogo());
+    EXPECT_TRUE(prueba_widgets::esperarQue([&] { return t.d->aviso() == "Categoría cambiada a «Bebidas»."; }));
     EXPECT_EQ(t.d->nombres(), (QStringList{"Bebidas", "Regalos"}));
 
     // A cancelled rename changes nothing.
-    auto cancelado = t.d->_renombrar("Regalos");
+    t.tocar("Regalos", "Cambiar nombre");
+    ASSERT_NE(t.b.dialogo<DialogoRenombrarCategoria>(), nullptr);
     t.b.dialogo<DialogoRenombrarCategoria>()->cerrar(0);
-    pruebas::esperar(std::move(cancelado));
+    ASSERT_TRUE(t.soloElDialogo());
+    prueba_widgets::asentar();
     EXPECT_EQ(t.d->aviso(), std::optional<QString>("Categoría cambiada a «Bebidas»."));
 
-    auto quitar = t.d->_quitar("Regalos");
+    t.tocar("Regalos", "Quitar categoría");
+    ASSERT_EQ(t.b.abiertos(), 2);
     Dialogo* pregunta = t.b.dialogo<Dialogo>();
-    ASSERT_NE(pregunta, nullptr);
     EXPECT_EQ(pregunta->titulo(), "¿Quitar «Regalos»?");
     pregunta->cerrar(0);
-    pruebas::esperar(std::move(quitar));
+    ASSERT_TRUE(t.soloElDialogo());
+    prueba_widgets::asentar();
     EXPECT_EQ(t.d->nombres(), (QStringList{"Bebidas", "Regalos"}));
 
-    auto quitar2 = t.d->_quitar("Regalos");
+    t.tocar("Regalos", "Quitar categoría");
+    ASSERT_EQ(t.b.abiertos(), 2);
     t.b.dialogo<Dialogo>()->cerrar(1);
-    pruebas::esperar(std::move(quitar2));
-    EXPECT_EQ(t.d->aviso(), std::optional<QString>("Categoría «Regalos» quitada."));
+    ASSERT_TRUE(t.soloElDialogo());
+    EXPECT_TRUE(prueba_widgets::esperarQue([&] { return t.d->aviso() == "Categoría «Regalos» quitada."; }));
     EXPECT_EQ(t.d->nombres(), QStringList{"Bebidas"});
 
     // A product took the category meanwhile: the core's refusal becomes the field's error.
     t.b.pos().productos().crearCategoria("Velas", t.b.admin());
-    auto quitar3 = t.d->_quitar("Velas");
+    t.reabrir();
+    t.tocar("Velas", "Quitar categoría");
+    ASSERT_EQ(t.b.abiertos(), 2);
     t.b.producto("Vela", "Velas");
     t.b.dialogo<Dialogo>()->cerrar(1);
-    pruebas::esperar(std::move(quitar3));
+    ASSERT_TRUE(t.soloElDialogo());
+    ASSERT_TRUE(prueba_widgets::esperarQue([&] { return t.d->error().has_value(); }));
     EXPECT_EQ(t.d->error(),
               std::optional<QString>("«Velas» tiene 1 producto. Cámbiales la categoría antes de quitarla."));
     EXPECT_EQ(t.d->aviso(), std::nullopt);

@@ -228,8 +228,10 @@ TEST(Inicio, LaBusquedaDeActualizacionSoloLlegaAlEstadoVigente) {
     w->show();
     ASSERT_TRUE(esperarQue([inicio] { return inicio->estado() != nullptr; }));
     QPointer<EstadoApp> e = inicio->estado();
-    pruebas::esperar(inicio->_buscar(e));
-    ASSERT_TRUE(e->actualizacion().has_value());
+    // The first search's timer, brought forward: its tick runs the search as it would after 20 s.
+    ASSERT_EQ(inicio->temporizadores().size(), 4u);
+    inicio->temporizadores()[2]->start(0);
+    ASSERT_TRUE(esperarQue([e] { return e && e->actualizacion().has_value(); }));
     EXPECT_EQ(e->actualizacion()->version, "9.0.0");
 }
 

@@ -51,22 +51,24 @@ TEST(Login, CuatroErroresAvisanYElQuintoBloqueaTreintaSegundos) {
     EXPECT_EQ(t.login->fallidos(), 4);
     t.escribir("2222");
     EXPECT_EQ(t.login->error(), "Demasiados intentos. Espera 30 segundos y vuelve a intentarlo.");
-    EXPECT_TRUE(t.login->_bloqueado());
+    EXPECT_TRUE(t.login->bloqueado());
     EXPECT_FALSE(t.login->campo()->entrada()->isEnabled());
     EXPECT_FALSE(t.login->botonEntrar()->isEnabled());
     EXPECT_TRUE(t.login->botonOlvide()->isEnabled());
-    // While locked, even the right PIN does nothing.
+    // While locked, even the right PIN does nothing: neither "Entrar" nor an Enter reaches a login.
     t.login->campo()->ponerTexto("5827");
-    pruebas::esperar(t.login->_entrar());
+    prueba_widgets::clicVentana(t.login->botonEntrar());
+    prueba_widgets::teclaVentana(t.login, Qt::Key_Return, QStringLiteral("\r"), 1);
+    prueba_widgets::asentar();
     EXPECT_FALSE(t.v.estado().usuario().has_value());
 
-    ASSERT_TRUE(esperarQue([&] { return !t.login->_bloqueado(); }));
+    ASSERT_TRUE(esperarQue([&] { return !t.login->bloqueado(); }));
     EXPECT_TRUE(t.login->campo()->entrada()->isEnabled());
     EXPECT_EQ(t.login->error(), "");
     // The count starts again: four more wrong PINs do not lock, and a right one logs in.
     for (int i = 0; i < 4; ++i)
         t.escribir("3333");
-    EXPECT_FALSE(t.login->_bloqueado());
+    EXPECT_FALSE(t.login->bloqueado());
     t.escribir("9164");
     ASSERT_TRUE(t.v.estado().usuario().has_value());
     EXPECT_FALSE(t.v.estado().usuario()->esAdmin());
@@ -113,14 +115,14 @@ TEST(Login, ElFinDelBloqueoNoLeQuitaElTecladoAUnDialogoAbierto) {
     ASSERT_NE(t.login, nullptr);
     for (const char* pin : {"1111", "2222", "3333", "4444", "5555"})
         t.escribir(pin);
-    ASSERT_TRUE(t.login->_bloqueado());
+    ASSERT_TRUE(t.login->bloqueado());
     QTest::mouseClick(t.login->botonOlvide(), Qt::LeftButton);
     QList<Dialogo*> abiertos = Dialogo::abiertos(t.v.w.get());
     ASSERT_EQ(abiertos.size(), 1);
     QPointer<Dialogo> d = abiertos.first();
     ASSERT_TRUE(d->isAncestorOf(QApplication::focusWidget()));
 
-    ASSERT_TRUE(esperarQue([&] { return !t.login->_bloqueado(); }));
+    ASSERT_TRUE(esperarQue([&] { return !t.login->bloqueado(); }));
     prueba_widgets::asentar();
     ASSERT_TRUE(d);
     EXPECT_TRUE(d->isAncestorOf(QApplication::focusWidget()));

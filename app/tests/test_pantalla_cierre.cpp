@@ -214,9 +214,9 @@ TEST(Cierre, TextoDeLaDiferencia) {
         QString texto;
     };
     for (const Caso& c : {Caso{0, "La tarvo cuadra."}, Caso{-990, "Faltan $990."}, Caso{1500, "Sobran $1.500."}})
-        EXPECT_EQ(PantallaCierre::_textoDiferencia(c.d), c.texto);
-    EXPECT_FALSE(PantallaCierre::_esDemasiado(20000000));
-    EXPECT_TRUE(PantallaCierre::_esDemasiado(20000001));
+        EXPECT_EQ(PantallaCierre::textoDiferencia(c.d), c.texto);
+    EXPECT_FALSE(PantallaCierre::esDemasiado(20000000));
+    EXPECT_TRUE(PantallaCierre::esDemasiado(20000001));
 }
 
 }  // namespace test_pantalla_cierre

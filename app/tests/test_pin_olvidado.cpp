@@ -20,6 +20,7 @@ using prueba_widgets::esperarQue;
 
 namespace {
 using Claves = pruebas::ClavesPrueba;
+const QString kNoSirve = QStringLiteral("Esa clave no sirve para este número. Cópiala entera, tal como te la enviaron.");
 
 struct ConDialogo {
     Carpeta c;
@@ -33,6 +34,19 @@ struct ConDialogo {
     void abrir() {
         d = new DialogoPinOlvidado(v.inicio, v.estado(), claves.publica);
         d->open();
+    }
+    // Clicks the dialog's main button as shown now ("Seguir", then "Guardar PIN").
+    void principal() {
+        for (auto* b : d->findChildren<BotonPrincipal*>("botonPrincipalPin"))
+            if (b->isVisible())
+                return prueba_widgets::clicVentana(b);
+        FAIL() << "sin botón principal";
+    }
+    // "Seguir" with the code and waits until the check ends with the error given, or with the code accepted.
+    bool seguir(const QString& codigo, const std::optional<QString>& error) {
+        d->campoClave()->setPlainText(codigo);
+        principal();
+        return esperarQue([&] { return error ? d->error() == *error : d->verificado(); });
     }
 };
 }  // namespace
@@ -67,30 +81,24 @@ TEST(PinOlvidado, CodigoFirmadoDejaElegirPinNuevoUnaSolaVez) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), numero);
 
     // Empty, then a code for another challenge.
-    t.d->campoClave()->setPlainText("   ");
-    pruebas::esperar(t.d->_seguir());
-    EXPECT_EQ(t.d->error(), "Pega aquí la clave que te enviaron.");
+    EXPECT_TRUE(t.seguir("   ", "Pega aquí la clave que te enviaron.")) << t.d->error().toStdString();
     const QString otro = numero.left(numero.indexOf('-') + 1) + (numero.endsWith("0000") ? "1111" : "0000");
-    t.d->campoClave()->setPlainText(t.claves.codigoPara(otro));
-    pruebas::esperar(t.d->_seguir());
+    EXPECT_TRUE(t.seguir(t.claves.codigoPara(otro), kNoSirve)) << t.d->error().toStdString();
     EXPECT_FALSE(t.d->verificado());
-    EXPECT_EQ(t.d->error(), "Esa clave no sirve para este número. Cópiala entera, tal como te la enviaron.");
 
     // The right code, pasted with a line break inside.
     QString codigo = t.claves.codigoPara(numero);
     codigo.insert(20, "\n ");
-    t.d->campoClave()->setPlainText(codigo);
-    pruebas::esperar(t.d->_seguir());
-    ASSERT_TRUE(t.d->verificado());
+    ASSERT_TRUE(t.seguir(codigo, std::nullopt)) << t.d->error().toStdString();
     EXPECT_EQ(t.d->quienEres(), nullptr);  // one administrator only
     t.d->campoPin()->ponerTexto("5827");
     t.d->campoRepetir()->ponerTexto("5827");
-    t.d->_guardar();
+    t.principal();
     EXPECT_EQ(t.d->error(), "Ese PIN es muy fácil de adivinar. Elige otro.");
     t.d->campoPin()->ponerTexto("2468");
     t.d->campoRepetir()->ponerTexto("2468");
     QPointer<DialogoPinOlvidado> d = t.d;
-    t.d->_guardar();
+    t.principal();
     ASSERT_TRUE(esperarQue([&] { return !d || !d->isVisible(); })) << t.d->error().toStdString();
 
     EstadoApp& e = t.v.estado();
@@ -104,8 +112,7 @@ TEST(PinOlvidado, CodigoFirmadoDejaElegirPinNuevoUnaSolaVez) {
     // The next opening has a new challenge, and the used code no longer serves.
     t.abrir();
     EXPECT_NE(t.d->numero(), numero);
-    t.d->campoClave()->setPlainText(codigo);
-    pruebas::esperar(t.d->_seguir());
+    EXPECT_TRUE(t.seguir(codigo, kNoSirve)) << t.d->error().toStdString();
     EXPECT_FALSE(t.d->verificado());
 }
 

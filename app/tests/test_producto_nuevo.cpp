@@ -2,6 +2,7 @@
 // typed data, and the stored product handed back.
 #include "apoyo_inventario.h"
 #include "apoyo_tarvo.h"
+#include "apoyo_teclado.h"
 #include "pantallas/editor_producto.h"
 #include "pantallas/producto_nuevo.h"
 #include "widgets/campo_categoria.h"
@@ -36,12 +37,12 @@ TEST(ProductoNuevo, CodigoONombreSegunElTexto) {
 TEST(ProductoNuevo, CerrarPreguntaSoloConCambiosYGuardarDevuelveElProducto) {
     Banco b;
     b.pos().productos().crearCategoria("Panadería", b.admin());
-    // Without changes it closes at once.
+    // Without changes Esc closes it at once.
     auto t1 = DialogoProductoNuevo::abrir(b.ventana.get(), *b.estado, "pan amasado");
     auto* d = b.dialogo<DialogoProductoNuevo>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->categorias(), QStringList{"Panadería"});
-    pruebas::esperar(d->_cerrar());
+    prueba_teclado::tecla(d->editor()->campoNombre()->entrada(), Qt::Key_Escape);
     EXPECT_EQ(pruebas::esperar(std::move(t1)), std::nullopt);
 
     // With changes it asks; declining keeps it open, confirming closes it without a product.
@@ -50,12 +51,13 @@ TEST(ProductoNuevo, CerrarPreguntaSoloConCambiosYGuardarDevuelveElProducto) {
     ASSERT_NE(d, nullptr);
     d->editor()->campoNombre()->entrada()->insert(" grande");
     EXPECT_TRUE(d->cambios());
-    auto cierre = d->_cerrar();
+    prueba_teclado::tecla(d->editor()->campoNombre()->entrada(), Qt::Key_Escape);
+    ASSERT_EQ(b.abiertos(), 2);
     Dialogo* pregunta = b.dialogo<Dialogo>();
-    ASSERT_NE(pregunta, nullptr);
     EXPECT_EQ(pregunta->titulo(), "¿Descartar el producto nuevo?");
     pregunta->cerrar(0);
-    pruebas::esperar(std::move(cierre));
+    ASSERT_TRUE(prueba_widgets::esperarQue([&] { return b.abiertos() == 1; }));
+    prueba_widgets::asentar();
     ASSERT_EQ(b.dialogo<DialogoProductoNuevo>(), d);
 
     // Saving hands back the stored product.

@@ -4,6 +4,7 @@
 #include "apoyo_pantallas.h"
 #include "carrito.h"
 #include "pantallas/configuracion.h"
+#include "pantallas/dialogo_persona.h"
 #include "pantallas/dialogo_item_catalogo.h"
 #include "pantallas/editor_producto.h"
 #include "pantallas/inventario.h"

@@ -154,7 +154,7 @@ TEST(RespuestasNube, UnaRespuestaCortadaEnElCaminoEsFaltaDeConexionNoUnResultado
             EXPECT_NE(e.mensaje(), QStringLiteral("Tiempo de espera agotado"));
         }
         // The engine sees it as a lost connection, which is retried and never set aside.
-        EXPECT_THROW(std::rethrow_exception(DestinoSupabase::_traducir(
+        EXPECT_THROW(std::rethrow_exception(DestinoSupabase::traducir(
                          std::make_exception_ptr(ErrorTransporte(QStringLiteral("x"))))),
                      ErrorRed);
     }

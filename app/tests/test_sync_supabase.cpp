@@ -439,7 +439,7 @@ TEST(TraduccionSupabase, CadaFallaDaSuMensajeYSuMarcaDeRechazo) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.mensaje.toStdString());
         try {
-            std::rethrow_exception(DestinoSupabase::_traducir(c.falla, c.inicio));
+            std::rethrow_exception(DestinoSupabase::traducir(c.falla, c.inicio));
         } catch (const ErrorRed& e) {
             EXPECT_EQ(QStringLiteral("RED ") + e.mensaje(), c.mensaje);
         } catch (const ErrorServidor& e) {

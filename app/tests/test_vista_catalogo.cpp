@@ -192,7 +192,7 @@ TEST(VistaCatalogo, NuevoEnElCatalogoProponeLaCategoriaYRevisaLosCampos) {
     EXPECT_EQ(d->categoria()->valor(), "Bebidas");
     // Every missing field is told at once and nothing is stored.
     d->categoria()->ponerValor("");
-    d->_guardar();
+    prueba_widgets::clicVentana(d->findChild<BotonPrincipal*>("guardarItem"));
     EXPECT_EQ(d->nombre()->error(), "Escribe el nombre del producto.");
     EXPECT_EQ(d->categoria()->error(), "Elige una categoría.");
     EXPECT_EQ(d->precio()->error(), "Escribe un precio mayor que $0.");
@@ -200,7 +200,7 @@ TEST(VistaCatalogo, NuevoEnElCatalogoProponeLaCategoriaYRevisaLosCampos) {
     d->nombre()->ponerTexto("jugo  NARANJA");
     d->categoria()->ponerValor("Bebidas");
     d->precio()->ponerTexto("1.500");
-    d->_guardar();
+    prueba_widgets::clicVentana(d->findChild<BotonPrincipal*>("guardarItem"));
     EXPECT_FALSE(d->error().isEmpty());
     EXPECT_FALSE(Dialogo::abiertos(t.ventana.get()).isEmpty());
     d->nombre()->ponerTexto("Té verde");
@@ -219,7 +219,7 @@ TEST(VistaCatalogo, NuevoEnElCatalogoProponeLaCategoriaYRevisaLosCampos) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->titulo(), "Modificar en el catálogo");
     m->precio()->ponerTexto("990");
-    m->_guardar();
+    prueba_widgets::clicVentana(m->findChild<BotonPrincipal*>("guardarItem"));
     ASSERT_TRUE(t.sinDialogos());
     ASSERT_TRUE(t.mensajes.esperar("Cambios guardados en el catálogo."));
     ASSERT_EQ(t.v->elecciones().size(), 2u);

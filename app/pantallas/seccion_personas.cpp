@@ -1,12 +1,17 @@
-// The "Personas y PIN" panel of the settings and its two dialogs.
-#include "errores.h"
+#include "pantallas/seccion_personas.h"
+
 #include "db/ajustes.h"
+#include "errores.h"
 #include "escala.h"
 #include "estado.h"
-#include "pantallas/configuracion.h"
+#include "pantallas/configuracion_comun.h"
+#include "pantallas/dialogo_persona.h"
+#include "pantallas/dialogo_pin.h"
 #include "pantallas/pin_olvidado.h"
+#include "pantallas/titulo_panel.h"
 #include "pos.h"
 #include "tema.h"
+#include "widgets/comunes.h"
 #include "widgets/estilo_texto.h"
 
 #include <QComboBox>
@@ -23,135 +28,6 @@ constexpr Icono iconoPersona{0xe7fd, "person"};
 constexpr Icono iconoPin{0xf045, "pin"};
 constexpr Icono iconoAgregarPersona{0xe7fe, "person_add"};
 
-// Capitalises the first letter of every word as it is typed, keeping the caret where it was.
-void capitalizarPalabras(QLineEdit* campo) {
-    QObject::connect(campo, &QLineEdit::textEdited, campo, [campo](const QString& texto) {
-        QString t = texto;
-        bool inicio = true;
-        for (QChar& c : t) {
-            if (c.isSpace()) {
-                inicio = true;
-            } else {
-                if (inicio)
-                    c = c.toUpper();
-                inicio = false;
-            }
-        }
-        if (t != texto) {
-            const int pos = campo->cursorPosition();
-            campo->setText(t);
-            campo->setCursorPosition(pos);
-        }
-    });
-}
-
-QPushButton* botonContornoPersonas(const QString& texto, QWidget* padre) {
-    auto* b = new QPushButton(texto, padre);
-    b->setProperty("tipo", "contorno");
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
-// "Cancelar" and the dialog's own action (its default button), which runs `aceptar` under the error guard.
-void ponerAcciones(Dialogo* d, const QString& accion, std::function<void()> aceptar) {
-    auto* cancelar = botonContornoPersonas(QStringLiteral("Cancelar"), d->tarjeta());
-    cancelar->setObjectName(QStringLiteral("botonCancelar"));
-    QObject::connect(cancelar, &QPushButton::clicked, d, [d] { d->cerrar(0); });
-    d->acciones()->addWidget(cancelar);
-    auto* boton = new QPushButton(accion, d->tarjeta());
-    boton->setObjectName(QStringLiteral("botonAccion"));
-    boton->setProperty("tipo", "principal");
-    boton->setFocusPolicy(Qt::TabFocus);
-    QObject::connect(boton, &QPushButton::clicked, d, [aceptar] { errores::proteger(aceptar); });
-    d->acciones()->addWidget(boton);
-    d->ponerPredeterminado(boton);
-}
-}  // namespace
-
-// --------------------------------------------------------------------------------------------- DialogoPersona
-DialogoPersona::DialogoPersona(QWidget* contexto) : Dialogo(contexto, QStringLiteral("Agregar persona"), true, 380) {
-    setObjectName(QStringLiteral("dialogoPersona"));
-    auto* etiqueta = new QLabel(QStringLiteral("Nombre"), tarjeta());
-    etiqueta->setProperty("estilo", "etiquetaCampo");
-    cuerpo()->addWidget(etiqueta);
-    _nombre = new QLineEdit(tarjeta());
-    _nombre->setObjectName(QStringLiteral("campoNombrePersona"));
-    _nombre->setAccessibleName(QStringLiteral("Nombre"));
-    capitalizarPalabras(_nombre);
-    cuerpo()->addWidget(_nombre);
-    _errorNombre = new QLabel(tarjeta());
-    _errorNombre->setObjectName(QStringLiteral("errorNombrePersona"));
-    _errorNombre->setProperty("estilo", "error");
-    _errorNombre->setWordWrap(true);
-    _errorNombre->hide();
-    cuerpo()->addWidget(_errorNombre);
-    auto* etiquetaRol = new QLabel(QStringLiteral("Rol"), tarjeta());
-    etiquetaRol->setProperty("estilo", "etiquetaCampo");
-    cuerpo()->addWidget(etiquetaRol);
-    _rol = new QComboBox(tarjeta());
-    _rol->setObjectName(QStringLiteral("rolPersona"));
-    _rol->setAccessibleName(QStringLiteral("Rol"));
-    _rol->addItem(QStringLiteral("Cajero"), QStringLiteral("cajero"));
-    _rol->addItem(QStringLiteral("Administrador"), QStringLiteral("admin"));
-    cuerpo()->addWidget(_rol);
-    _pin = new CampoPin(QStringLiteral("PIN (4 a 6 números)"), false, tarjeta());
-    _pin->setObjectName(QStringLiteral("pinPersona"));
-    cuerpo()->addWidget(_pin);
-    _repetir = new CampoPin(QStringLiteral("Repite el PIN"), false, tarjeta());
-    _repetir->setObjectName(QStringLiteral("pinRepetidoPersona"));
-    _repetir->alEnviar = [this] { errores::proteger([this] { _aceptar(); }); };
-    cuerpo()->addWidget(_repetir);
-    ponerAcciones(this, QStringLiteral("Agregar"), [this] { _aceptar(); });
-    ponerFocoInicial(_nombre);
-    alAjustar(_rol, [this] { _rol->setMinimumHeight(px(44)); });
-}
-
-QString DialogoPersona::errorNombre() const {
-    return _errorNombre->isVisibleTo(this) ? _errorNombre->text() : QString();
-}
-
-void DialogoPersona::_aceptar() {
-    const QString nombre = _nombre->text().trimmed();
-    const std::optional<QString> eNombre =
-        nombre.isEmpty() ? std::optional<QString>(QStringLiteral("Escribe el nombre.")) : std::nullopt;
-    const std::optional<QString> ePin = pin_olvidado::validarPinNuevo(_pin->texto(), _repetir->texto());
-    _errorNombre->setText(eNombre.value_or(QString()));
-    _errorNombre->setVisible(eNombre.has_value());
-    _nombre->setProperty("error", eNombre.has_value());
-    _nombre->style()->unpolish(_nombre);
-    _nombre->style()->polish(_nombre);
-    _repetir->ponerError(ePin);
-    if (eNombre || ePin)
-        return;
-    _valor = NuevaPersona{nombre, _rol->currentIndex() == 1 ? Rol(Rol::admin) : Rol(Rol::cajero), _pin->texto()};
-    cerrar(1);
-}
-
-// ------------------------------------------------------------------------------------------------- DialogoPin
-DialogoPin::DialogoPin(QWidget* contexto, const QString& titulo) : Dialogo(contexto, titulo, true, 360) {
-    setObjectName(QStringLiteral("dialogoPin"));
-    _pin = new CampoPin(QStringLiteral("PIN nuevo (4 a 6 números)"), true, tarjeta());
-    _pin->setObjectName(QStringLiteral("pinNuevo"));
-    cuerpo()->addWidget(_pin);
-    _repetir = new CampoPin(QStringLiteral("Repite el PIN"), false, tarjeta());
-    _repetir->setObjectName(QStringLiteral("pinRepetido"));
-    _repetir->alEnviar = [this] { errores::proteger([this] { _aceptar(); }); };
-    cuerpo()->addWidget(_repetir);
-    ponerAcciones(this, QStringLiteral("Guardar PIN"), [this] { _aceptar(); });
-    ponerFocoInicial(_pin->entrada());
-}
-
-void DialogoPin::_aceptar() {
-    const std::optional<QString> e = pin_olvidado::validarPinNuevo(_pin->texto(), _repetir->texto());
-    _repetir->ponerError(e);
-    if (e)
-        return;
-    _valor = _pin->texto();
-    cerrar(1);
-}
-
-// -------------------------------------------------------------------------------------------- SeccionPersonas
-namespace {
 // What a dialog returned, read before the dialog goes (it deletes itself once closed).
 template <typename D> QCoro::Task<decltype(std::declval<D>().valor())> esperarValor(QPointer<D> d) {
     using V = decltype(std::declval<D>().valor());
@@ -247,7 +123,7 @@ void SeccionPersonas::refrescar() {
             pill->setObjectName(QStringLiteral("pillPinDemo"));
             h->addWidget(pill);
         }
-        auto* cambiar = botonContornoPersonas(QStringLiteral("Cambiar PIN"), fila);
+        auto* cambiar = configuracion::botonContornoPersonas(QStringLiteral("Cambiar PIN"), fila);
         cambiar->setObjectName(QStringLiteral("botonCambiarPin"));
         cambiar->setIcon(iconos::qicon(iconoPin, px(20), colores::texto));
         cambiar->setIconSize(QSize(px(20), px(20)));

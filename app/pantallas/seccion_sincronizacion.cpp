@@ -1,14 +1,17 @@
-// The panel of the connection to the owner's cloud project.
+#include "pantallas/seccion_sincronizacion.h"
+
 #include "errores.h"
 #include "db/ajustes.h"
 #include "escala.h"
 #include "estado.h"
-#include "pantallas/configuracion.h"
+#include "pantallas/configuracion_comun.h"
+#include "pantallas/titulo_panel.h"
 #include "pos.h"
 #include "sync_supabase.h"
 #include "tema.h"
 #include "tiempo.h"
 #include "widgets/campo_texto.h"
+#include "widgets/comunes.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -236,10 +239,10 @@ QCoro::Task<void> SeccionSincronizacion::_conectar() {
         co_return;
     }
     _error.reset();
-    co_await _conectarCon(url, clave, correo, contrasena);
+    co_await conectarCon(url, clave, correo, contrasena);
 }
 
-QCoro::Task<void> SeccionSincronizacion::_conectarCon(QString url, QString clave, QString correo, QString contrasena) {
+QCoro::Task<void> SeccionSincronizacion::conectarCon(QString url, QString clave, QString correo, QString contrasena) {
     if (_ocupado)
         co_return;
     QPointer<SeccionSincronizacion> yo(this);
