@@ -1,6 +1,8 @@
 #pragma once
 // The first-run welcome: what the shop sells, how it will start with that kind, its name, colour and whether
 // the sample products are loaded.
+#include "pantallas/punto_paleta.h"
+#include "pantallas/tarjeta_rubro.h"
 #include "rubros.h"
 
 #include <QAbstractButton>
@@ -23,38 +25,6 @@ int columnas(double ancho);
 // Card height for a grid height and a number of rows: the rows share the height, 92 to 124 px.
 double altoTarjeta(double alto, int filas);
 }  // namespace bienvenida
-
-class TarjetaRubro : public QAbstractButton {
-    Q_OBJECT
-public:
-    TarjetaRubro(const Rubro& rubro, QWidget* padre = nullptr);
-    const Rubro& rubro() const { return _rubro; }
-    void ponerElegida(bool e);
-    bool elegida() const { return _elegida; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    Rubro _rubro;
-    bool _elegida = false;
-};
-
-class Punto : public QAbstractButton {
-    Q_OBJECT
-public:
-    Punto(const QString& paletaId, bool elegido, QWidget* padre = nullptr);
-    QString paletaId() const { return _id; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QString _id;
-    bool _elegido;
-};
 
 class PantallaBienvenida : public QWidget {
     Q_OBJECT

@@ -3,6 +3,8 @@
 // application, or the cannot-open screen, owns the backup and update timers and is the only place that
 // creates, disposes and recreates the state.
 #include "actualizacion.h"
+#include "pantallas/abriendo.h"
+#include "pantallas/no_abrio.h"
 #include "plataforma/respaldo.h"
 
 #include <QCoroTask>
@@ -21,7 +23,6 @@ class BotonPrincipal;
 class Aviso;
 
 using FabricaEstado = std::function<QCoro::Task<std::unique_ptr<EstadoApp>>()>;
-using FabricaRespaldos = std::function<QCoro::Task<std::shared_ptr<RespaldosDisco>>()>;
 using BuscadorActualizacion = std::function<QCoro::Task<std::optional<Actualizacion>>()>;
 
 class Inicio : public QWidget {
@@ -65,59 +66,4 @@ private:
     QPointer<QWidget> _vista;
     QPointer<QWidget> _vistaVieja;
     QVBoxLayout* _capa;
-};
-
-// The progress screen on the brand colour: a white spinner above "Abriendo la tarvo…".
-class Abriendo : public QWidget {
-    Q_OBJECT
-public:
-    explicit Abriendo(QWidget* padre = nullptr);
-    // It has been drawn at least once.
-    bool pintado() const { return _pintado; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void timerEvent(QTimerEvent*) override;
-
-private:
-    int _angulo = 0;
-    int _reloj = 0;
-    bool _pintado = false;
-};
-
-// The cannot-open screen: the failure in plain words, "Reintentar" and the newest three automatic copies.
-class NoAbrio : public QWidget {
-    Q_OBJECT
-public:
-    NoAbrio(std::exception_ptr error, FabricaRespaldos respaldos, std::function<QCoro::Task<void>()> reintentar,
-             QWidget* padre = nullptr);
-
-    BotonPrincipal* botonReintentar() const { return _reintentar; }
-    // The copy buttons now shown, newest first.
-    QList<QWidget*> botonesCopia() const;
-    bool ocupado() const { return _ocupado; }
-    std::optional<QString> mensaje() const { return _mensaje; }
-    // The copies are loaded (or there are none).
-    bool copiasCargadas() const { return _cargadas; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void showEvent(QShowEvent*) override;
-
-private:
-    QCoro::Task<void> _recuperar(CopiaRespaldo copia);
-    QCoro::Task<void> _cargar();
-    void _refrescar();
-    std::exception_ptr _error;
-    FabricaRespaldos _respaldos;
-    std::function<QCoro::Task<void>()> _reintentarFn;
-    std::shared_ptr<RespaldosDisco> _disco;
-    std::vector<CopiaRespaldo> _copias;
-    bool _ocupado = false, _cargadas = false, _mostrado = false;
-    std::optional<QString> _mensaje;
-    BotonPrincipal* _reintentar;
-    QWidget* _zonaCopias;
-    QVBoxLayout* _capaCopias;
-    QPointer<Aviso> _aviso;
-    QVBoxLayout* _capaAviso;
 };
