@@ -3,7 +3,7 @@
 // the detail of one sale with its receipt buttons; deleting a sale (administrators); exporting what the filter
 // shows, plus the pending sales, as a workbook or a PDF report.
 #include "modelos.h"
-#include "pantallas/filtros_ventas.h"
+#include "pantallas/barra_filtros_ventas.h"
 
 #include <QCoroTask>
 #include <QDate>

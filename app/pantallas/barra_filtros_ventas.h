@@ -2,6 +2,7 @@
 // The filter bar of the sales history: the date range, the payment method, a folio or a customer, and "Hoy" to
 // go back to today's sales. It keeps what is chosen and tells when it changes; the screen reads the sales.
 #include "modelos.h"
+#include "pantallas/boton_fecha.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -13,17 +14,6 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-
-// An outlined button "Desde: 05-01-2025" that opens the date picker.
-class BotonFecha : public QPushButton {
-    Q_OBJECT
-public:
-    BotonFecha(const QString& etiqueta, QWidget* padre = nullptr);
-    void ponerFecha(const QDate& fecha);
-
-private:
-    QString _etiqueta;
-};
 
 class BarraFiltrosVentas : public QWidget {
     Q_OBJECT

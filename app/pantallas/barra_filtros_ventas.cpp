@@ -1,4 +1,4 @@
-#include "pantallas/filtros_ventas.h"
+#include "pantallas/barra_filtros_ventas.h"
 
 #include "errores.h"
 #include "escala.h"
@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr Icono iconoCalendario{0xe935, "calendar_today"};
 constexpr Icono iconoBuscar{0xe8b6, "search"};
 constexpr Icono iconoBuscarPersona{0xf106, "person_search"};
 
@@ -75,20 +74,6 @@ public:
     std::optional<QDate> elegida;
 };
 }  // namespace
-
-// ------------------------------------------------------------------------------------------------- BotonFecha
-BotonFecha::BotonFecha(const QString& etiqueta, QWidget* padre) : QPushButton(padre), _etiqueta(etiqueta) {
-    setProperty("tipo", "contorno");
-    setFocusPolicy(Qt::TabFocus);
-    alAjustar(this, [this] {
-        setIcon(iconos::qicon(iconoCalendario, px(20), colores::texto));
-        setIconSize(QSize(px(20), px(20)));
-    });
-}
-
-void BotonFecha::ponerFecha(const QDate& fecha) {
-    setText(_etiqueta + QStringLiteral(": ") + BarraFiltrosVentas::fecha(fecha));
-}
 
 // ------------------------------------------------------------------------------------------ BarraFiltrosVentas
 BarraFiltrosVentas::BarraFiltrosVentas(QWidget* padre)
