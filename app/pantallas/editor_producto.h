@@ -3,6 +3,10 @@
 // the read-only card a cashier sees instead (FichaProducto), the last stock movements both show
 // (Movimientos) and the quantity field of the form (CampoCantidad).
 #include "modelos.h"
+#include "pantallas/campo_cantidad.h"
+#include "pantallas/ficha_producto.h"
+#include "pantallas/filtro_cantidad.h"
+#include "pantallas/movimientos.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -30,66 +34,6 @@ namespace inventario {
 // Thousandths as editable text: formatearCantidad without the "." of thousands (2500750 → "2500,75").
 QString cantidadEditable(qint64 milesimas);
 }  // namespace inventario
-
-namespace inventario {
-// Lets through only digits, and "." and "," when the unit is sold in parts; anything else typed or pasted is
-// dropped.
-class FiltroCantidad : public QValidator {
-    Q_OBJECT
-public:
-    explicit FiltroCantidad(QObject* padre = nullptr) : QValidator(padre) {}
-    void ponerDecimales(bool decimales) { _decimales = decimales; }
-    State validate(QString& texto, int& posicion) const override;
-
-private:
-    bool _decimales = false;
-};
-
-class CampoCantidad : public QWidget {
-    Q_OBJECT
-public:
-    CampoCantidad(const QString& etiqueta, const Unidad& unidad, std::optional<QString> ayuda = std::nullopt,
-                   QWidget* padre = nullptr);
-    QLineEdit* entrada() const { return _entrada; }
-    QString texto() const;
-    void ponerTexto(const QString& t);
-    void ponerUnidad(const Unidad& unidad);
-    void ponerError(std::optional<QString> error);
-    QString error() const;
-    QString sufijo() const;
-
-signals:
-    void cambio(const QString& texto);
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-
-private:
-    void _colocarSufijo();
-    Unidad _unidad;
-    QLineEdit* _entrada;
-    QLabel* _sufijo;
-    QLabel* _error;
-    FiltroCantidad* _filtro;
-};
-}  // namespace inventario
-
-// The last stock movements of a product, read again at every drawing.
-class Movimientos : public QWidget {
-    Q_OBJECT
-public:
-    Movimientos(EstadoApp& estado, QString productoId, Unidad unidad, QWidget* padre = nullptr);
-    // One text per row: "origin | date time | change | remaining" (for tests), or the empty line.
-    QStringList filas() const;
-    void refrescar();
-
-private:
-    EstadoApp& _estado;
-    QString _productoId;
-    Unidad _unidad;
-    QVBoxLayout* _lista;
-    QStringList _filas;
-};
 
 // What the host gives the editor when it creates it.
 struct OpcionesEditor {
@@ -193,15 +137,4 @@ private:
     QWidget* _cajaError;
     QPushButton* _botonEliminar = nullptr;
     BotonPrincipal* _botonGuardar;
-};
-
-// What a cashier sees in the side panel: the product without its purchase price, and its movements.
-class FichaProducto : public QWidget {
-    Q_OBJECT
-public:
-    FichaProducto(EstadoApp& estado, Producto producto, std::function<void()> alCerrar, QWidget* padre = nullptr);
-    const Producto& producto() const { return _producto; }
-
-private:
-    Producto _producto;
 };

@@ -2,6 +2,9 @@
 // The preview of an analysed product spreadsheet: what each row will do before anything is written, with the
 // actions to apply all rows, only the good ones, pick another file or drop the import.
 #include "excel/importar.h"
+#include "pantallas/cambio_importacion.h"
+#include "pantallas/fila_vista.h"
+#include "pantallas/tabla_importacion.h"
 
 #include <QWidget>
 #include <functional>
@@ -11,52 +14,6 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class BotonPrincipal;
-
-// An old-to-new value cell: the new value alone, or the old one in grey, an arrow and the new one.
-class Cambio : public QWidget {
-    Q_OBJECT
-public:
-    Cambio(std::optional<QString> antes, std::optional<QString> despues, QWidget* padre = nullptr);
-    bool muestraAntes() const;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    std::optional<QString> _antes, _despues;
-};
-
-// One row of the preview's table.
-class FilaVista : public QWidget {
-    Q_OBJECT
-public:
-    explicit FilaVista(const FilaImportacion& fila, QWidget* padre = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    bool _error;
-};
-
-// The table of the filtered rows: a header bar over the rows, which are built only as they scroll into view.
-class Tabla : public QWidget {
-    Q_OBJECT
-public:
-    explicit Tabla(std::vector<const FilaImportacion*> filas, QWidget* padre = nullptr);
-    // Rows built so far (tests).
-    int filasConstruidas() const;
-
-private:
-    void completar();
-    std::vector<const FilaImportacion*> _filas;
-    QScrollArea* _desplazable = nullptr;
-    QVBoxLayout* _columna = nullptr;
-    int _construidas = 0;
-    QWidget* _lista = nullptr;
-};
 
 class VistaImportacion : public QWidget {
     Q_OBJECT

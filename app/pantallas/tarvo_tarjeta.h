@@ -2,6 +2,10 @@
 // The register's painted parts: the product card with its stock pill, the category chip, the quantity field of a
 // cart line, the success mark of a registered sale and the page that takes Enter for itself.
 #include "modelos.h"
+#include "pantallas/campo_cantidad_venta.h"
+#include "pantallas/check_venta.h"
+#include "pantallas/chip_categoria.h"
+#include "pantallas/vista_con_enter.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -56,70 +60,4 @@ private:
     QVariantAnimation* _animAlza;
     QVariantAnimation* _animEscala;
     QWidget* _icono;
-};
-
-// A category chip of the catalogue column.
-class ChipCategoria : public QAbstractButton {
-    Q_OBJECT
-public:
-    ChipCategoria(std::optional<QString> categoria, const QString& etiqueta, bool seleccionado, double k,
-                   QWidget* padre = nullptr);
-    const std::optional<QString>& categoria() const { return _categoria; }
-    bool seleccionado() const { return _seleccionado; }
-    void ponerSeleccionado(bool s);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    std::optional<QString> _categoria;
-    bool _seleccionado;
-    double _k;
-};
-
-// The quantity field of a cart line: applies what was typed when it loses the focus and on Enter.
-class CampoCantidad : public QLineEdit {
-    Q_OBJECT
-public:
-    using QLineEdit::QLineEdit;
-    std::function<void()> aplicar;
-
-protected:
-    void focusOutEvent(QFocusEvent*) override;
-};
-
-// The animated success mark of a registered sale.
-class CheckVenta : public QWidget {
-    Q_OBJECT
-public:
-    CheckVenta(double k, QWidget* padre = nullptr);
-    double avance() const { return _avance; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void showEvent(QShowEvent*) override;
-
-private:
-    double _tramo(double a, double b) const;
-    double _k;
-    double _avance = 0;
-    bool _empezado = false;
-};
-
-// One page of the right panel that takes Enter for itself (payment: confirm; registered sale: new sale).
-class VistaConEnter : public QWidget {
-    Q_OBJECT
-public:
-    explicit VistaConEnter(std::function<void()> alEnter, QWidget* padre = nullptr);
-    // A view to be read first: an Enter that comes right after the key that brought it up does nothing.
-    void ponerParaLeer();
-
-protected:
-    void keyPressEvent(QKeyEvent*) override;
-
-private:
-    std::function<void()> _alEnter;
-    std::optional<quint64> _teclaApertura;
 };

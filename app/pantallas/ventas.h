@@ -4,6 +4,10 @@
 // shows, plus the pending sales, as a workbook or a PDF report.
 #include "modelos.h"
 #include "pantallas/barra_filtros_ventas.h"
+#include "pantallas/cabecera_ventas.h"
+#include "pantallas/detalle_venta.h"
+#include "pantallas/fila_venta.h"
+#include "pantallas/muestra_ventas.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -24,60 +28,6 @@ class QVBoxLayout;
 class ListaLarga;
 class Dato;
 class Dialogo;
-
-// The widest folio and total of the rows shown: the table's columns make room for them.
-struct MuestraVentas {
-    QString folio = QStringLiteral("000");
-    QString total = QStringLiteral("$00.000");
-    static MuestraVentas de(const QList<Venta>& ventas);
-};
-
-// The titles over the sales table's columns, laid out again when its width, the scale or the rows change.
-class CabeceraVentas : public QWidget {
-    Q_OBJECT
-public:
-    explicit CabeceraVentas(QWidget* padre = nullptr);
-    void ponerMuestra(const MuestraVentas& muestra);
-
-protected:
-    void resizeEvent(QResizeEvent*) override;
-
-private:
-    void disponer();
-    MuestraVentas _muestra;
-    QList<QLabel*> _titulos;
-};
-
-// One row of the sales table, painted.
-class FilaVenta : public QWidget {
-    Q_OBJECT
-public:
-    FilaVenta(const Venta& venta, bool seleccionada, const MuestraVentas& muestra, QWidget* padre = nullptr);
-    const Venta& venta() const { return _venta; }
-    bool seleccionada() const { return _seleccionada; }
-    std::function<void()> alTocar;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-    void keyPressEvent(QKeyEvent*) override;
-
-private:
-    Venta _venta;
-    bool _seleccionada;
-    MuestraVentas _muestra;
-};
-
-// The detail of one sale.
-class Detalle : public QWidget {
-    Q_OBJECT
-public:
-    Detalle(EstadoApp& estado, const Venta& venta, bool puedeEliminar, std::function<void()> eliminar, QWidget* padre = nullptr);
-    QPushButton* botonEliminar() const { return _eliminar; }
-
-private:
-    QPushButton* _eliminar = nullptr;
-};
 
 class PantallaVentas : public QWidget {
     Q_OBJECT

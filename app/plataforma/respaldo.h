@@ -67,9 +67,9 @@ public:
         std::map<QString, std::optional<QString>> ajustes;
         std::optional<qint64> ultimoFolio;
     };
-    DatosEquipo _datosDeEsteEquipo();
 
 private:
+    DatosEquipo _datosDeEsteEquipo();
     QCoro::Task<void> _automatica(Pos* pos, std::shared_ptr<bool> vivo);
     std::optional<QString> _ultimoError;
     // The automatic copy in progress: callers that arrive meanwhile wait for its end.

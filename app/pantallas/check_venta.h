@@ -1,0 +1,30 @@
+#pragma once
+#include "modelos.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QLineEdit>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+
+// The animated success mark of a registered sale.
+class CheckVenta : public QWidget {
+    Q_OBJECT
+public:
+    CheckVenta(double k, QWidget* padre = nullptr);
+    double avance() const { return _avance; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    double _tramo(double a, double b) const;
+    double _k;
+    double _avance = 0;
+    bool _empezado = false;
+};
