@@ -4,7 +4,7 @@
 #include "plataforma/anfitrion.h"
 #include "plataforma/complementos.h"
 
-#include "pantallas/inicio.h"
+#include "pantallas/arranque/inicio.h"
 #include "tema.h"
 
 #include <QLibraryInfo>

@@ -34,19 +34,19 @@ FALLAS = [
     ("using namespace inside a namespace of a header", "app/plataforma/plantada.h",
      "#pragma once\nnamespace plataforma {\nusing namespace std::chrono;\n}\n", "a header says using namespace"),
     ("the state includes a screen", "app/estado.h",
-     '\n#include "pantallas/tarvo.h"\n', "includes the screen header pantallas/tarvo.h"),
+     '\n#include "pantallas/caja/tarvo.h"\n', "includes the screen header pantallas/caja/tarvo.h"),
     ("a platform seam includes a screen", "app/plataforma/plantada.cpp",
-     '#include "pantallas/inicio.h"\n', "includes the screen header pantallas/inicio.h"),
+     '#include "pantallas/arranque/inicio.h"\n', "includes the screen header pantallas/arranque/inicio.h"),
     ("a platform seam reaches a screen by a relative path", "app/plataforma/plantada.cpp",
-     '#include "../pantallas/ventas.h"\n', "includes the screen header ../pantallas/ventas.h"),
+     '#include "../pantallas/ventas/ventas.h"\n', "includes the screen header ../pantallas/ventas/ventas.h"),
     ("a shared widget includes a screen", "app/widgets/plantada.cpp",
-     '#include "pantallas/marco.h"\n', "includes the screen header pantallas/marco.h"),
+     '#include "pantallas/marco/marco.h"\n', "includes the screen header pantallas/marco/marco.h"),
     ("the core includes the app's state", "pos_core/src/plantada.cpp",
      '#include "estado.h"\n', "the core includes the app's header estado.h"),
     ("the core includes a shared widget", "pos_core/src/db/plantada.cpp",
      '#include "widgets/comunes.h"\n', "the core includes the app's header widgets/comunes.h"),
     ("a core test includes a screen", "pos_core/tests/apoyo_plantado.h",
-     '#pragma once\n#include "app/pantallas/tarvo.h"\n', "the core includes the app's header app/pantallas/tarvo.h"),
+     '#pragma once\n#include "app/pantallas/caja/tarvo.h"\n', "the core includes the app's header app/pantallas/caja/tarvo.h"),
     ("a query in a screen", "app/pantallas/plantada.cpp",
      'const char* consulta = "SELECT nombre FROM productos WHERE id = ?";\n', "SQL outside the core"),
     ("a statement in a widget, in lower case", "app/widgets/plantada.cpp",
@@ -105,7 +105,7 @@ INOCENTES = [
     ("using namespace in a source", "app/widgets/plantado_bien2.cpp",
      "using namespace std::chrono_literals;\n"),
     ("the entry and a screen include screens", "app/pantallas/plantado_bien2.cpp",
-     '#include "pantallas/tarvo.h"\n'),
+     '#include "pantallas/caja/tarvo.h"\n'),
     ("connects that never reach the state, or catch at their edge", "app/pantallas/plantado_bien.cpp",
      "void Plantada::consultar() { lista = _estado.pos().productos().todos(); }\n"
      "void Plantada::armar() {\n"
@@ -175,7 +175,7 @@ class RevisarCodigo(unittest.TestCase):
     def test_el_comando_termina_en_falla_con_lo_plantado(self):
         limpio = subprocess.run([sys.executable, SCRIPT, self.copia], capture_output=True, text=True)
         self.assertEqual(limpio.returncode, 0, limpio.stdout)
-        self.plantar("app/estado.cpp", '\n#include "pantallas/inicio.h"\n')
+        self.plantar("app/estado.cpp", '\n#include "pantallas/arranque/inicio.h"\n')
         sucio = subprocess.run([sys.executable, SCRIPT, self.copia], capture_output=True, text=True)
         self.assertEqual(sucio.returncode, 1)
         self.assertIn("app/estado.cpp", sucio.stdout)

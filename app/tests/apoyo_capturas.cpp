@@ -2,7 +2,7 @@
 
 #include "escala.h"
 #include "esperar.h"
-#include "pantallas/ajuste_pantalla.h"
+#include "pantallas/arranque/ajuste_pantalla.h"
 #include "tema.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 // window holding a started Inicio.
 #include "apoyo_widgets.h"
 #include "estado.h"
-#include "pantallas/inicio.h"
+#include "pantallas/arranque/inicio.h"
 #include "plataforma/arranque_nativo.h"
 #include "widgets/comunes.h"
 

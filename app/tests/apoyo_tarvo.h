@@ -2,8 +2,8 @@
 // A frame on the register over a real till with the hardware-store sample products, and keys with time stamps
 // as a person or a barcode scanner would send them.
 #include "apoyo_shell.h"
-#include "pantallas/marco.h"
-#include "pantallas/tarvo.h"
+#include "pantallas/marco/marco.h"
+#include "pantallas/caja/tarvo.h"
 #include "pos.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "apoyo_widgets.h"
-#include "pantallas/ajuste_pantalla.h"
+#include "pantallas/arranque/ajuste_pantalla.h"
 #include "widgets/comunes.h"
 
 #include <QLineEdit>

@@ -2,9 +2,9 @@
 // guard that keeps a till with history from being set up without a login, the start that leaves the interface
 // running, and the fades drawn from still images.
 #include "apoyo_shell.h"
-#include "pantallas/bienvenida.h"
-#include "pantallas/login.h"
-#include "pantallas/tarvo_app.h"
+#include "pantallas/arranque/bienvenida.h"
+#include "pantallas/arranque/login.h"
+#include "pantallas/arranque/tarvo_app.h"
 #include "pos.h"
 #include "widgets/control_zoom.h"
 #include "widgets/fundido.h"

@@ -7,7 +7,7 @@
 #include "db/productos.h"
 #include "db/turnos.h"
 #include "db/ventas.h"
-#include "pantallas/marco.h"
+#include "pantallas/marco/marco.h"
 #include "plataforma/archivos_nativo.h"
 #include "plataforma/complementos.h"
 #include "pos.h"

@@ -2,8 +2,8 @@
 // build/<preset>/capturas_formularios, to be looked at.
 #include "apoyo_capturas.h"
 #include "apoyo_inventario.h"
-#include "pantallas/ajuste_pantalla.h"
-#include "pantallas/editor_producto.h"
+#include "pantallas/arranque/ajuste_pantalla.h"
+#include "pantallas/inventario/editor_producto.h"
 #include "widgets/campo_categoria.h"
 #include "widgets/campo_texto.h"
 #include "widgets/campo_unidad.h"

@@ -5,7 +5,7 @@
 #include "apoyo_shell.h"
 #include "catalogo.h"
 #include "excel/exportar.h"
-#include "pantallas/marco.h"
+#include "pantallas/marco/marco.h"
 #include "widgets/lista_larga.h"
 #include "errores.h"
 #include <QTest>

@@ -2,9 +2,9 @@
 // build/<preset>/capturas_pantallas, to be looked at.
 #include "apoyo_capturas.h"
 #include "apoyo_shell.h"
-#include "pantallas/configuracion.h"
-#include "pantallas/marco.h"
-#include "pantallas/ventas.h"
+#include "pantallas/configuracion/configuracion.h"
+#include "pantallas/marco/marco.h"
+#include "pantallas/ventas/ventas.h"
 #include "carrito.h"
 #include "widgets/lista_larga.h"
 #include "pos.h"

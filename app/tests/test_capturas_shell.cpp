@@ -1,11 +1,11 @@
 // Renders the shell's screens at the two usual window sizes to build/<preset>/capturas_shell, to be looked at.
 #include "apoyo_capturas.h"
 #include "apoyo_shell.h"
-#include "pantallas/bienvenida.h"
-#include "pantallas/login.h"
-#include "pantallas/marco.h"
-#include "pantallas/dialogo_elegir_copia.h"
-#include "pantallas/respaldo.h"
+#include "pantallas/arranque/bienvenida.h"
+#include "pantallas/arranque/login.h"
+#include "pantallas/marco/marco.h"
+#include "pantallas/configuracion/dialogo_elegir_copia.h"
+#include "pantallas/configuracion/respaldo.h"
 #include "pos.h"
 #include "tema.h"
 

@@ -2,9 +2,9 @@
 // checking it and asking, with the till's own data set against the copy's.
 #include "apoyo_pantallas.h"
 #include "carrito.h"
-#include "pantallas/titulo_panel.h"
-#include "pantallas/dialogo_elegir_copia.h"
-#include "pantallas/respaldo.h"
+#include "pantallas/configuracion/titulo_panel.h"
+#include "pantallas/configuracion/dialogo_elegir_copia.h"
+#include "pantallas/configuracion/respaldo.h"
 #include "plataforma/complementos.h"
 #include "plataforma/selector_archivos.h"
 

@@ -5,8 +5,8 @@
 #include "apoyo_pantallas.h"
 #include "carrito.h"
 #include "esperar.h"
-#include "pantallas/configuracion_comun.h"
-#include "pantallas/seccion_sincronizacion.h"
+#include "pantallas/configuracion/configuracion_comun.h"
+#include "pantallas/configuracion/seccion_sincronizacion.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The categories dialog: adding with its notice and refusals, counts and the actions each entry offers,
 // renaming and removing, and the empty list.
 #include "apoyo_inventario.h"
-#include "pantallas/dialogo_categorias.h"
+#include "pantallas/inventario/dialogo_categorias.h"
 #include "widgets/campo_categoria.h"
 #include "widgets/campo_texto.h"
 

@@ -3,7 +3,7 @@
 // the unsaved-changes state, the photo, deletion and keys; the cashier's card and the movements list.
 #include "apoyo_inventario.h"
 #include "dinero.h"
-#include "pantallas/editor_producto.h"
+#include "pantallas/inventario/editor_producto.h"
 #include "plataforma/complementos.h"
 #include "widgets/campo_categoria.h"
 #include "widgets/campo_texto.h"

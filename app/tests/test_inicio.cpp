@@ -2,9 +2,9 @@
 // keyboard goes when the login appears, the first failure shown and the progress screen while the file is busy.
 #include "apoyo_shell.h"
 #include "esperar.h"
-#include "pantallas/bienvenida.h"
-#include "pantallas/login.h"
-#include "pantallas/marco.h"
+#include "pantallas/arranque/bienvenida.h"
+#include "pantallas/arranque/login.h"
+#include "pantallas/marco/marco.h"
 #include "pos.h"
 #include "rubros.h"
 #include "vfs_prueba.h"

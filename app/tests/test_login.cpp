@@ -2,9 +2,9 @@
 // end of the lock leaving an open dialog's keyboard alone.
 #include "apoyo_shell.h"
 #include "esperar.h"
-#include "pantallas/login.h"
-#include "pantallas/marco.h"
-#include "pantallas/pin_olvidado.h"
+#include "pantallas/arranque/login.h"
+#include "pantallas/marco/marco.h"
+#include "pantallas/arranque/pin_olvidado.h"
 #include "pos.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "db/turnos.h"
 #include "db/ventas.h"
 #include "dinero.h"
-#include "pantallas/cierre.h"
-#include "pantallas/marco.h"
+#include "pantallas/ventas/cierre.h"
+#include "pantallas/marco/marco.h"
 #include "widgets/comunes.h"
 #include "pos.h"
 

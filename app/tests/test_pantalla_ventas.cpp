@@ -4,7 +4,7 @@
 #include "apoyo_pantallas.h"
 #include "carrito.h"
 #include "dinero.h"
-#include "pantallas/ventas.h"
+#include "pantallas/ventas/ventas.h"
 #include "plataforma/complementos.h"
 #include "plataforma/selector_archivos.h"
 #include "tiempo.h"

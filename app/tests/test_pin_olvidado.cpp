@@ -3,7 +3,7 @@
 #include "clave_pin.h"
 #include "claves_prueba.h"
 #include "esperar.h"
-#include "pantallas/pin_olvidado.h"
+#include "pantallas/arranque/pin_olvidado.h"
 #include "pos.h"
 
 #include <QApplication>

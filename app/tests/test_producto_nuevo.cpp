@@ -3,8 +3,8 @@
 #include "apoyo_inventario.h"
 #include "apoyo_tarvo.h"
 #include "apoyo_teclado.h"
-#include "pantallas/editor_producto.h"
-#include "pantallas/producto_nuevo.h"
+#include "pantallas/inventario/editor_producto.h"
+#include "pantallas/inventario/producto_nuevo.h"
 #include "widgets/campo_categoria.h"
 #include "widgets/campo_texto.h"
 

@@ -3,12 +3,12 @@
 // page around the control scrolls.
 #include "apoyo_pantallas.h"
 #include "carrito.h"
-#include "pantallas/configuracion.h"
-#include "pantallas/dialogo_persona.h"
-#include "pantallas/dialogo_item_catalogo.h"
-#include "pantallas/editor_producto.h"
-#include "pantallas/inventario.h"
-#include "pantallas/ventas.h"
+#include "pantallas/configuracion/configuracion.h"
+#include "pantallas/configuracion/dialogo_persona.h"
+#include "pantallas/inventario/dialogo_item_catalogo.h"
+#include "pantallas/inventario/editor_producto.h"
+#include "pantallas/inventario/inventario.h"
+#include "pantallas/ventas/ventas.h"
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>

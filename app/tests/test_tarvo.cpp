@@ -3,7 +3,7 @@
 #include "apoyo_tarvo.h"
 #include "db/sqlite.h"
 #include "dinero.h"
-#include "pantallas/clientes.h"
+#include "pantallas/ventas/clientes.h"
 
 #include <QLabel>
 #include <QPointer>

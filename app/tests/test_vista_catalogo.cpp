@@ -2,7 +2,7 @@
 // the inventory, deleting items and going back, through the real widgets.
 #include "apoyo_pantalla_inventario.h"
 #include "catalogo.h"
-#include "pantallas/dialogo_item_catalogo.h"
+#include "pantallas/inventario/dialogo_item_catalogo.h"
 #include "widgets/campo_categoria.h"
 #include "widgets/campo_texto.h"
 #include "widgets/campo_unidad.h"

@@ -1,0 +1,115 @@
+#pragma once
+// The sale panel of the register: the size buttons and parked sales in its header, the customer, the cart lines
+// with their steppers and typed quantities (or, for an empty cart, the best sellers), the total and the actions.
+// The lines live in the cart; the panel draws them in place and tells the register when it changed the cart.
+#include "carrito.h"
+#include "modelos.h"
+#include "pantallas/caja/tarvo_piezas.h"
+#include "pantallas/caja/tarvo_tarjeta.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <optional>
+
+class BotonPrincipal;
+class EstadoApp;
+class MontoAnimado;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class TextoCifras;
+
+class PanelVenta : public QWidget, private PasoTarvo {
+    Q_OBJECT
+public:
+    explicit PanelVenta(EstadoApp& estado, QWidget* padre = nullptr);
+    ~PanelVenta() override;
+
+    // Gives up the panel's widgets before the register builds its own again, and builds them at step k.
+    void desarmar();
+    void construir(double k);
+    // Draws the cart again, in place; the size buttons say whether a smaller or a larger step is there.
+    void refrescar(bool puedeAchicar, bool puedeAgrandar);
+    // Whether the panel is wide enough for lines of one row; true when the lines must be drawn again.
+    bool ponerAnchoAlcanza(bool alcanza);
+
+    // The line of that product was just added (it appears animated) with that quantity.
+    void agregado(const LineaVenta& linea);
+    // Quantity fields: the field of a product's line, which line a widget is the field of, the cart's figures put
+    // back in every field (undoing what a scanner typed there), and all fields dropped with their lines.
+    QLineEdit* cantidadDe(const QString& productoId) const;
+    std::optional<QString> lineaDeCampo(const QWidget* campo) const;
+    void reponerCantidades();
+    void limpiarCantidades();
+
+    QCoro::Task<void> elegirCliente();
+
+signals:
+    // The panel changed the cart in place: the register tells the others and draws again, at once or once the
+    // current event is over.
+    void carritoCambiado();
+    void cantidadFijada();
+    void pideBuscador();
+    void pideCobro();
+    void pidePendientes();
+    void pideDejarPendiente();
+    void pideQuitarCliente();
+    void pideTamano(int offset);
+    void productoElegido(const Producto& producto);
+
+private:
+    struct FilaLinea {
+        QPointer<QWidget> raiz;
+        QPointer<QWidget> destello;
+        QPointer<TextoCifras> total;
+        QPointer<QToolButton> menos;
+        QPointer<QWidget> aviso;
+        qint64 cantidad = 0;
+        std::optional<qint64> stock;
+    };
+    QWidget* botonTamano(int offset, Icono icono, const QString& ayuda);
+    void refrescarLineas();
+    bool lineasAnchas();
+    FilaLinea lineaVenta(const LineaVenta& linea);
+    void avisoStock(FilaLinea& fila, const LineaVenta& linea);
+    void refrescarCliente();
+    QWidget* ventaVacia();
+    void quitarLinea(const QString& productoId);
+    void sumar(const QString& productoId, int signo);
+    void aplicarCantidad(const QString& productoId);
+    QCoro::Task<void> vaciar();
+
+    EstadoApp& _estado;
+    std::shared_ptr<bool> _vivo = std::make_shared<bool>(true);
+    std::optional<QString> _ultimoAgregado;
+
+    QPushButton* _botonPendientes = nullptr;
+    QToolButton* _achicar = nullptr;
+    QToolButton* _agrandar = nullptr;
+    QWidget* _filaCliente = nullptr;
+    std::optional<Cliente> _clienteMostrado;
+    bool _clienteHecho = false;
+
+    QStackedWidget* _areaLineas = nullptr;
+    QWidget* _columnaLineas = nullptr;
+    QVBoxLayout* _capaLineas = nullptr;
+    std::map<QString, FilaLinea> _filasLineas;
+    std::optional<bool> _filasAnchas;
+    bool _anchoAlcanza = true;  // the panel is wide enough for lines of one row
+    std::map<QString, QPointer<CampoCantidad>> _cantidades;
+    QWidget* _vacio = nullptr;
+    QList<QString> _masVendidosMostrados;
+    bool _vacioHecho = false;
+
+    QLabel* _textoTotal = nullptr;
+    MontoAnimado* _montoTotal = nullptr;
+    BotonPrincipal* _botonCobrar = nullptr;
+    QPushButton* _botonPendiente = nullptr;
+    QPushButton* _botonVaciar = nullptr;
+};

@@ -1,0 +1,55 @@
+#pragma once
+#include "modelos.h"
+#include "pantallas/inventario/filtro_cantidad.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QStringList>
+#include <QValidator>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class EstadoApp;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QScrollArea;
+class BotonPrincipal;
+class CampoCategoria;
+class CampoPesos;
+class CampoTexto;
+class CampoUnidad;
+class FilaFoto;
+class FilaInterruptor;
+
+namespace inventario {
+class CampoCantidad : public QWidget {
+    Q_OBJECT
+public:
+    CampoCantidad(const QString& etiqueta, const Unidad& unidad, std::optional<QString> ayuda = std::nullopt,
+                   QWidget* padre = nullptr);
+    QLineEdit* entrada() const { return _entrada; }
+    QString texto() const;
+    void ponerTexto(const QString& t);
+    void ponerUnidad(const Unidad& unidad);
+    void ponerError(std::optional<QString> error);
+    QString error() const;
+    QString sufijo() const;
+
+signals:
+    void cambio(const QString& texto);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void _colocarSufijo();
+    Unidad _unidad;
+    QLineEdit* _entrada;
+    QLabel* _sufijo;
+    QLabel* _error;
+    FiltroCantidad* _filtro;
+};
+}  // namespace inventario

@@ -1,0 +1,426 @@
+#include "pantallas/marco/marco.h"
+
+#include "dinero.h"
+#include "error_pos.h"
+#include "errores.h"
+#include "escala.h"
+#include "letras.h"
+#include "pantallas/arranque/ajuste_pantalla.h"
+#include "pantallas/marco/barra_superior.h"
+#include "pantallas/marco/menu_lateral.h"
+#include "plataforma/actualizar_nativo.h"
+#include "plataforma/arranque_nativo.h"
+#include "plataforma/respaldo.h"
+#include "pos.h"
+#include "tema.h"
+#include "tiempo.h"
+#include "widgets/comunes.h"
+#include "widgets/control_zoom.h"
+#include "widgets/estilo_texto.h"
+#include "widgets/icono_producto.h"
+#include "widgets/logo_3d.h"
+
+#include <QCoreApplication>
+#include <QTextBoundaryFinder>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace marco {
+QString iniciales(const QString& nombre) {
+    const QStringList palabras = nombre.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (palabras.isEmpty())
+        return QStringLiteral("?");
+    // A whole character as a person sees it, so an emoji or a flag is never cut in half.
+    auto primera = [](const QString& p) {
+        QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, p);
+        const qsizetype fin = f.toNextBoundary();
+        return p.left(fin > 0 ? fin : 1);
+    };
+    if (palabras.size() == 1)
+        return primera(palabras.first()).toUpper();
+    return (primera(palabras.first()) + primera(palabras.last())).toUpper();
+}
+
+std::optional<QString> textoInsignia(qint64 n) {
+    if (n < 1)
+        return std::nullopt;
+    if (n >= 1000)
+        return QStringLiteral("999+");
+    return QString::number(n);
+}
+
+std::map<Seccion, std::function<QWidget*(EstadoApp&)>>& pantallas() {
+    static std::map<Seccion, std::function<QWidget*(EstadoApp&)>> m;
+    return m;
+}
+
+QString tituloSeccion(Seccion s) {
+    switch (s) {
+    case Seccion::tarvo: return QStringLiteral("Tarvo");
+    case Seccion::inventario: return QStringLiteral("Inventario");
+    case Seccion::ventas: return QStringLiteral("Ventas");
+    case Seccion::clientes: return QStringLiteral("Clientes");
+    case Seccion::cierre: return QStringLiteral("Cierre de tarvo");
+    case Seccion::configuracion: break;
+    }
+    return QStringLiteral("Configuración");
+}
+
+void pintarFondoBlanco(QWidget* w, bool bordeDerecho, bool bordeInferior) {
+    QPainter p(w);
+    p.fillRect(w->rect(), Qt::white);
+    p.setPen(colores::borde);
+    if (bordeDerecho)
+        p.drawLine(w->width() - 1, 0, w->width() - 1, w->height());
+    if (bordeInferior)
+        p.drawLine(0, w->height() - 1, w->width(), w->height() - 1);
+}
+}  // namespace marco
+
+namespace {
+QWidget* pantallaProvisoria(Seccion s) {
+    auto* w = new QWidget;
+    w->setProperty("fondo", QStringLiteral("pagina"));
+    auto* col = new QVBoxLayout(w);
+    alAjustar(w, [col] { col->setContentsMargins(px(24), px(24), px(24), px(24)); });
+    col->addWidget(new Encabezado(marco::tituloSeccion(s), QString(), {}, w));
+    col->addWidget(new EstadoVacio(iconos::caja, QStringLiteral("Nada que mostrar todavía"), std::nullopt, nullptr, w), 1);
+    return w;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------- Marco
+Marco::Marco(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
+    setObjectName(QStringLiteral("marco"));
+    setProperty("fondo", QStringLiteral("pagina"));
+    setAttribute(Qt::WA_StyledBackground);
+    if (!estado.usuario())
+        return;  // on its way out: an empty area
+    auto* fila = new QHBoxLayout(this);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(0);
+    _menu = new MenuLateral(estado, this);
+    fila->addWidget(_menu);
+    auto* columna = new QWidget(this);
+    _columna = new QVBoxLayout(columna);
+    _columna->setContentsMargins(0, 0, 0, 0);
+    _columna->setSpacing(0);
+    _barra = new BarraSuperior(estado, columna);
+    _columna->addWidget(_barra);
+    auto* avisos = new QWidget(columna);
+    _avisos = new QVBoxLayout(avisos);
+    alAjustar(avisos, [this] { _avisos->setContentsMargins(px(16), 0, px(16), 0); });
+    _columna->addWidget(avisos);
+    _area = new QWidget(columna);
+    auto* capaArea = new QVBoxLayout(_area);
+    capaArea->setContentsMargins(0, 0, 0, 0);
+    _columna->addWidget(_area, 1);
+    fila->addWidget(columna, 1);
+    AlcanceApp::de(estado, this, [this] { refrescar(); });
+    // A zoom step changes the logical width without resizing anything.
+    alAjustar(this, [this] {
+        _menu->ponerCompacto(AjustePantalla::anchoLogico(this) < 1200);
+        _barra->refrescar();
+    });
+    refrescar();
+    // The inventory's first change to the lowest price walks that order's whole index, which the first use
+    // reads page by page from the operating system while the person waits. It is read here instead, a stretch
+    // at a time between frames, while no switch is being drawn.
+    _calentar = new QTimer(this);
+    _calentar->setInterval(40);
+    connect(_calentar, &QTimer::timeout, this, [this] { errores::proteger([this] { calentarPaso(); }, false); });
+    _calentar->start();
+}
+
+void Marco::calentarPaso() {
+    if (_transicion)
+        return;  // the switch's frames first
+    try {
+        calentarOrdenPrecio(_estado.pos().base().db(), _pasoCalentar, kCalentarFilas);
+    } catch (...) {
+        _pasoCalentar.fin = true;  // once: a closed till has nothing more to read
+        _calentar->stop();
+        throw;
+    }
+    if (_pasoCalentar.fin)
+        _calentar->stop();
+}
+
+void Marco::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    traerGuardada(false);
+    delete _transicion.data();  // its images no longer fit the area
+    _imagenesGuardadas.clear();
+    if (_menu)
+        _menu->ponerCompacto(AjustePantalla::anchoLogico(this) < 1200);
+}
+
+void Marco::refrescar() {
+    if (!_estado.usuario() || !_menu)
+        return;
+    _menu->ponerCompacto(AjustePantalla::anchoLogico(this) < 1200);
+    _menu->refrescar();
+    _barra->refrescar();
+    if (_seccion != _estado.seccion())
+        ponerSeccion(_estado.seccion());
+
+    // Update notice.
+    const auto& a = _estado.actualizacion();
+    const QString claveAct = a && !_estado.actualizacionPostergada()
+                                 ? a->version + QLatin1Char('|') + a->nota.value_or(QString())
+                                 : QString();
+    if (claveAct != _claveAvisoActualizacion) {
+        _claveAvisoActualizacion = claveAct;
+        delete _avisoActualizacion.data();
+        if (!claveAct.isEmpty()) {
+            auto* acciones = new QWidget;
+            auto* fa = new QHBoxLayout(acciones);
+            fa->setContentsMargins(0, 0, 0, 0);
+            auto* despues = new QPushButton(QStringLiteral("Más tarde"), acciones);
+            despues->setObjectName(QStringLiteral("botonMasTarde"));
+            despues->setProperty("tipo", QStringLiteral("texto"));
+            EstadoApp* e = &_estado;
+            connect(despues, &QPushButton::clicked, this, [e] { errores::proteger([e] { e->postergarActualizacion(); }); });
+            fa->addWidget(despues);
+            auto* ahora = new BotonPrincipal(QStringLiteral("Actualizar ahora"), [this] { errores::lanzar(_actualizarAhora()); },
+                                             acciones);
+            ahora->setObjectName(QStringLiteral("botonActualizarAhora"));
+            ahora->ponerIcono(iconos::actualizar);
+            fa->addWidget(ahora);
+            QString texto = QStringLiteral("Hay una versión nueva de la tarvo (") + a->version + QStringLiteral("). ");
+            if (a->nota && !a->nota->isEmpty())
+                texto += *a->nota + QLatin1Char(' ');
+            texto += QStringLiteral("Tus productos, ventas y clientes no se borran.");
+            _avisoActualizacion = new Aviso(texto, TipoAviso::info, acciones);
+            _avisoActualizacion->setObjectName(QStringLiteral("avisoActualizacion"));
+            _avisos->insertWidget(0, _avisoActualizacion);
+        }
+    }
+    // Backup notice, for administrators.
+    const std::optional<QString> fallo = _estado.respaldos() ? _estado.respaldos()->ultimoError() : std::nullopt;
+    const QString claveResp = fallo && _estado.usuario()->esAdmin() ? *fallo : QString();
+    if (claveResp != _claveAvisoRespaldo) {
+        _claveAvisoRespaldo = claveResp;
+        delete _avisoRespaldo.data();
+        if (!claveResp.isEmpty()) {
+            auto* reintentar = new QPushButton(QStringLiteral("Reintentar"));
+            reintentar->setObjectName(QStringLiteral("botonReintentarRespaldo"));
+            reintentar->setProperty("tipo", QStringLiteral("texto"));
+            EstadoApp* e = &_estado;
+            connect(reintentar, &QPushButton::clicked, this, [e] { errores::lanzar(e->respaldar()); });
+            _avisoRespaldo = new Aviso(QStringLiteral("No se pudo guardar la copia de respaldo. ") + claveResp +
+                                           QStringLiteral(" Ve a Configuración y guarda una copia en un pendrive."),
+                                       TipoAviso::alerta, reintentar);
+            _avisoRespaldo->setObjectName(QStringLiteral("avisoRespaldo"));
+            _avisos->addWidget(_avisoRespaldo);
+        }
+    }
+    _avisos->parentWidget()->setVisible(_avisos->count() > 0);
+    if (_avisos->count() > 0)
+        _avisos->setContentsMargins(px(16), px(12), px(16), 0);
+}
+
+bool Marco::seGuarda(Seccion s) { return s == Seccion::tarvo || s == Seccion::inventario; }
+
+void Marco::ponerSeccion(Seccion s) {
+    _seccion = s;
+    const int ms = Movimiento::duracion(this, 320);
+    const bool animar = ms > 0 && _area->isVisible() && !_area->size().isEmpty();
+    // The old screen as it looks now, painted once: the switch fades it out from this image.
+    QPixmap imagenVieja;
+    if (animar && _pantalla && _pantalla->isVisible())
+        imagenVieja = _pantalla->grab();
+    _porTraer = nullptr;  // a kept screen left before its first frame stays aside, as it was
+    delete _transicion.data();
+    if (QPointer<QWidget> vieja = _pantalla) {
+        _pantalla = nullptr;
+        const auto guardada = std::find_if(_guardadas.begin(), _guardadas.end(),
+                                           [&vieja](const auto& g) { return g.second == vieja; });
+        if (guardada != _guardadas.end()) {
+            AlcanceApp::apartar(vieja, true);
+            vieja->hide();
+            if (imagenVieja.isNull())
+                _imagenesGuardadas.erase(guardada->first);
+            else
+                _imagenesGuardadas[guardada->first] = imagenVieja;
+        } else {
+            // Set aside on its way out: a refresh the same change already asked of it (the section's own change
+            // among them) would read its data once more just before it goes.
+            AlcanceApp::apartar(vieja, true);
+            _area->layout()->removeWidget(vieja);
+            vieja->hide();
+            vieja->deleteLater();
+        }
+    }
+    QWidget* nueva = nullptr;
+    QPixmap imagenNueva;
+    if (auto g = _guardadas.find(s); g != _guardadas.end() && g->second) {
+        nueva = g->second;
+        // Kept from an earlier visit. With the switch drawn, its first frame shows the screen's image from when
+        // it was left (at that moment the new screen barely shows) and what changed meanwhile is read right
+        // after that frame, when the switch takes a new image; the click answers within a frame however much
+        // the screen has to read. Without the switch it is read before it is shown.
+        const auto imagen = _imagenesGuardadas.find(s);
+        if (animar && imagen != _imagenesGuardadas.end() &&
+            imagen->second.deviceIndependentSize().toSize() == _area->size() &&
+            imagen->second.devicePixelRatio() == _area->devicePixelRatioF()) {
+            imagenNueva = imagen->second;
+        } else {
+            AlcanceApp::apartar(nueva, false);
+        }
+    } else {
+        auto& fabricas = marco::pantallas();
+        nueva = errores::construirParte(
+            [this, s, &fabricas]() -> QWidget* {
+                auto it = fabricas.find(s);
+                return it != fabricas.end() && it->second ? it->second(_estado) : pantallaProvisoria(s);
+            },
+            _area);
+        nueva->setObjectName(QStringLiteral("seccion_%1").arg(static_cast<int>(s)));
+        _area->layout()->addWidget(nueva);
+        if (seGuarda(s))
+            _guardadas[s] = nueva;
+    }
+    _pantalla = nueva;
+    nueva->show();
+    if (!animar)
+        return;
+    const bool traerLuego = !imagenNueva.isNull();
+    if (!traerLuego) {
+        // The new screen in place and painted once, under the switch that shows its image.
+        _area->layout()->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // inner layouts too, before the image
+        imagenNueva = nueva->grab();
+    }
+    _transicion = new TransicionSeccion(_area, imagenVieja, imagenNueva, ms, Movimiento::duracion(this, 150));
+    if (traerLuego) {
+        _porTraer = nueva;
+        connect(_transicion, &Fundido::primerCuadro, this, [this] { errores::proteger([this] { traerGuardada(true); }, false); });
+        // A switch that ends without a frame (a hidden window, the area resized) brings the screen up to date too.
+        connect(_transicion, &Fundido::termino, this, [this] { errores::proteger([this] { traerGuardada(false); }, false); });
+    }
+}
+
+void Marco::traerGuardada(bool conImagen) {
+    QPointer<QWidget> w = _porTraer;
+    _porTraer = nullptr;
+    if (!w || w != _pantalla)
+        return;
+    AlcanceApp::apartar(w, false);
+    if (!conImagen || !_transicion || !w || w != _pantalla)
+        return;
+    _area->layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    _transicion->ponerNueva(w->grab());
+}
+
+namespace {
+// The wait while the update downloads and installs, which nothing can close: the bar and, under it, what must
+// not happen meanwhile (the till closes and opens again by itself, so nobody may switch the computer off).
+QCoro::Task<void> esperarDescarga(QWidget* contexto, std::function<QCoro::Task<void>(Progreso&)> tarea) {
+    auto progreso = std::make_unique<Progreso>();
+    QPointer<Dialogo> d = new Dialogo(contexto, QStringLiteral("Descargando la versión nueva…"), false, 380);
+    d->setObjectName(QStringLiteral("dialogoDescarga"));
+    auto* barra = new QProgressBar(d->tarjeta());
+    barra->setTextVisible(false);
+    barra->setRange(0, 0);  // moving without a value until the first progress report
+    auto* linea = new QLabel(QStringLiteral("No apagues el computador. La tarvo se cierra y se abre sola."), d->tarjeta());
+    linea->setObjectName(QStringLiteral("lineaEspera"));
+    linea->setWordWrap(true);
+    d->cuerpo()->addWidget(barra);
+    d->cuerpo()->addWidget(linea);
+    Progreso* p = progreso.get();
+    QObject::connect(p, &Progreso::cambio, barra, [barra, p] {
+        if (const auto v = p->valor()) {
+            barra->setRange(0, 1000);
+            barra->setValue(qRound(*v * 1000));
+        }
+    });
+    d->open();
+    auto quitar = [&d] {
+        if (d) {
+            d->cerrar(1);
+            delete d.data();
+        }
+    };
+    try {
+        auto trabajo = tarea(*p);
+        co_await trabajo;
+    } catch (...) {
+        quitar();
+        throw;
+    }
+    quitar();
+}
+}  // namespace
+
+QCoro::Task<void> Marco::_actualizarAhora() {
+    QPointer<Marco> yo(this);
+    EstadoApp& estado = AlcanceApp::leer(_estado);
+    if (!estado.actualizacion())
+        co_return;
+    const Actualizacion a = *estado.actualizacion();
+    if (!estado.carrito().lineas.isEmpty()) {
+        auto aviso = comunes::confirmar(this, QStringLiteral("Entendido"),
+                                        QStringLiteral("Hay una venta en la pantalla de Tarvo. Cóbrala o bórrala y "
+                                                       "después aprieta «Actualizar ahora»."),
+                                        QStringLiteral("Primero termina la venta"), std::nullopt);
+        co_await aviso;
+        co_return;
+    }
+    auto pregunta = comunes::confirmar(
+        this, QStringLiteral("Actualizar ahora"),
+        QStringLiteral("La tarvo se va a cerrar y se abre sola en uno o dos minutos, ya actualizada.\n\n"
+                       "Si Windows pregunta «¿Quieres permitir que esta aplicación haga cambios?», aprieta «Sí».\n\n"
+                       "Tus productos, ventas y clientes no se borran."),
+        QStringLiteral("Actualizar la tarvo"), QStringLiteral("Cancelar"));
+    const bool si = co_await pregunta;
+    if (!si || !yo)
+        co_return;
+    QPointer<EstadoApp> e(&estado);
+    std::exception_ptr falla;
+    try {
+        // Named locals: a capturing lambda built inside the awaited expression is destroyed twice by GCC 12.
+        auto instalar = [a, e](Progreso& progreso) {
+            Progreso* pr = &progreso;
+            return actualizar_nativo::instalarActualizacion(
+                a,
+                [e] {
+                    // The engine and the database close only on the way to a started installer.
+                    if (e) {
+                        e->motor().dispose();
+                        e->pos().cerrar();
+                    }
+                },
+                [pr](double f) { pr->poner(f); });
+        };
+        auto espera = esperarDescarga(this, instalar);
+        co_await espera;
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!falla)
+        co_return;
+    QString texto = QStringLiteral("Algo falló al actualizar. Puedes seguir usando la tarvo e intentarlo más tarde.");
+    try {
+        std::rethrow_exception(falla);
+    } catch (const ErrorActualizacion& ea) {
+        texto = ea.mensaje();
+    } catch (...) {
+        arranque_nativo::anotarError(falla, errores::trazaActual());
+    }
+    if (!yo)
+        co_return;
+    auto aviso = comunes::confirmar(this, QStringLiteral("Entendido"), texto, QStringLiteral("No se pudo actualizar"),
+                                    std::nullopt);
+    co_await aviso;
+}

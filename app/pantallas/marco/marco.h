@@ -1,0 +1,68 @@
+#pragma once
+// The main frame of a logged-in person: the side menu of sections, the top bar (shift, sync, zoom, clock,
+// person, "Salir"), the update and backup notices and the screen of the current section.
+#include "db/calentar_orden.h"
+#include "estado.h"
+#include "pantallas/marco/barra_superior.h"
+#include "pantallas/marco/marco_comun.h"
+#include "pantallas/marco/menu_lateral.h"
+#include "pantallas/marco/transicion_seccion.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <map>
+#include <optional>
+
+class QVBoxLayout;
+class Aviso;
+
+class Marco : public QWidget {
+    Q_OBJECT
+public:
+    explicit Marco(EstadoApp& estado, QWidget* padre = nullptr);
+    MenuLateral* menu() const { return _menu; }
+    BarraSuperior* barra() const { return _barra; }
+    QWidget* pantallaSeccion() const { return _pantalla; }
+    // The register and the inventory are built once and kept while another section is shown (set aside, see
+    // AlcanceApp::apartar); the other sections are built anew each time they are chosen.
+    static bool seGuarda(Seccion s);
+    // The section switch being drawn now, if any.
+    TransicionSeccion* transicion() const { return _transicion; }
+    Aviso* avisoRespaldo() const { return _avisoRespaldo; }
+    // Entries of the lowest-price order read at each step of its warm-up between frames (a few ms of reading).
+    static constexpr int kCalentarFilas = 2000;
+    // Whether the lowest-price order has been read into the page cache since this frame came up.
+    bool ordenPrecioLeido() const { return _pasoCalentar.fin; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    QCoro::Task<void> _actualizarAhora();
+    void refrescar();
+    void ponerSeccion(Seccion s);
+    void traerGuardada(bool conImagen);
+    void calentarPaso();
+    EstadoApp& _estado;
+    MenuLateral* _menu = nullptr;
+    BarraSuperior* _barra = nullptr;
+    QVBoxLayout* _columna = nullptr;
+    QVBoxLayout* _avisos = nullptr;
+    QWidget* _area = nullptr;
+    QPointer<QWidget> _pantalla;
+    std::map<Seccion, QPointer<QWidget>> _guardadas;
+    // Each kept screen as it looked when it was left: its switch back starts from this image.
+    std::map<Seccion, QPixmap> _imagenesGuardadas;
+    // The kept screen shown from its image and not yet brought up to date (that waits for the first frame).
+    QPointer<QWidget> _porTraer;
+    PasoCalentar _pasoCalentar;
+    QTimer* _calentar = nullptr;
+    QPointer<TransicionSeccion> _transicion;
+    std::optional<Seccion> _seccion;
+    QPointer<Aviso> _avisoActualizacion;
+    QPointer<Aviso> _avisoRespaldo;
+    QString _claveAvisoActualizacion, _claveAvisoRespaldo;
+};
