@@ -43,6 +43,8 @@ struct ConDialogo {
     }
     // Clicks the entry's button with that tooltip ("Cambiar nombre", "Quitar categoría") through the window.
     void tocar(const QString& nombre, const QString& accion) {
+        // The list is built again after each change: click where the row stands once it is laid out.
+        prueba_widgets::asentar();
         ASSERT_NE(d->entrada(nombre), nullptr) << nombre.toStdString();
         for (auto* x : d->entrada(nombre)->findChildren<QToolButton*>())
             if (x->toolTip() == accion)
