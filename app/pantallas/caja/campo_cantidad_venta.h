@@ -1,14 +1,9 @@
 #pragma once
 #include "modelos.h"
 
-#include <QAbstractButton>
-#include <QColor>
 #include <QLineEdit>
-#include <QWidget>
 #include <functional>
 #include <optional>
-
-class QVariantAnimation;
 
 // The quantity field of a cart line: applies what was typed when it loses the focus and on Enter.
 class CampoCantidad : public QLineEdit {

@@ -1,14 +1,7 @@
 #pragma once
 #include "modelos.h"
 
-#include <QAbstractButton>
-#include <QColor>
-#include <QLineEdit>
 #include <QWidget>
-#include <functional>
-#include <optional>
-
-class QVariantAnimation;
 
 // The animated success mark of a registered sale.
 class CheckVenta : public QWidget {

@@ -2,13 +2,9 @@
 #include "modelos.h"
 
 #include <QAbstractButton>
-#include <QColor>
-#include <QLineEdit>
 #include <QWidget>
 #include <functional>
 #include <optional>
-
-class QVariantAnimation;
 
 // A category chip of the catalogue column.
 class ChipCategoria : public QAbstractButton {

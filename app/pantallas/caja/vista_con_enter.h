@@ -1,14 +1,9 @@
 #pragma once
 #include "modelos.h"
 
-#include <QAbstractButton>
-#include <QColor>
-#include <QLineEdit>
 #include <QWidget>
 #include <functional>
 #include <optional>
-
-class QVariantAnimation;
 
 // One page of the right panel that takes Enter for itself (payment: confirm; registered sale: new sale).
 class VistaConEnter : public QWidget {

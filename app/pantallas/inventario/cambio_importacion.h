@@ -5,11 +5,6 @@
 #include <functional>
 #include <optional>
 
-class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
-class BotonPrincipal;
-
 // An old-to-new value cell: the new value alone, or the old one in grey, an arrow and the new one.
 class Cambio : public QWidget {
     Q_OBJECT

@@ -2,27 +2,12 @@
 #include "modelos.h"
 #include "pantallas/inventario/filtro_cantidad.h"
 
-#include <QCoroTask>
-#include <QMap>
-#include <QStringList>
-#include <QValidator>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class EstadoApp;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
-class QScrollArea;
-class BotonPrincipal;
-class CampoCategoria;
-class CampoPesos;
-class CampoTexto;
-class CampoUnidad;
-class FilaFoto;
-class FilaInterruptor;
 
 namespace inventario {
 class CampoCantidad : public QWidget {

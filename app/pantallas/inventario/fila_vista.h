@@ -2,13 +2,6 @@
 #include "excel/importar.h"
 
 #include <QWidget>
-#include <functional>
-#include <optional>
-
-class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
-class BotonPrincipal;
 
 // One row of the preview's table.
 class FilaVista : public QWidget {

@@ -1,27 +1,7 @@
 #pragma once
 #include "modelos.h"
 
-#include <QCoroTask>
-#include <QMap>
-#include <QStringList>
 #include <QValidator>
-#include <QWidget>
-#include <functional>
-#include <optional>
-
-class EstadoApp;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
-class QScrollArea;
-class BotonPrincipal;
-class CampoCategoria;
-class CampoPesos;
-class CampoTexto;
-class CampoUnidad;
-class FilaFoto;
-class FilaInterruptor;
 
 namespace inventario {
 // Lets through only digits, and "." and "," when the unit is sold in parts; anything else typed or pasted is

@@ -1,27 +1,11 @@
 #pragma once
 #include "modelos.h"
 
-#include <QCoroTask>
-#include <QMap>
 #include <QStringList>
-#include <QValidator>
 #include <QWidget>
-#include <functional>
-#include <optional>
 
 class EstadoApp;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
-class QScrollArea;
-class BotonPrincipal;
-class CampoCategoria;
-class CampoPesos;
-class CampoTexto;
-class CampoUnidad;
-class FilaFoto;
-class FilaInterruptor;
 
 // The last stock movements of a product, read again at every drawing.
 class Movimientos : public QWidget {

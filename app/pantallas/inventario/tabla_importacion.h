@@ -5,10 +5,8 @@
 #include <functional>
 #include <optional>
 
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
-class BotonPrincipal;
 
 // The table of the filtered rows: a header bar over the rows, which are built only as they scroll into view.
 class Tabla : public QWidget {

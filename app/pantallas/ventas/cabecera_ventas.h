@@ -2,24 +2,9 @@
 #include "modelos.h"
 #include "pantallas/ventas/muestra_ventas.h"
 
-#include <QCoroTask>
-#include <QDate>
-#include <QPushButton>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
-#include <optional>
 
-class EstadoApp;
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QAction;
-class QStackedWidget;
-class QVBoxLayout;
-class ListaLarga;
-class Dato;
-class Dialogo;
 
 // The titles over the sales table's columns, laid out again when its width, the scale or the rows change.
 class CabeceraVentas : public QWidget {

@@ -1,24 +1,12 @@
 #pragma once
 #include "modelos.h"
 
-#include <QCoroTask>
-#include <QDate>
 #include <QPushButton>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class EstadoApp;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QAction;
-class QStackedWidget;
-class QVBoxLayout;
-class ListaLarga;
-class Dato;
-class Dialogo;
 
 // The detail of one sale.
 class Detalle : public QWidget {

@@ -2,24 +2,9 @@
 #include "modelos.h"
 #include "pantallas/ventas/muestra_ventas.h"
 
-#include <QCoroTask>
-#include <QDate>
-#include <QPushButton>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <optional>
-
-class EstadoApp;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QAction;
-class QStackedWidget;
-class QVBoxLayout;
-class ListaLarga;
-class Dato;
-class Dialogo;
 
 // One row of the sales table, painted.
 class FilaVenta : public QWidget {
