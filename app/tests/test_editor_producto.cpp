@@ -445,13 +445,15 @@ TEST(EditorProducto, FotoFaltanteEligeYQuita) {
     auto selector = std::make_shared<SelectorFijo>(imagen);
     plataforma::registrarSelectorArchivos(selector);
     clicEnFormulario(t.editor, t.editor->botonFoto());
-    ASSERT_TRUE(prueba_widgets::esperarQue([&] { return t.editor->foto().has_value(); }));
+    // The product already names a (missing) photo: wait for the copy of the chosen one, not for any photo.
+    const QString carpetaFotos = QDir(b.dir.path()).filePath("fotos/");
+    ASSERT_TRUE(prueba_widgets::esperarQue(
+        [&] { return t.editor->foto() && t.editor->foto()->startsWith(carpetaFotos); }));
     EXPECT_EQ(selector->peticion.textoConfirmar, "Usar foto");
     ASSERT_EQ(selector->peticion.tipos.size(), 1);
     EXPECT_EQ(selector->peticion.tipos[0].etiqueta, "Imágenes");
     EXPECT_EQ(selector->peticion.tipos[0].extensiones, (QStringList{"jpg", "jpeg", "png", "webp"}));
     ASSERT_TRUE(t.editor->foto());
-    EXPECT_TRUE(t.editor->foto()->startsWith(QDir(b.dir.path()).filePath("fotos/")));
     EXPECT_TRUE(QFileInfo::exists(*t.editor->foto()));
     EXPECT_EQ(t.editor->botonFoto()->text(), "Cambiar foto");
     EXPECT_TRUE(t.editor->botonQuitarFoto()->isVisible());
