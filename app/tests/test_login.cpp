@@ -55,12 +55,6 @@ TEST(Login, CuatroErroresAvisanYElQuintoBloqueaTreintaSegundos) {
     EXPECT_FALSE(t.login->campo()->entrada()->isEnabled());
     EXPECT_FALSE(t.login->botonEntrar()->isEnabled());
     EXPECT_TRUE(t.login->botonOlvide()->isEnabled());
-    // While locked, even the right PIN does nothing: neither "Entrar" nor an Enter reaches a login.
-    t.login->campo()->ponerTexto("5827");
-    prueba_widgets::clicVentana(t.login->botonEntrar());
-    prueba_widgets::teclaVentana(t.login, Qt::Key_Return, QStringLiteral("\r"), 1);
-    prueba_widgets::asentar();
-    EXPECT_FALSE(t.v.estado().usuario().has_value());
 
     ASSERT_TRUE(esperarQue([&] { return !t.login->bloqueado(); }));
     EXPECT_TRUE(t.login->campo()->entrada()->isEnabled());
@@ -73,6 +67,23 @@ TEST(Login, CuatroErroresAvisanYElQuintoBloqueaTreintaSegundos) {
     ASSERT_TRUE(t.v.estado().usuario().has_value());
     EXPECT_FALSE(t.v.estado().usuario()->esAdmin());
     PantallaLogin::msBloqueo = 30'000;
+}
+
+// While locked, even the right PIN does nothing: neither "Entrar" nor an Enter reaches a login. The lock keeps
+// its full length here, so a slow machine cannot see it end between the PIN and the keys.
+TEST(Login, BloqueadaNiElPinCorrectoEntra) {
+    PantallaLogin::msBloqueo = 30'000;
+    ConLogin t;
+    ASSERT_NE(t.login, nullptr);
+    for (const char* pin : {"1111", "2222", "3333", "4444", "5555"})
+        t.escribir(pin);
+    ASSERT_TRUE(t.login->bloqueado());
+    t.login->campo()->ponerTexto("5827");
+    prueba_widgets::clicVentana(t.login->botonEntrar());
+    prueba_widgets::teclaVentana(t.login, Qt::Key_Return, QStringLiteral("\r"), 1);
+    prueba_widgets::asentar();
+    EXPECT_FALSE(t.v.estado().usuario().has_value());
+    EXPECT_TRUE(t.login->bloqueado());
 }
 
 TEST(Login, AvisoDeDemostracionHastaQueTodosTenganPinPropio) {
