@@ -303,15 +303,18 @@ private:
     Marco* _m;
 };
 
+// Switches animate while it lives (the tests otherwise run with reduced motion).
+struct ConMovimiento {
+    ConMovimiento() { Movimiento::forzarReducido(false); }
+    ~ConMovimiento() { Movimiento::forzarReducido(true); }
+};
+
 TEST(Marco, ElCambioDeSeccionSeDibujaConImagenes) {
     prueba_tarvo::ConTarvo s;
     ASSERT_NE(s.t, nullptr);
     Marco* m = s.v.esperar<Marco>();
     ASSERT_NE(m, nullptr);
-    struct ConMovimiento {
-        ConMovimiento() { Movimiento::forzarReducido(false); }
-        ~ConMovimiento() { Movimiento::forzarReducido(true); }
-    } movimiento;
+    ConMovimiento movimiento;
     for (const Seccion sec : {Seccion::ventas, Seccion::tarvo}) {
         VistaDelCambio vista(m);
         s.estado().irA(sec);
@@ -334,10 +337,7 @@ TEST(Marco, ElRegistroVuelveDesdeSuImagenYSeLeeTrasElPrimerCuadro) {
     ASSERT_NE(s.t, nullptr);
     Marco* m = s.v.esperar<Marco>();
     ASSERT_NE(m, nullptr);
-    struct ConMovimiento {
-        ConMovimiento() { Movimiento::forzarReducido(false); }
-        ~ConMovimiento() { Movimiento::forzarReducido(true); }
-    } movimiento;
+    ConMovimiento movimiento;
     QPointer<PantallaTarvo> caja(s.t);
     const auto tarjeta = [&caja]() -> TarjetaProducto* {
         const QList<TarjetaProducto*> t = caja ? caja->tarjetas() : QList<TarjetaProducto*>();
