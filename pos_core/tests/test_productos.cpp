@@ -562,13 +562,17 @@ TEST(ProductosCalentar, LaOrdenPorPrecioQuedaEnLaCacheYSinCambios) {
         calentarOrdenPrecio(base->db(), paso, 50);
         ++pasos;
     }
-    EXPECT_EQ(pasos, 3000 / 50 + 1);  // every entry once: the last stretch finds none left
+    // Every entry of each index once (the order's, then the one counting the products on sale): the last
+    // stretch of each finds none left.
+    EXPECT_EQ(pasos, 2 * (3000 / 50 + 1));
     int fallos = 0, alto = 0;
     sqlite3_db_status(base->db()->raw(), SQLITE_DBSTATUS_CACHE_MISS, &fallos, &alto, 1);
     const QList<qint64> despues = repo.lista(std::nullopt, true, OrdenProductos::precioMenor, false, "").filas();
+    ListaProductos enVenta = repo.lista(std::nullopt, false, OrdenProductos::precioMenor, false, "");
     sqlite3_db_status(base->db()->raw(), SQLITE_DBSTATUS_CACHE_MISS, &fallos, &alto, 0);
     EXPECT_EQ(fallos, 0);
     EXPECT_EQ(despues, antes);
+    EXPECT_EQ(enVenta.filas(), antes);
 
     // A file without the order index: the warm-up ends at once and the list reads as before.
     base->db()->ejecutar("DROP INDEX productos_orden_precio;");

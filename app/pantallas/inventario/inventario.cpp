@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 
 namespace {
 constexpr Icono kLupaTachada{0xea76, "search_off"};
@@ -112,6 +113,23 @@ void PantallaInventario::consultar(const QString& clave, OrdenProductos orden) {
     _productos = std::make_shared<ListaProductos>(
         repo.lista(categoria, esAdmin() && _incluirInactivos, orden, _soloStockBajo, _vistaLista->barra()->texto()));
     ++_consultas;
+    if (_productos->completa())
+        return;
+    if (!_completarOrden) {
+        _completarOrden = new QTimer(this);
+        _completarOrden->setInterval(kCompletarCada);
+        connect(_completarOrden, &QTimer::timeout, this, [this] {
+            errores::proteger(
+                [this] {
+                    // A failing read stops the stretches; the list's next read of a row meets it again.
+                    _completarOrden->stop();
+                    if (_productos && !_productos->avanzar(kCompletarFilas))
+                        _completarOrden->start();
+                },
+                false);
+        });
+    }
+    _completarOrden->start();
 }
 
 void PantallaInventario::ponerModo(QWidget* w) {

@@ -25,12 +25,18 @@ class QPushButton;
 class QStackedLayout;
 class AvisoEjemplos;
 class ListaProductos;
+class QTimer;
 class TablaProductos;
 class VistaListaInventario;
 
 class PantallaInventario : public QWidget {
     Q_OBJECT
 public:
+    // The rest of a list's order read after its first pages: entries per stretch and the pause between stretches
+    // (a stretch is a few milliseconds when the index is not in the cache yet).
+    static constexpr qsizetype kCompletarFilas = 2000;
+    static constexpr int kCompletarCada = 10;
+
     explicit PantallaInventario(EstadoApp& estado, QWidget* padre = nullptr);
     ~PantallaInventario() override;
 
@@ -126,6 +132,8 @@ private:
     qint64 _stockBajo = 0;
     std::shared_ptr<ListaProductos> _productos;
     int _consultas = 0;
+    // A list read from its first pages gets the rest of its order a stretch at a time between frames.
+    QTimer* _completarOrden = nullptr;
     // The spreadsheet being loaded.
     std::optional<Importacion> _importacion;
     int _generacionImportacion = 0;

@@ -5,10 +5,13 @@
 #include "dinero.h"
 #include "tiempo.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 #include <sqlite3.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <variant>
 #include <vector>
@@ -444,6 +447,39 @@ bool RepoProductos::_compararCategorias(const QString& a, const QString& b) {
     return dinero::normalizarTexto(a) < dinero::normalizarTexto(b);
 }
 
+// The order of every product on sale by price, read in stretches through the order's index. A stretch starts at
+// the price of the last entry read and skips by count the entries of that price already read: the index's own
+// order, which is the whole list's (price, name ignoring case, then the search column, which holds the unique
+// code). The count and the first stretch are read in one transaction, so they describe the same file.
+struct ListaProductos::Orden {
+    ConexionPtr db;
+    QList<qint64> filas;
+    qsizetype largo = 0;
+    bool completa = true;
+    // Where to go on while the order is not whole: the statement (bound: the price reached, how many, how many
+    // of that price to skip), the price of the last entry read and how many entries of that price were read.
+    const char* continuar = nullptr;
+    qint64 precio = 0;
+    qint64 iguales = 0;
+    // The file as the list was made: other connections' commits (data_version) and this connection's changes.
+    qint64 version = 0;
+    qint64 cambios = 0;
+    std::shared_ptr<std::function<void()>> antesDeEscribir;
+
+    // Null when the file lacks an index this reading relies on (made by an older build): the caller then reads
+    // the whole order at once, as before.
+    static std::shared_ptr<Orden> porPrecio(const ConexionPtr& db, bool mayor);
+    bool avanzar(qsizetype cuantas);
+
+private:
+    qint64 versionActual() const;
+    // Appends a stretch's rows (at most up to the count), skipping rows already listed when `vistas` is given;
+    // the number of rows the statement gave.
+    qsizetype leer(Sentencia& s, const QSet<qint64>* vistas);
+    // Whole: positions the rest no longer has read as vanished rows.
+    void terminar();
+};
+
 ListaProductos RepoProductos::lista(const std::optional<QString>& categoria, bool incluirInactivos,
                                     OrdenProductos orden, bool soloStockBajo, const QString& texto) {
     const auto [clausula, params] = _filtro(texto, categoria, soloStockBajo, incluirInactivos);
@@ -463,6 +499,11 @@ ListaProductos RepoProductos::lista(const std::optional<QString>& categoria, boo
         break;
     }
     const bool porCategoria = orden == OrdenProductos::categoria;
+    if ((orden == OrdenProductos::precioMenor || orden == OrdenProductos::precioMayor) && !incluirInactivos &&
+        !categoria && !soloStockBajo && params.isEmpty()) {
+        if (auto porPasos = ListaProductos::Orden::porPrecio(base.db(), orden == OrdenProductos::precioMayor))
+            return ListaProductos(std::move(porPasos));
+    }
     // The search column (unique through the code) settles equal names, so every plan gives one order: the one
     // the order indexes of BaseLocal walk without sorting. Products at or below their minimum are few: their
     // partial index and a sort of the few beat walking a whole order index with a table read per row, so the
@@ -501,9 +542,149 @@ ListaProductos RepoProductos::lista(const std::optional<QString>& categoria, boo
     return ListaProductos(base.db(), std::move(filas));
 }
 
+qint64 ListaProductos::Orden::versionActual() const {
+    Sentencia v(db, "PRAGMA data_version");
+    v.paso();
+    return v.entero(0);
+}
+
+std::shared_ptr<ListaProductos::Orden> ListaProductos::Orden::porPrecio(const ConexionPtr& db, bool mayor) {
+    auto o = std::make_shared<Orden>();
+    o->db = db;
+    o->continuar = mayor ? "SELECT rowid, precio FROM productos INDEXED BY productos_orden_precio_mayor "
+                           "WHERE activo = 1 AND precio <= ? ORDER BY precio DESC, nombre COLLATE NOCASE, busqueda "
+                           "LIMIT ? OFFSET ?"
+                         : "SELECT rowid, precio FROM productos INDEXED BY productos_orden_precio "
+                           "WHERE activo = 1 AND precio >= ? ORDER BY precio, nombre COLLATE NOCASE, busqueda "
+                           "LIMIT ? OFFSET ?";
+    // The same walk of the index that the whole list's query takes.
+    const char* primera = mayor ? "SELECT rowid, precio FROM productos INDEXED BY productos_orden_precio_mayor "
+                                  "WHERE activo = 1 ORDER BY precio DESC, nombre COLLATE NOCASE, busqueda LIMIT ?"
+                                : "SELECT rowid, precio FROM productos INDEXED BY productos_orden_precio "
+                                  "WHERE activo = 1 ORDER BY precio, nombre COLLATE NOCASE, busqueda LIMIT ?";
+    // Products on sale counted from their partial index, a sixth of the order's index.
+    const char* contar = "SELECT COUNT(*) FROM productos INDEXED BY productos_en_venta WHERE activo = 1";
+    {
+        // From the schema in memory: no page of the file is read.
+        Sentencia hay(db, "SELECT COUNT(*) FROM pragma_index_list('productos') WHERE name IN "
+                          "('productos_en_venta', ?)");
+        hay.args(QString::fromLatin1(mayor ? "productos_orden_precio_mayor" : "productos_orden_precio"));
+        hay.paso();
+        if (hay.entero(0) != 2)
+            return nullptr;
+    }
+    const qsizetype pedidas = 2 * kPagina;
+    Sentencia(db, "SAVEPOINT lista_por_precio").ejecutar();
+    try {
+        {
+            Sentencia n(db, contar);
+            n.paso();
+            o->largo = n.entero(0);
+        }
+        o->version = o->versionActual();
+        Sentencia s(db, primera);
+        s.args(qint64(pedidas));
+        o->completa = o->leer(s, nullptr) < pedidas;
+        Sentencia(db, "RELEASE lista_por_precio").ejecutar();
+    } catch (...) {
+        try {
+            Sentencia(db, "ROLLBACK TO lista_por_precio").ejecutar();
+            Sentencia(db, "RELEASE lista_por_precio").ejecutar();
+        } catch (const std::exception& e) {
+            qWarning() << "No se pudo cerrar la lectura de la lista:" << e.what();
+        }
+        throw;
+    }
+    o->cambios = sqlite3_total_changes64(db->raw());
+    if (o->completa || o->filas.size() >= o->largo) {
+        o->terminar();
+        return o;
+    }
+    // Before this connection writes, the rest is read from the file as the list was made. A failure there is left
+    // to the list's next read, which then finds the file changed.
+    Orden* yo = o.get();
+    o->antesDeEscribir = std::make_shared<std::function<void()>>([yo] {
+        try {
+            yo->avanzar(std::numeric_limits<qsizetype>::max());
+        } catch (const std::exception& e) {
+            qWarning() << "No se pudo terminar de leer el orden de la lista:" << e.what();
+        }
+    });
+    db->antesDeEscribir(o->antesDeEscribir);
+    return o;
+}
+
+qsizetype ListaProductos::Orden::leer(Sentencia& s, const QSet<qint64>* vistas) {
+    qsizetype dadas = 0;
+    while (s.paso()) {
+        ++dadas;
+        const qint64 p = s.entero(1);
+        if (iguales > 0 && p == precio) {
+            ++iguales;
+        } else {
+            precio = p;
+            iguales = 1;
+        }
+        const qint64 fila = s.entero(0);
+        if (filas.size() < largo && !(vistas && vistas->contains(fila)))
+            filas << fila;
+    }
+    return dadas;
+}
+
+bool ListaProductos::Orden::avanzar(qsizetype cuantas) {
+    if (completa)
+        return true;
+    if (versionActual() == version && sqlite3_total_changes64(db->raw()) == cambios) {
+        const qsizetype pedidas = std::clamp<qsizetype>(cuantas, 1, largo - filas.size());
+        Sentencia s(db, continuar);
+        s.args(precio, qint64(pedidas), iguales);
+        if (leer(s, nullptr) < pedidas || filas.size() >= largo)
+            terminar();
+        return completa;
+    }
+    // The file changed before the order was read through. This connection reads the rest before it writes, so
+    // only another connection's commit gets here: the rest then comes from the file as it is, from the price
+    // reached on, without repeating a row already listed, and the list keeps the length it was made with.
+    const QSet<qint64> vistas(filas.cbegin(), filas.cend());
+    Sentencia s(db, continuar);
+    s.args(precio, qint64(-1), qint64(0));
+    leer(s, &vistas);
+    terminar();
+    return true;
+}
+
+void ListaProductos::Orden::terminar() {
+    while (filas.size() < largo)
+        filas << kFilaAusente;
+    completa = true;
+    antesDeEscribir.reset();
+}
+
+ListaProductos::ListaProductos(ConexionPtr db, QList<qint64> filas) : _db(std::move(db)), _orden(std::make_shared<Orden>()) {
+    _orden->db = _db;
+    _orden->largo = filas.size();
+    _orden->filas = std::move(filas);
+}
+
+ListaProductos::ListaProductos(std::shared_ptr<Orden> orden) : _db(orden->db), _orden(std::move(orden)) {}
+
+qsizetype ListaProductos::length() const { return _orden->largo; }
+
+bool ListaProductos::completa() const { return _orden->completa; }
+
+bool ListaProductos::avanzar(qsizetype cuantas) { return _orden->avanzar(cuantas); }
+
+const QList<qint64>& ListaProductos::filas() {
+    while (!_orden->avanzar(std::numeric_limits<qsizetype>::max())) {
+    }
+    return _orden->filas;
+}
+
 std::optional<Producto> ListaProductos::operator[](qsizetype i) {
-    if (i < 0 || i >= _filas.size())
+    if (i < 0 || i >= _orden->largo)
         throw ErrorArgumento(QStringLiteral("Posición fuera de la lista: %1").arg(i));
+    const QList<qint64>& orden = _orden->filas;
     const qsizetype pagina = i / kPagina;
     auto it =
         std::find_if(_paginas.begin(), _paginas.end(), [&](const auto& p) { return p.first == pagina; });
@@ -511,10 +692,13 @@ std::optional<Producto> ListaProductos::operator[](qsizetype i) {
         _paginas.splice(_paginas.end(), _paginas, it); // most recently read goes last
     } else {
         const qsizetype desde = pagina * kPagina;
-        const qsizetype hasta = std::min(desde + kPagina, _filas.size());
+        const qsizetype hasta = std::min(desde + kPagina, _orden->largo);
+        while (orden.size() < hasta && !_orden->avanzar(hasta - orden.size())) {
+        }
         QStringList ids;
         for (qsizetype k = desde; k < hasta; ++k)
-            ids << QString::number(_filas[k]);
+            if (orden[k] != kFilaAusente)
+                ids << QString::number(orden[k]);
         // Only integer rowids are pasted into the SQL text.
         Sentencia s(_db, QStringLiteral("SELECT rowid AS fila, * FROM productos WHERE rowid IN (") +
                              ids.join(QLatin1Char(',')) + QLatin1Char(')'));
@@ -526,7 +710,7 @@ std::optional<Producto> ListaProductos::operator[](qsizetype i) {
             _paginas.pop_front();
     }
     const auto& mapa = _paginas.back().second;
-    const auto p = mapa.constFind(_filas[i]);
+    const auto p = mapa.constFind(orden[i]);
     if (p == mapa.constEnd())
         return std::nullopt;
     return *p;
@@ -602,24 +786,45 @@ qint64 RepoProductos::contar() {
 void calentarOrdenPrecio(const ConexionPtr& db, PasoCalentar& paso, int filas) {
     if (paso.fin)
         return;
+    const int pedidas = std::max(1, filas);
     try {
-        // The index's own order: every entry of a price before the next price, so the entries of the price
-        // reached that were read already are skipped by count.
-        Sentencia s(db, "SELECT precio FROM productos INDEXED BY productos_orden_precio WHERE precio >= ? "
-                        "ORDER BY precio LIMIT ? OFFSET ?");
-        s.args(paso.precio, std::max(1, filas), paso.iguales);
+        // Each index's own order: every entry of a key before the next key, so the entries of the key reached that
+        // were read already are skipped by count.
         int leidas = 0;
+        if (!paso.enVenta) {
+            Sentencia s(db, "SELECT precio FROM productos INDEXED BY productos_orden_precio WHERE precio >= ? "
+                            "ORDER BY precio LIMIT ? OFFSET ?");
+            s.args(paso.precio, pedidas, paso.iguales);
+            while (s.paso()) {
+                const qint64 precio = s.entero(0);
+                if (precio == paso.precio) {
+                    ++paso.iguales;
+                } else {
+                    paso.precio = precio;
+                    paso.iguales = 1;
+                }
+                ++leidas;
+            }
+            if (leidas < pedidas) {
+                paso.enVenta = true;
+                paso.iguales = 0;
+            }
+            return;
+        }
+        Sentencia s(db, "SELECT categoria FROM productos INDEXED BY productos_en_venta WHERE activo = 1 AND "
+                        "categoria >= ? ORDER BY categoria LIMIT ? OFFSET ?");
+        s.args(paso.categoria, pedidas, paso.iguales);
         while (s.paso()) {
-            const qint64 precio = s.entero(0);
-            if (precio == paso.precio) {
+            const QString categoria = s.texto(0);
+            if (paso.iguales > 0 && categoria == paso.categoria) {
                 ++paso.iguales;
             } else {
-                paso.precio = precio;
+                paso.categoria = categoria;
                 paso.iguales = 1;
             }
             ++leidas;
         }
-        paso.fin = leidas < std::max(1, filas);
+        paso.fin = leidas < pedidas;
     } catch (const ErrorSqlite&) {
         // A file without the index (made by an older build) sorts as it did before; a failing read shows when
         // the list itself is read.

@@ -12,22 +12,40 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <limits>
 #include <list>
+#include <memory>
 #include <optional>
 #include <utility>
 
-// The inventory's list: product rowids fixed when made, products read on demand in pages of 100, at most
-// 20 pages kept (least recently read dropped first). Holds the shared connection handle, so a list used
+// The inventory's list: product rowids in the order fixed when made, products read on demand in pages of 100, at
+// most 20 pages kept (least recently read dropped first). Holds the shared connection handle, so a list used
 // after its database was closed fails with ErrorEstado instead of touching a freed connection.
+//
+// A list of every product on sale by price (RepoProductos::lista) is made from its count and its first pages; the
+// rest of the order is read from the order's index when a position past them is asked for, by avanzar() in
+// stretches, or at the latest just before the connection's next write, so that it is the order of the file as
+// the list was made, as if read whole at once. Reading the whole 11 MB index while the person waits for the first
+// page is what this saves when the index is not in the connection's cache.
 class ListaProductos {
 public:
     static constexpr qsizetype kPagina = 100;
     static constexpr qsizetype kPaginasGuardadas = 20;
+    // Where a product of the count is missing from the order read afterwards (the file changed through another
+    // connection before the order was read through): its position reads as a vanished row.
+    static constexpr qint64 kFilaAusente = std::numeric_limits<qint64>::min();
 
-    ListaProductos(ConexionPtr db, QList<qint64> filas) : _db(std::move(db)), _filas(std::move(filas)) {}
+    struct Orden;  // the order's rowids and, while some are left to read, where to go on
 
-    qsizetype length() const { return _filas.size(); }
-    const QList<qint64>& filas() const { return _filas; }
+    ListaProductos(ConexionPtr db, QList<qint64> filas);
+    explicit ListaProductos(std::shared_ptr<Orden> orden);
+
+    qsizetype length() const;
+    // The whole order (read through first when some of it is left).
+    const QList<qint64>& filas();
+    bool completa() const;
+    // Reads up to `cuantas` more entries of the order; true once it is whole.
+    bool avanzar(qsizetype cuantas);
     // The product at position i (0..length-1), or none when its row vanished since the list was made.
     std::optional<Producto> operator[](qsizetype i);
 
@@ -36,7 +54,7 @@ public:
 
 private:
     ConexionPtr _db;
-    QList<qint64> _filas;
+    std::shared_ptr<Orden> _orden;
     std::list<std::pair<qsizetype, QHash<qint64, Producto>>> _paginas;
 };
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace {
 std::atomic<int> g_fallaEn{0};
@@ -78,8 +79,23 @@ void Conexion::cerrar() {
     }
 }
 
+void Conexion::antesDeEscribir(const std::shared_ptr<std::function<void()>>& tarea) {
+    std::erase_if(_antesDeEscribir, [](const auto& t) { return t.expired(); });
+    _antesDeEscribir.push_back(tarea);
+}
+
+void Conexion::_porEscribir() {
+    // Taken out first: a task reads through this connection, and a task added meanwhile waits for the next write.
+    const auto tareas = std::exchange(_antesDeEscribir, {});
+    for (const auto& t : tareas)
+        if (const auto tarea = t.lock())
+            (*tarea)();
+}
+
 void Conexion::ejecutar(const char* sql) {
     sqlite3* db = raw();
+    if (!_antesDeEscribir.empty())
+        _porEscribir();
     if (int f = fallaInyectada(); f != SQLITE_OK)
         throw ErrorSqlite(f, QString::fromUtf8(sqlite3_errstr(f)));
     char* err = nullptr;
@@ -181,6 +197,8 @@ Sentencia& Sentencia::bind(int i, std::nullptr_t) {
 
 bool Sentencia::paso() {
     _con->raw();
+    if (!_con->_antesDeEscribir.empty() && !sqlite3_stmt_busy(_st) && !sqlite3_stmt_readonly(_st))
+        _con->_porEscribir();
     if (int f = fallaInyectada(); f != SQLITE_OK) {
         sqlite3_reset(_st);
         throw ErrorSqlite(f, QString::fromUtf8(sqlite3_errstr(f)));

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <list>
 #include <optional>
@@ -45,6 +46,11 @@ public:
     void vaciarWal();
     const PuntoDeControl* puntoDeControl() const { return _puntoDeControl.get(); }
 
+    // Work to run once before this connection's next write, while the file is still as it was (a list finishing
+    // the order it was made with). The connection keeps only a weak reference: a task whose owner is gone is
+    // skipped. The task runs before the statement that writes, never inside it.
+    void antesDeEscribir(const std::shared_ptr<std::function<void()>>& tarea);
+
 private:
     friend class Sentencia;
     // Prepared statements are kept for reuse: preparing costs more than running a short indexed query.
@@ -53,10 +59,13 @@ private:
     sqlite3_stmt* _tomar(const char* sql);
     void _devolver(std::string sql, sqlite3_stmt* st) noexcept;
     void _vaciar() noexcept;
+    // Runs and forgets the tasks waiting for the next write.
+    void _porEscribir();
 
     sqlite3* _db;
     std::list<std::pair<std::string, sqlite3_stmt*>> _guardadas;  // least recently returned first
     std::unique_ptr<PuntoDeControl> _puntoDeControl;
+    std::vector<std::weak_ptr<std::function<void()>>> _antesDeEscribir;
 };
 
 using ConexionPtr = std::shared_ptr<Conexion>;
