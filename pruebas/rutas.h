@@ -9,4 +9,6 @@ namespace pruebas {
 QString fuentes();
 // The build folder of the tests.
 QString binarios();
+// A file of the build folder, given by its path within it.
+QString enBinarios(const char* relativa);
 }  // namespace pruebas
