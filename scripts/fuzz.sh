@@ -12,10 +12,12 @@ objetivos=(fuzz_xlsx fuzz_xlsx_partes fuzz_importar_analisis fuzz_dinero fuzz_ru
            fuzz_respuestas_nube)
 
 # -O1 with line tables: the usual setting for libFuzzer (readable stack traces), and quicker to compile than -O2
-# with full debug information.
+# with full debug information. No precompiled header: clang stamps its own with the time and the absolute paths
+# of its headers, so that the header and every unit built with it would miss the compiler cache in each new
+# clone; here it served four units only.
 cmake -S "$raiz" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_FLAGS_FUZZ="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_FUZZ="-O1 -gline-tables-only" \
-  -DTARVO_FUZZ=ON -DTARVO_BUILD_TESTS=OFF >/dev/null
+  -DTARVO_FUZZ=ON -DTARVO_BUILD_TESTS=OFF -DTARVO_PCH=OFF >/dev/null
 cmake --build "$dir" -j "${TARVO_FUZZ_HILOS:-2}" --target "${objetivos[@]}" >"$dir/compilacion.log" 2>&1 || {
   tail -40 "$dir/compilacion.log"; exit 1; }
 

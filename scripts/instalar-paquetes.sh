@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the till needs to build, run and test. Does nothing when all are present.
 set -euo pipefail
 paquetes=(
-  cmake ninja-build g++ pkg-config git
+  cmake ninja-build g++ pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-pdf-dev qt6-translations-l10n libgl-dev
   qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev libsodium-dev libhpdf-dev libxlsxwriter-dev libzip-dev nlohmann-json3-dev

@@ -37,7 +37,7 @@ import os
 import re
 import sys
 
-# Libraries whose sources are compiled together in batches (TARVO_UNITY in CMakeLists.txt).
+# Libraries whose sources are compiled together in batches (tarvo_por_lotes in CMakeLists.txt).
 LOTES = ("app", "pos_core/src")
 CARPETAS = ("app", "pos_core", "host", "bench", "fuzz", "herramientas")
 EXTENSIONES = (".h", ".hpp", ".cpp", ".cc", ".cxx")

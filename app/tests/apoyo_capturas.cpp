@@ -3,6 +3,7 @@
 #include "escala.h"
 #include "esperar.h"
 #include "pantallas/arranque/ajuste_pantalla.h"
+#include "rutas.h"
 #include "tema.h"
 
 #include <QAbstractButton>
@@ -381,7 +382,7 @@ void revisarEnZooms(QWidget* ventana, const QString& estado, bool conZooms) {
         ponerZoom(z);
         // The other zooms are kept to be looked at too, beside the picture at the zoom in force.
         if (std::abs(z - zoomAntes) > 1e-9)
-            ventana->grab().save(QStringLiteral(TARVO_BINARIOS) + "/" + estado + "_zoom" +
+            ventana->grab().save(pruebas::binarios() + "/" + estado + "_zoom" +
                                  QString::number(qRound(z * 100)) + ".png");
         for (const QString& f : revisarDisposicion(ventana)) {
             const QString donde = QStringLiteral("%1, %2, zoom %3").arg(estado, tamano).arg(z, 0, 'f', 1);
@@ -405,7 +406,7 @@ void revisarEnZooms(QWidget* ventana, const QString& estado, bool conZooms) {
 
 void guardar(QWidget* ventana, const QString& carpeta, const QString& nombre, bool conZooms) {
     asentarDisposicion();
-    const QString ruta = QStringLiteral(TARVO_BINARIOS) + "/" + carpeta + "/" + nombre + ".png";
+    const QString ruta = pruebas::binarios() + "/" + carpeta + "/" + nombre + ".png";
     QDir().mkpath(QFileInfo(ruta).path());
     ASSERT_TRUE(ventana->grab().save(ruta)) << ruta.toStdString();
     EXPECT_GT(QFileInfo(ruta).size(), 1000) << ruta.toStdString();

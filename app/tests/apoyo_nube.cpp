@@ -1,5 +1,6 @@
 #include "apoyo_nube.h"
 #include "esperar.h"
+#include "rutas.h"
 
 #include <QElapsedTimer>
 #include <stdexcept>
@@ -9,7 +10,7 @@ const QString kPython = QStringLiteral("/usr/bin/python3");
 // Creating and starting the cluster is the heaviest step (initdb alone took over two minutes at load 75 on eight
 // cores): the stand-in gives initdb and the start 15 minutes each, as a hang guard only; this covers both.
 constexpr int kLimiteClusterMs = 2 * 16 * 60 * 1000;
-QString guion() { return QStringLiteral(TARVO_FUENTES "/app/tests/nube/servidor_nube.py"); }
+QString guion() { return pruebas::fuentes() + QStringLiteral("/app/tests/nube/servidor_nube.py"); }
 
 // Reads the process's output until a line starts with one of the prefixes; returns that line.
 QString esperarLinea(QProcess& p, const QStringList& prefijos, int limiteMs, QByteArray* resto = nullptr) {
@@ -45,9 +46,10 @@ std::unique_ptr<NubePrueba> NubePrueba::iniciar(QString* porque, const QString& 
     n->_cluster = std::make_unique<QProcess>();
     n->_cluster->setProcessChannelMode(QProcess::SeparateChannels);
     n->_cluster->start(kPython, {guion(), QStringLiteral("cluster"), QStringLiteral("--auth"),
-                                 QStringLiteral(TARVO_FUENTES "/app/tests/nube/auth_prueba.sql"),
+                                 pruebas::fuentes() + QStringLiteral("/app/tests/nube/auth_prueba.sql"),
                                  QStringLiteral("--esquema"),
-                                 esquema.isEmpty() ? QStringLiteral(TARVO_FUENTES "/nube/esquema.sql") : esquema});
+                                 esquema.isEmpty() ? pruebas::fuentes() + QStringLiteral("/nube/esquema.sql")
+                                                    : esquema});
     if (!n->_cluster->waitForStarted(pruebas::limiteEsperaMs)) {
         *porque = QStringLiteral("no se pudo ejecutar ") + kPython;
         return nullptr;

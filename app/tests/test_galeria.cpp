@@ -2,6 +2,7 @@
 // look at them. Each picture must come out non-empty and not a single flat colour, and pass the layout check.
 #include "apoyo_capturas.h"
 #include "apoyo_widgets.h"
+#include "rutas.h"
 #include "widgets/comunes.h"
 #include "widgets/control_zoom.h"
 #include "widgets/icono_producto.h"
@@ -282,7 +283,7 @@ TEST(Galeria, CadaWidgetEnCadaEscala) {
     for (auto [escala, nombre] : {std::pair{1.0, "escala_100"}, std::pair{1.25, "escala_125"},
                                   std::pair{0.8, "escala_80"}, std::pair{1.6, "escala_160"}}) {
         Galeria g;
-        g.carpeta = QStringLiteral(TARVO_BINARIOS "/galeria/") + nombre;
+        g.carpeta = pruebas::binarios() + QStringLiteral("/galeria/") + nombre;
         ASSERT_TRUE(QDir().mkpath(g.carpeta));
         Escala::instancia().poner(escala);
         renderizar(g);

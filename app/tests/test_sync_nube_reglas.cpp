@@ -7,6 +7,7 @@
 #include "db/turnos.h"
 #include "db/ventas.h"
 #include "esperar.h"
+#include "rutas.h"
 #include "sync/motor.h"
 #include "sync_supabase.h"
 #include "tiempo.h"
@@ -392,7 +393,8 @@ TEST_F(ReglasNubeTest, LaCajaCierraConSuCuentaCajeroElTurnoQueAbrioConUnaCuentaA
 
 TEST(ReglasNubeActualizacion, CargarElEsquemaSobreLaVersionAnteriorConservaLosDatos) {
     QString porque;
-    auto nube = NubePrueba::iniciar(&porque, QStringLiteral(TARVO_FUENTES "/app/tests/nube/esquema_anterior.sql"));
+    auto nube =
+        NubePrueba::iniciar(&porque, pruebas::fuentes() + QStringLiteral("/app/tests/nube/esquema_anterior.sql"));
     if (!nube)
         GTEST_SKIP() << "PostgreSQL no puede correr aquí: " << porque.toStdString();
     const QString admin = nube->crearUsuario(kAdmin, kClave, QStringLiteral("admin"));
@@ -433,7 +435,7 @@ TEST(ReglasNubeActualizacion, CargarElEsquemaSobreLaVersionAnteriorConservaLosDa
     };
     const QString antes = guardado();
 
-    QFile archivo(QStringLiteral(TARVO_FUENTES "/nube/esquema.sql"));
+    QFile archivo(pruebas::fuentes() + QStringLiteral("/nube/esquema.sql"));
     ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
     const QString esquema = QString::fromUtf8(archivo.readAll());
     for (int vez = 1; vez <= 2; ++vez) {

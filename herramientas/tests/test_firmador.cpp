@@ -1,6 +1,7 @@
 #include "clave_pin.h"
 #include "error_pos.h"
 #include "esperar.h"
+#include "rutas.h"
 #include "firmador.h"
 
 #include <QFile>
@@ -44,7 +45,7 @@ struct Salida {
 
 Salida correr(const QStringList& args) {
     QProcess p;
-    p.start(QStringLiteral(TARVO_FIRMAR), args);
+    p.start(pruebas::enBinarios(TARVO_FIRMAR), args);
     EXPECT_TRUE(p.waitForFinished(pruebas::limiteEsperaMs));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
             QString::fromUtf8(p.readAllStandardError())};

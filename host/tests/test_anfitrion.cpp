@@ -1,6 +1,7 @@
 // The host's pure pieces (instance name, argument conversion, DPI rectangle) and its window, in process.
 #include "instancia.h"
 #include "esperar.h"
+#include "rutas.h"
 #include "plataforma_linux.h"
 #include "ventana_motor.h"
 
@@ -130,7 +131,7 @@ TEST(Ventana, SinBibliotecaNoAbreNiMuestraNada) {
 
 TEST(Ventana, AbreOcultaConLaVistaYSeMuestraMaximizadaTrasElPrimerCuadro) {
     // The stand-in library lives in <folder>/data/app.so.
-    const QString carpeta = QFileInfo(QFileInfo(QStringLiteral(APP_PRUEBA)).absolutePath()).absolutePath();
+    const QString carpeta = QFileInfo(QFileInfo(pruebas::enBinarios(APP_PRUEBA)).absolutePath()).absolutePath();
     auto proyecto = ProyectoEn(carpeta.toStdString());
     EngineWindow ventana(proyecto);
     ASSERT_TRUE(ventana.Open(QStringLiteral("Tarvo POS"), QPoint(10, 10), QSize(1366, 800)));

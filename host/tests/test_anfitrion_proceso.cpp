@@ -1,6 +1,7 @@
 // The real host executable, copied with a stand-in app library into temporary folders and run headless.
 #include "instancia.h"
 #include "esperar.h"
+#include "rutas.h"
 
 #include <QDir>
 #include <QProcessEnvironment>
@@ -26,9 +27,9 @@ struct Instalacion {
     QTemporaryDir dir;
     QString exe;
 
-    explicit Instalacion(const QString& biblioteca = QStringLiteral(APP_PRUEBA)) {
+    explicit Instalacion(const QString& biblioteca = pruebas::enBinarios(APP_PRUEBA)) {
         exe = dir.filePath(QStringLiteral("tarvo"));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(TARVO_EXE), exe));
+        EXPECT_TRUE(QFile::copy(pruebas::enBinarios(TARVO_EXE), exe));
         if (!biblioteca.isEmpty()) {
             EXPECT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("data")));
             EXPECT_TRUE(QFile::copy(biblioteca, dir.filePath(QStringLiteral("data/app.so"))));
@@ -166,7 +167,7 @@ TEST_F(ProcesoAnfitrion, SiLaPrimeraCopiaNoMuestraSuVentanaLaSegundaArrancaIgual
 TEST_F(ProcesoAnfitrion, SinUnaBibliotecaUtilTerminaConUnoSinMostrarNada) {
     // A good library in the working directory must not be picked up: the program looks only beside itself.
     ASSERT_TRUE(QDir(_trabajo.path()).mkpath(QStringLiteral("data")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(APP_PRUEBA), _trabajo.filePath(QStringLiteral("data/app.so"))));
+    ASSERT_TRUE(QFile::copy(pruebas::enBinarios(APP_PRUEBA), _trabajo.filePath(QStringLiteral("data/app.so"))));
 
     QTemporaryDir textos;
     const QString noEsBiblioteca = textos.filePath(QStringLiteral("app.so"));
@@ -181,7 +182,7 @@ TEST_F(ProcesoAnfitrion, SinUnaBibliotecaUtilTerminaConUnoSinMostrarNada) {
     } casos[] = {
         {"sin data/app.so", QString()},
         {"data/app.so que no es una biblioteca", noEsBiblioteca},
-        {"data/app.so sin el punto de entrada", QStringLiteral(APP_SIN_ENTRADA)},
+        {"data/app.so sin el punto de entrada", pruebas::enBinarios(APP_SIN_ENTRADA)},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

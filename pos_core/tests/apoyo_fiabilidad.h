@@ -2,6 +2,7 @@
 // Helpers of the reliability tests: a full dump of a database (every table, every row, in a fixed order) and
 // SQLite's own checks, so "nothing changed" and "nothing is damaged" are asserted on the file itself.
 #include "db/sqlite.h"
+#include "rutas.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,8 +64,8 @@ inline int clavesRotas(const ConexionPtr& db) {
 // script collects the figures after the run.
 inline void anotarCifra(const QString& nombre, const QString& texto) {
     std::printf("[fiabilidad] %s\n", texto.toUtf8().constData());
-    QDir().mkpath(QStringLiteral(TARVO_BINARIOS "/fiabilidad"));
-    QFile f(QStringLiteral(TARVO_BINARIOS "/fiabilidad/") + nombre + QStringLiteral(".txt"));
+    QDir().mkpath(pruebas::binarios() + QStringLiteral("/fiabilidad"));
+    QFile f(pruebas::binarios() + QStringLiteral("/fiabilidad/") + nombre + QStringLiteral(".txt"));
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(texto.toUtf8() + '\n');
 }

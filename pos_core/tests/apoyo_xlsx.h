@@ -3,6 +3,7 @@
 // read-back of the workbooks we write.
 #include "esperar.h"
 #include "imprimir.h"
+#include "rutas.h"
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -15,7 +16,7 @@
 
 namespace pruebas {
 
-inline QString guionLibros() { return QStringLiteral(TARVO_FUENTES "/pos_core/tests/libros_prueba.py"); }
+inline QString guionLibros() { return pruebas::fuentes() + QStringLiteral("/pos_core/tests/libros_prueba.py"); }
 
 inline QByteArray correrPython(const QStringList& args) {
     QProcess p;
