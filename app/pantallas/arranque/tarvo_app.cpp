@@ -153,8 +153,14 @@ void Raiz::mostrar(QWidget* nueva) {
     const int ms = Movimiento::duracion(this, 320);
     QPointer<QWidget> vieja = _actual;
     QPixmap imagenVieja;
-    if (ms > 0 && vieja && vieja->isVisible() && !size().isEmpty())
-        imagenVieja = vieja->grab();
+    if (ms > 0 && vieja && vieja->isVisible() && !size().isEmpty()) {
+        QWidget* aspecto = vieja;
+        // The welcome's progress screen covers all of it: its image is the welcome's, for a fraction of the paint.
+        if (auto* b = qobject_cast<PantallaBienvenida*>(vieja.data());
+            b && b->preparando() && b->preparando()->isVisible() && b->preparando()->geometry() == b->rect())
+            aspecto = b->preparando();
+        imagenVieja = aspecto->grab();
+    }
     if (nueva->parentWidget() != this)
         nueva->setParent(this);
     nueva->setObjectName(nueva->objectName().isEmpty() ? _clave : nueva->objectName());

@@ -262,8 +262,18 @@ void PantallaTarvo::_armar(int pieza) {
         _colocar();
         _contenido->show();
         break;
+    case 4:
+        // refrescar in two pieces: a change told between them leaves the next change refresh to run.
+        if (_est().desechado())
+            break;
+        _avisosPieza = _est().avisos();
+        _catalogo->refrescar();
+        break;
     default:
-        refrescar();
+        if (_est().desechado())
+            break;
+        _refrescarPanel();
+        _avisosVistos = _avisosPieza;
         break;
     }
 }

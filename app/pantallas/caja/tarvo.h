@@ -94,8 +94,9 @@ private:
     EstadoApp& _est() { return AlcanceApp::leer(_estado); }
     void _construir();
     void _desarmar();
-    // One piece of the widgets: the catalogue, the sale, the payment, the shift and the right panel, the data.
-    static constexpr int kPiezas = 5;
+    // One piece of the widgets: the catalogue, the sale, the payment, the shift and the right panel, then the
+    // data: the catalogue's, the right panel's.
+    static constexpr int kPiezas = 6;
     void _armar(int pieza);
     void _colocar();
     void _medir();
@@ -122,6 +123,7 @@ private:
     int _piezasHechas = 0;  // of a register built by pieces; kPiezas once whole
     bool _refrescoPendiente = false;
     quint64 _avisosVistos = 0;  // EstadoApp::avisos() at the last redraw
+    quint64 _avisosPieza = 0;   // the same when the data pieces began
 
     // Widgets.
     QWidget* _contenido = nullptr;

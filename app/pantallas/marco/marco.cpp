@@ -21,7 +21,6 @@
 #include "widgets/logo_3d.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTextBoundaryFinder>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,8 +121,6 @@ Marco::Marco(EstadoApp& estado, PorPiezas, QWidget* padre) : QWidget(padre), _es
 namespace {
 // Pieces of a frame before its section's screen: the menu, the bar with the notices' place and the area.
 constexpr int kPiezasMarco = 2;
-// The processor time one stretch of applying styles may take, well inside a frame.
-constexpr qint64 kTramoPulirNs = 4'000'000;
 }  // namespace
 
 bool Marco::construirPieza() {
@@ -140,8 +137,6 @@ bool Marco::construirPieza() {
         return true;
     }
     if (auto* p = dynamic_cast<PiezasPorConstruir*>(_pantalla.data()); p && p->construirPieza())
-        return true;
-    if (_porPiezas && pulirTramo())
         return true;
     _pieza = -1;
     _porPiezas = false;
@@ -185,26 +180,6 @@ void Marco::armar(int pieza) {
         _menu->ponerCompacto(AjustePantalla::anchoLogico(this) < 1200);
         _barra->refrescar();
     });
-}
-
-bool Marco::pulirTramo() {
-    // The styles of the whole frame applied at once, as it is first shown, take longer than a frame: they are
-    // applied here a stretch at a time, the deepest widgets first, so each one's own is all that is left.
-    if (!_pulirListo) {
-        _pulirListo = true;
-        const QList<QWidget*> todos = findChildren<QWidget*>();
-        for (auto it = todos.crbegin(); it != todos.crend(); ++it)
-            _porPulir << *it;
-        _porPulir << this;
-    }
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!_porPulir.isEmpty() && reloj.nsecsElapsed() < kTramoPulirNs) {
-        const QPointer<QWidget> w = _porPulir.takeFirst();
-        if (w)
-            w->ensurePolished();
-    }
-    return !_porPulir.isEmpty();
 }
 
 void Marco::calentarPaso() {

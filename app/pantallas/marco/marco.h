@@ -24,8 +24,8 @@ class Marco : public QWidget {
 public:
     explicit Marco(EstadoApp& estado, QWidget* padre = nullptr);
     // Made empty and hidden, to be built a piece per call of construirPieza (the menu, the bar, the section's
-    // screen a piece at a time, then their styles a stretch at a time), so that a progress screen in front of it
-    // keeps moving; whoever builds it shows it once whole.
+    // screen a piece at a time), so that a progress screen in front of it keeps moving; whoever builds it shows
+    // it once whole.
     struct PorPiezas {};
     Marco(EstadoApp& estado, PorPiezas, QWidget* padre = nullptr);
     // Builds the next piece; false once the frame is whole.
@@ -55,7 +55,6 @@ private:
     void traerGuardada(bool conImagen);
     void calentarPaso();
     void armar(int pieza);
-    bool pulirTramo();
     EstadoApp& _estado;
     MenuLateral* _menu = nullptr;
     BarraSuperior* _barra = nullptr;
@@ -68,12 +67,10 @@ private:
     std::map<Seccion, QPixmap> _imagenesGuardadas;
     // The kept screen shown from its image and not yet brought up to date (that waits for the first frame).
     QPointer<QWidget> _porTraer;
-    // Of a frame built by pieces: the next piece, whether the section's screen is made by pieces too, and the
-    // widgets whose style is still to be applied, deepest first.
+    // Of a frame built by pieces: the next piece (-1 once whole), and whether the section's screen is made by
+    // pieces too.
     int _pieza = 0;
     bool _porPiezas = false;
-    QList<QPointer<QWidget>> _porPulir;
-    bool _pulirListo = false;
     PasoCalentar _pasoCalentar;
     QTimer* _calentar = nullptr;
     QPointer<TransicionSeccion> _transicion;
