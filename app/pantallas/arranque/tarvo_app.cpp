@@ -120,17 +120,17 @@ void Raiz::armarTramo() {
     _tramoPedido = false;
     if (!_armando)
         return;
-    QElapsedTimer reloj;
-    reloj.start();
-    bool queda = false;
-    // A piece that fails is told like any other failure and the frame goes on with the next one: the progress
-    // screen never stays up for good.
-    errores::proteger([&] {
-        do
-            queda = static_cast<Marco*>(_armando.data())->construirPieza();
-        while (queda && reloj.nsecsElapsed() < kTramoArmarNs);
-    }, false);
-    if (queda && _armando) {
+    auto* marco = static_cast<Marco*>(_armando.data());
+    if (!marco->entero()) {
+        QElapsedTimer reloj;
+        reloj.start();
+        // A piece that fails is told like any other failure and the frame goes on with the next one: the
+        // progress screen never stays up for good.
+        errores::proteger([&] {
+            while (marco->construirPieza() && reloj.nsecsElapsed() < kTramoArmarNs) {
+            }
+        }, false);
+        // The switch, whole, in a turn of its own after the next frame.
         siguienteTramo();
         return;
     }
