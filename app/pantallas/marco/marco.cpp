@@ -21,6 +21,7 @@
 #include "widgets/logo_3d.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QTextBoundaryFinder>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,6 +122,8 @@ Marco::Marco(EstadoApp& estado, PorPiezas, QWidget* padre) : QWidget(padre), _es
 namespace {
 // Pieces of a frame before its section's screen: the menu, the bar with the notices' place and the area.
 constexpr int kPiezasMarco = 2;
+// Bands of the hidden rehearsal of the first paint.
+constexpr int kBandasEnsayo = 6;
 }  // namespace
 
 bool Marco::construirPieza() {
@@ -138,6 +141,10 @@ bool Marco::construirPieza() {
     }
     if (auto* p = dynamic_cast<PiezasPorConstruir*>(_pantalla.data()); p && p->construirPieza())
         return true;
+    if (_porPiezas && _banda < kBandasEnsayo) {
+        ensayarBanda();
+        return true;
+    }
     _pieza = -1;
     _porPiezas = false;
     // The inventory's first change to the lowest price walks that order's whole index, which the first use
@@ -148,6 +155,31 @@ bool Marco::construirPieza() {
     connect(_calentar, &QTimer::timeout, this, [this] { errores::proteger([this] { calentarPaso(); }, false); });
     _calentar->start();
     return false;
+}
+
+void Marco::ensayarBanda() {
+    // The first paint of the register draws its texts and pictures for the first time in the process (shaping,
+    // glyphs, icons): painted at the switch, that took longer than a frame. It is rehearsed here, hidden, a band
+    // at a time into a scratch image: the children are marked shown (as showing the frame would) so that the
+    // layouts place them at the real size, and the real first paint finds all of it ready.
+    if (_banda == 0) {
+        for (QWidget* w : findChildren<QWidget*>())
+            if (!w->isWindow() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                w->setVisible(true);
+        for (QWidget* w : findChildren<QWidget*>())
+            if (w->layout())
+                w->layout()->activate();
+        if (layout())
+            layout()->activate();
+        _ensayo = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    const int alto = (height() + kBandasEnsayo - 1) / kBandasEnsayo;
+    const QRect banda(0, _banda * alto, width(), alto);
+    ++_banda;
+    if (!_ensayo.isNull() && !banda.isEmpty())
+        render(&_ensayo, banda.topLeft(), QRegion(banda));
+    if (_banda >= kBandasEnsayo)
+        _ensayo = QImage();
 }
 
 void Marco::armar(int pieza) {

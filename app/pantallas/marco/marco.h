@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QImage>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -55,6 +56,7 @@ private:
     void traerGuardada(bool conImagen);
     void calentarPaso();
     void armar(int pieza);
+    void ensayarBanda();
     EstadoApp& _estado;
     MenuLateral* _menu = nullptr;
     BarraSuperior* _barra = nullptr;
@@ -71,6 +73,8 @@ private:
     // pieces too.
     int _pieza = 0;
     bool _porPiezas = false;
+    int _banda = 0;
+    QImage _ensayo;
     PasoCalentar _pasoCalentar;
     QTimer* _calentar = nullptr;
     QPointer<TransicionSeccion> _transicion;
