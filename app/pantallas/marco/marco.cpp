@@ -171,7 +171,10 @@ void Marco::ensayarBanda() {
                 w->layout()->activate();
         if (layout())
             layout()->activate();
-        _ensayo = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        // At the screen's pixel ratio, so the glyphs and pictures drawn are the ones the screen will need.
+        const qreal dpr = devicePixelRatioF();
+        _ensayo = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        _ensayo.setDevicePixelRatio(dpr);
     }
     const int alto = (height() + kBandasEnsayo - 1) / kBandasEnsayo;
     const QRect banda(0, _banda * alto, width(), alto);
