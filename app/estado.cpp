@@ -151,19 +151,30 @@ void EstadoApp::elegirRubro(const QString& rubroId, const std::optional<QString>
 }
 
 namespace {
-// The choice made over a connection of the worker's own; its failure comes back as a value, since a QFuture
-// only carries QException subclasses.
-std::exception_ptr elegirRubroEnHilo(const QString& ruta, const QString& rubroId, const Usuario& actor,
-                                     const std::optional<QString>& paletaId, bool conEjemplos,
-                                     const QString& nombreTienda) {
+// What the worker brings back: its failure as a value (a QFuture only carries QException subclasses), and the
+// register's most sold as they stand after its writes, read there so that the register the choice leads to
+// does not read a month of sales on the interface thread.
+struct RubroEnHilo {
+    std::exception_ptr falla;
+    std::optional<RepoProductos::MasVendidosLeidos> masVendidos;
+};
+
+RubroEnHilo elegirRubroEnHilo(const QString& ruta, const QString& rubroId, const Usuario& actor,
+                              const std::optional<QString>& paletaId, bool conEjemplos, const QString& nombreTienda) {
+    RubroEnHilo r;
     try {
         std::unique_ptr<Pos> pos = Pos::abrir(ruta);
         RubroDeLaTienda::elegirRubro(*pos, rubroId, actor, paletaId, conEjemplos, nombreTienda);
+        try {
+            r.masVendidos = pos->productos().leerMasVendidos();
+        } catch (...) {
+            // Only a head start: the register reads them itself.
+        }
         pos->cerrar();
-        return nullptr;
     } catch (...) {
-        return std::current_exception();
+        r.falla = std::current_exception();
     }
+    return r;
 }
 }  // namespace
 
@@ -179,15 +190,18 @@ QCoro::Task<void> EstadoApp::elegirRubroAparte(QString rubroId, std::optional<QS
     }
     std::weak_ptr<bool> vivo = _vivo;
     QPointer<EstadoApp> yo(this);
-    QFuture<std::exception_ptr> futuro = QtConcurrent::run([ruta, rubroId, actor, paletaId, conEjemplos, nombreTienda] {
+    const qint64 cambiosAntes = _pos->productos().cambiosPropios();
+    QFuture<RubroEnHilo> futuro = QtConcurrent::run([ruta, rubroId, actor, paletaId, conEjemplos, nombreTienda] {
         return elegirRubroEnHilo(ruta, rubroId, actor, paletaId, conEjemplos, nombreTienda);
     });
-    const std::exception_ptr falla = co_await futuro;
+    const RubroEnHilo r = co_await futuro;
     // The till closed meanwhile (the window went away): what was stored stays, nobody is left to tell.
     if (vivo.expired() || !yo || _desechado)
         co_return;
-    if (falla)
-        std::rethrow_exception(falla);
+    if (r.falla)
+        std::rethrow_exception(r.falla);
+    if (r.masVendidos)
+        _pos->productos().recordarMasVendidos(*r.masVendidos, cambiosAntes);
     _rubroElegido();
 }
 

@@ -5,6 +5,8 @@
 #include "pantallas/arranque/bienvenida.h"
 #include "pantallas/arranque/login.h"
 #include "pantallas/arranque/tarvo_app.h"
+#include "pantallas/caja/tarvo.h"
+#include "pantallas/marco/marco.h"
 #include "pos.h"
 #include "widgets/control_zoom.h"
 #include "widgets/fundido.h"
@@ -159,6 +161,58 @@ TEST(Bienvenida, LaInterfazSigueVivaMientrasSeGuardaElRubro) {
     reloj.stop();
     EXPECT_EQ(RubroDeLaTienda::rubro(v.estado().pos())->id, "ferreteria");
     EXPECT_EQ(v.estado().nombreTienda(), "Ferretería");
+}
+
+// On a till with history the administrator's "Empezar a vender" leads to the frame, which is built behind the
+// progress screen a few pieces between its frames: no turn shows the frame half-built, the progress screen is up
+// until it is whole, and once it is shown the register's search field has the focus.
+TEST(Bienvenida, ElMarcoSeArmaDetrasDeLaEsperaYApareceEntero) {
+    Carpeta c;
+    Ventana v({1920, 1080});
+    ASSERT_TRUE(v.esperarEstado());
+    EstadoApp& e = v.estado();
+    const QList<Usuario> activos = e.pos().usuarios().activos();
+    const Usuario admin = activos[0].esAdmin() ? activos[0] : activos[1];
+    e.pos().usuarios().cambiarPin(admin.id, "2468", admin);  // no longer a fresh till
+    e.entrar(admin);
+    auto* b = v.esperar<PantallaBienvenida>();
+    ASSERT_NE(b, nullptr);
+    QPointer<PantallaBienvenida> yo(b);
+    b->elegir("ferreteria");
+    prueba_widgets::asentar();
+    auto* raiz = v.w->findChild<Raiz*>();
+    ASSERT_NE(raiz, nullptr);
+    Movimiento::forzarReducido(false);
+    bool enCaminoTrasLaEspera = false, medioArmado = false, sinEspera = false;
+    const auto mirar = [&] {
+        for (Marco* m : v.w->findChildren<Marco*>())
+            if (m->isVisible() && !m->entero())
+                medioArmado = true;
+        if (raiz->enCamino()) {
+            const bool espera = yo && yo->preparando() && yo->preparando()->isVisible();
+            enCaminoTrasLaEspera = enCaminoTrasLaEspera || espera;
+            sinEspera = sinEspera || !espera;
+        }
+    };
+    QTimer reloj;
+    reloj.setInterval(0);
+    QObject::connect(&reloj, &QTimer::timeout, mirar);
+    reloj.start();
+    prueba_widgets::clicVentana(b->botonEmpezar());
+    const bool llego = esperarQue([&] {
+        mirar();
+        return raiz->clave() == "marco" && !raiz->enCamino() && !raiz->fundido();
+    });
+    reloj.stop();
+    Movimiento::forzarReducido(true);
+    ASSERT_TRUE(llego);
+    EXPECT_TRUE(enCaminoTrasLaEspera) << "el marco no se armó detrás de la pantalla de espera";
+    EXPECT_FALSE(sinEspera) << "el marco se armaba sin la pantalla de espera delante";
+    EXPECT_FALSE(medioArmado) << "se vio el marco a medio armar";
+    auto* t = raiz->findChild<PantallaTarvo*>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->isVisible());
+    EXPECT_TRUE(esperarQue([&] { return t->buscar()->hasFocus(); }));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // Main frame: menu entries by role, compact forms by logical width, zoom keys, initials and badge texts, and
 // the focus ring that only the keyboard lights.
+#include "apoyo_reloj_app.h"
 #include "apoyo_shell.h"
 #include "apoyo_tarvo.h"
 #include "carrito.h"
@@ -308,6 +309,46 @@ struct ConMovimiento {
     ConMovimiento() { Movimiento::forzarReducido(false); }
     ~ConMovimiento() { Movimiento::forzarReducido(true); }
 };
+
+// A frame built a piece at a time (behind the welcome's progress screen, its first paint rehearsed while hidden)
+// is the same frame: once whole and shown it paints exactly as one built in one go, nothing shown that the
+// register keeps hidden (the other pages of its right panel, the notices' place).
+TEST(Marco, ArmadoPorPiezasSePintaIgualQueEntero) {
+    RelojFijoApp reloj(QDateTime::currentMSecsSinceEpoch());  // the bar's clock shows the same minute in both
+    ConMarco c({1366, 768});
+    ASSERT_NE(c.marco, nullptr);
+    EstadoApp& e = c.v.estado();
+    e.irA(Seccion::tarvo);
+    c.v.w->hide();
+    int piezas = 0;
+    const auto imagen = [&](bool porPiezas) {
+        QWidget ventana;
+        ventana.resize(1366, 768);
+        ventana.show();
+        Marco* m = porPiezas ? new Marco(e, Marco::PorPiezas{}, &ventana) : new Marco(e, &ventana);
+        m->setGeometry(ventana.rect());
+        while (!m->entero() && m->construirPieza())
+            ++piezas;
+        EXPECT_TRUE(m->entero());
+        EXPECT_FALSE(m->isVisible());
+        m->show();
+        prueba_widgets::asentar();
+        if (QWidget* f = QApplication::focusWidget())
+            f->clearFocus();  // no caret blinking in one picture and not in the other
+        prueba_widgets::asentar();
+        return m->grab().toImage();
+    };
+    const QImage entero = imagen(false);
+    EXPECT_EQ(piezas, 0);
+    const QImage porPiezas = imagen(true);
+    EXPECT_GT(piezas, 3);  // it really was built in several calls
+    ASSERT_EQ(entero.size(), porPiezas.size());
+    int distintos = 0;
+    for (int y = 0; y < entero.height(); ++y)
+        for (int x = 0; x < entero.width(); ++x)
+            distintos += entero.pixel(x, y) != porPiezas.pixel(x, y);
+    EXPECT_EQ(distintos, 0);
+}
 
 TEST(Marco, ElCambioDeSeccionSeDibujaConImagenes) {
     prueba_tarvo::ConTarvo s;

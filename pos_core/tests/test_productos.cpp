@@ -416,6 +416,58 @@ TEST(ProductosMasVendidos, SeLeenDeNuevoCuandoLaBaseCambia) {
     EXPECT_TRUE(skus().isEmpty());
 }
 
+// An answer read over another connection right after its own writes (a worker's) is kept as this connection's,
+// so the next ask reads no sales; it is dropped when this connection wrote meanwhile or the hour moved on, since
+// the answer may not hold then.
+TEST(ProductosMasVendidos, RespuestaDeOtraConexion) {
+    const qint64 mes = 30LL * 86400000;
+    struct Caso {
+        const char* nombre;
+        bool escribirAqui;  // B deactivated over this connection after the other one read
+        qint64 despuesMs;   // the clock when the answer is handed over: the sale has left the month after an hour
+        bool seGuarda;
+    };
+    for (const Caso& c : {Caso{"nada cambió", false, 0, true}, Caso{"se escribió aquí", true, 0, false},
+                          Caso{"pasó la hora", false, 3600000, false}}) {
+        SCOPED_TRACE(c.nombre);
+        RelojFijo reloj{kAhora};
+        QTemporaryDir dir;
+        auto base = BaseLocal::abrir(dir.filePath("t.sqlite"));
+        RepoProductos repo{*base};
+        for (const char* sku : {"A", "B"})
+            repo.guardar(nuevo(sku, sku), kAdmin);
+        EXPECT_TRUE(repo.masVendidos().isEmpty());
+        const qint64 antes = repo.cambiosPropios();
+        RepoProductos::MasVendidosLeidos leidos;
+        {
+            auto otra = BaseLocal::abrir(dir.filePath("t.sqlite"));
+            otra->db()->ejecutar(QString("INSERT INTO turnos (id, numero, estado, abierto_ms, abierto_por, "
+                                         "fondo_inicial) VALUES ('t', 1, 'abierto', 0, 'Ana', 0);"
+                                         "INSERT INTO ventas (id, folio, estado, turno_id, creada_ms, confirmada_ms, "
+                                         "subtotal, total) VALUES ('v1', 1, 'confirmada', 't', 0, %1, 0, 0);"
+                                         "INSERT INTO venta_items (id, venta_id, orden, producto_id, sku, nombre, "
+                                         "unidad, precio_unitario, cantidad_milesimas, total_linea) VALUES ('i1', "
+                                         "'v1', 0, 'id-B', 's', 'n', 'unidad', 1, 1000, 1)")
+                                     .arg(kAhora - mes + 1800000));
+            RepoProductos suyo{*otra};
+            leidos = suyo.leerMasVendidos();
+        }
+        ASSERT_EQ(leidos.productos.size(), 1);
+        if (c.escribirAqui)
+            base->db()->ejecutar("UPDATE productos SET activo = 0 WHERE sku = 'B'");
+        RelojFijo::poner(kAhora + c.despuesMs);
+        repo.recordarMasVendidos(leidos, antes);
+        sqlite::fallarPaso(1 << 30, SQLITE_IOERR);  // counts the steps, fails none
+        QStringList skus;
+        for (const Producto& p : repo.masVendidos())
+            skus << p.sku;
+        const int pasos = sqlite::pasosContados();
+        sqlite::fallarPaso(0, 0);
+        EXPECT_EQ(skus, c.seGuarda ? QStringList{"B"} : QStringList{});
+        EXPECT_EQ(pasos <= 1, c.seGuarda) << pasos;  // a kept answer costs the file's version, one step
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Inventory lists
 

@@ -8,13 +8,16 @@
 #include <QWidget>
 
 class EstadoApp;
+class QTimer;
 
 class Raiz : public QWidget {
     Q_OBJECT
 public:
     explicit Raiz(EstadoApp& estado, QWidget* padre = nullptr);
-    // "bienvenida", "login" or "marco".
+    // "bienvenida", "login" or "marco": the screen shown.
     QString clave() const { return _clave; }
+    // The frame being built behind the welcome's progress screen, not shown yet.
+    QWidget* enCamino() const { return _armando; }
     QWidget* pantalla() const { return _actual; }
     // The switch being drawn now, if any.
     Fundido* fundido() const { return _fundido; }
@@ -23,11 +26,19 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void refrescar();
+    void mostrar(QWidget* nueva);
+    void armarTramo();
+    void siguienteTramo();
     EstadoApp& _estado;
     QString _clave;
     QPointer<QWidget> _actual;
     QPointer<Fundido> _fundido;
+    QPointer<QWidget> _armando;  // a Marco
+    QPointer<QWidget> _ventanaVigilada;
+    bool _tramoPedido = false;
+    QTimer* _pausa = nullptr;
 };

@@ -9,7 +9,9 @@
 #include "widgets/comunes.h"
 #include "widgets/fundido.h"
 
+#include <QElapsedTimer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TarvoApp::TarvoApp(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
@@ -35,6 +37,9 @@ TarvoApp::~TarvoApp() {
 
 Raiz::Raiz(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
     setObjectName(QStringLiteral("raiz"));
+    _pausa = new QTimer(this);
+    _pausa->setSingleShot(true);
+    errores::conectar(_pausa, &QTimer::timeout, this, [this] { armarTramo(); }, false);
     AlcanceApp::de(estado, this, [this] { refrescar(); });
     refrescar();
 }
@@ -52,18 +57,32 @@ QString Raiz::clavePara(EstadoApp& estado) {
     return QStringLiteral("marco");
 }
 
+namespace {
+// The processor time the frame's pieces may take between two frames of the progress screen, and the longest
+// wait for such a frame (none comes when nothing on the screen moves).
+constexpr qint64 kTramoArmarNs = 6'000'000;
+constexpr int kPausaArmarMs = 16;
+}  // namespace
+
 void Raiz::refrescar() {
     const QString clave = clavePara(_estado);
+    if (_armando) {
+        if (clave == QLatin1String("marco"))
+            return;  // the frame on its way is still the one called for
+        delete _armando.data();
+    }
     if (clave == _clave && _actual)
         return;
+    if (clave == QLatin1String("marco") && qobject_cast<PantallaBienvenida*>(_actual.data())) {
+        // The welcome's progress screen is up while the shop's choice is stored: the frame is built behind it a
+        // few pieces between two of its frames, so it keeps moving, and takes its place once whole.
+        _armando = new Marco(_estado, Marco::PorPiezas{}, this);
+        _armando->setObjectName(QStringLiteral("marco"));
+        _armando->setGeometry(rect());
+        siguienteTramo();
+        return;
+    }
     _clave = clave;
-    // The old screen as it looks now, painted once: the switch fades it out from this image, and the screen
-    // itself goes at once instead of being painted again on every frame of the fade.
-    const int ms = Movimiento::duracion(this, 320);
-    QPointer<QWidget> vieja = _actual;
-    QPixmap imagenVieja;
-    if (ms > 0 && vieja && vieja->isVisible() && !size().isEmpty())
-        imagenVieja = vieja->grab();
     QWidget* nueva;
     if (clave == QLatin1String("bienvenida"))
         nueva = errores::construirParte([this] { return new PantallaBienvenida(_estado); }, this);
@@ -71,8 +90,80 @@ void Raiz::refrescar() {
         nueva = errores::construirParte([this] { return new PantallaLogin(_estado); }, this);
     else
         nueva = errores::construirParte([this] { return new Marco(_estado); }, this);
-    nueva->setParent(this);
-    nueva->setObjectName(nueva->objectName().isEmpty() ? clave : nueva->objectName());
+    mostrar(nueva);
+}
+
+void Raiz::siguienteTramo() {
+    // After the window's next frame, or after a short pause when none comes.
+    if (_tramoPedido || !_armando)
+        return;
+    _tramoPedido = true;
+    QWidget* ventana = window();
+    if (ventana != _ventanaVigilada) {
+        if (_ventanaVigilada)
+            _ventanaVigilada->removeEventFilter(this);
+        _ventanaVigilada = ventana;
+        ventana->installEventFilter(this);
+    }
+    _pausa->start(kPausaArmarMs);
+}
+
+bool Raiz::eventFilter(QObject* o, QEvent* e) {
+    if (o == _ventanaVigilada && e->type() == QEvent::UpdateRequest && _tramoPedido) {
+        // The frame is painted as this event is delivered; the pieces run right after it.
+        _pausa->start(0);
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void Raiz::armarTramo() {
+    _tramoPedido = false;
+    if (!_armando)
+        return;
+    auto* marco = static_cast<Marco*>(_armando.data());
+    if (!marco->entero()) {
+        QElapsedTimer reloj;
+        reloj.start();
+        // A piece that fails is told like any other failure and the frame goes on with the next one: the
+        // progress screen never stays up for good.
+        errores::proteger([&] {
+            while (marco->construirPieza() && reloj.nsecsElapsed() < kTramoArmarNs) {
+            }
+        }, false);
+        // The switch, whole, in a turn of its own after the next frame.
+        siguienteTramo();
+        return;
+    }
+    QPointer<QWidget> listo = _armando;
+    _armando = nullptr;
+    if (!listo)
+        return;
+    if (clavePara(_estado) != QLatin1String("marco")) {
+        delete listo.data();
+        refrescar();
+        return;
+    }
+    _clave = QStringLiteral("marco");
+    mostrar(listo);
+}
+
+void Raiz::mostrar(QWidget* nueva) {
+    // The old screen as it looks now, painted once: the switch fades it out from this image, and the screen
+    // itself goes at once instead of being painted again on every frame of the fade.
+    const int ms = Movimiento::duracion(this, 320);
+    QPointer<QWidget> vieja = _actual;
+    QPixmap imagenVieja;
+    if (ms > 0 && vieja && vieja->isVisible() && !size().isEmpty()) {
+        QWidget* aspecto = vieja;
+        // The welcome's progress screen covers all of it: its image is the welcome's, for a fraction of the paint.
+        if (auto* b = qobject_cast<PantallaBienvenida*>(vieja.data());
+            b && b->preparando() && b->preparando()->isVisible() && b->preparando()->geometry() == b->rect())
+            aspecto = b->preparando();
+        imagenVieja = aspecto->grab();
+    }
+    if (nueva->parentWidget() != this)
+        nueva->setParent(this);
+    nueva->setObjectName(nueva->objectName().isEmpty() ? _clave : nueva->objectName());
     nueva->setGeometry(rect());
     _actual = nueva;
     nueva->show();

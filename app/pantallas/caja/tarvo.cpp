@@ -39,6 +39,9 @@
 namespace {
 const bool registradaTarvo = [] {
     marco::pantallas()[Seccion::tarvo] = [](EstadoApp& e) -> QWidget* { return new PantallaTarvo(e); };
+    marco::pantallasPorPiezas()[Seccion::tarvo] = [](EstadoApp& e) -> QWidget* {
+        return new PantallaTarvo(e, PantallaTarvo::PorPiezas{});
+    };
     return true;
 }();
 
@@ -55,7 +58,12 @@ LectorCodigos::Momento momentoDe(const QKeyEvent* e) {
 }  // namespace
 
 // ------------------------------------------------------------------------------------------- PantallaTarvo
-PantallaTarvo::PantallaTarvo(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
+PantallaTarvo::PantallaTarvo(EstadoApp& estado, QWidget* padre) : PantallaTarvo(estado, PorPiezas{}, padre) {
+    while (construirPieza()) {
+    }
+}
+
+PantallaTarvo::PantallaTarvo(EstadoApp& estado, PorPiezas, QWidget* padre) : QWidget(padre), _estado(estado) {
     setObjectName(QStringLiteral("pantallaTarvo"));
     setFocusPolicy(Qt::NoFocus);
     // A change this screen made itself (the cart) was redrawn at once; the refresh it also asks for finds
@@ -96,7 +104,8 @@ PantallaTarvo::PantallaTarvo(EstadoApp& estado, QWidget* padre) : QWidget(padre)
         refrescar();
         buscar()->setFocus();
     });
-    _construir();
+    _construyendo = true;  // until the last piece: no refresh, no measuring of a half-built register
+    _desarmar();
     // The scanner sees every key before the focused field does, for as long as the register exists.
     qApp->installEventFilter(this);
     // Lengths are taken when the widgets are built: a change of the interface scale (the zoom) builds them again,
@@ -121,6 +130,13 @@ PantallaTarvo::PantallaTarvo(EstadoApp& estado, QWidget* padre) : QWidget(padre)
 PantallaTarvo::~PantallaTarvo() {
     *_vivo = false;
     qApp->removeEventFilter(this);
+}
+
+bool PantallaTarvo::construirPieza() {
+    if (_piezasHechas >= kPiezas)
+        return false;
+    _armar(_piezasHechas++);
+    return _piezasHechas < kPiezas;
 }
 
 QLineEdit* PantallaTarvo::recibido() const { return _cobro->recibido(); }
@@ -156,45 +172,10 @@ void PantallaTarvo::_construir() {
                             : fondo() && enfocado == fondo()                  ? 3
                             : !cantidadEnfocada.isEmpty()                     ? 4
                                                                               : 5;
-    // The parts that keep their state give up their widgets and wait outside while the rest is built again.
-    _catalogo->desarmar();
-    _venta->desarmar();
-    _cobro->desarmar();
-    _sinTurno->desarmar();
-    for (QWidget* parte : std::initializer_list<QWidget*>{_catalogo, _venta, _cobro, _sinTurno})
-        parte->setParent(nullptr);
-    delete _contenido;
-    _vistaListaActual = nullptr;
-
-    _escalaConstruida = Escala::instancia().valor();
-    _contenido = new QWidget(this);
-    _contenido->setObjectName(QStringLiteral("contenidoTarvo"));
-    auto* fila = new QHBoxLayout(_contenido);
-    fila->setContentsMargins(0, 0, 0, 0);
-    fila->setSpacing(px(20 * _k));
-    _catalogo->construir(_k);
-    fila->addWidget(_catalogo, 1);
-
-    _pila = new QStackedWidget(_contenido);
-    _pila->setObjectName(QStringLiteral("panelDerecho"));
-    _venta->construir(_k);
-    _paginaVenta = new Panel(_venta, 0.0);
-    _cobro->construir(_k);
-    _paginaCobro = new Panel(_cobro, 0.0);
-    _paginaLista = new Panel(nullptr, 0.0);
-    _paginaLista->layout()->setContentsMargins(0, 0, 0, 0);
-    _sinTurno->construir(_k);
-    _paginaSinTurno = new Panel(_sinTurno, 20 * _k);
-    _pila->addWidget(_paginaVenta);
-    _pila->addWidget(_paginaCobro);
-    _pila->addWidget(_paginaLista);
-    _pila->addWidget(_paginaSinTurno);
-    fila->addWidget(_pila);
-
-    _construyendo = false;
-    _colocar();
-    _contenido->show();
-    refrescar();
+    _desarmar();
+    for (int pieza = 0; pieza < kPiezas; ++pieza)
+        _armar(pieza);
+    _piezasHechas = kPiezas;
     if (!teniaFoco)
         return;
     QWidget* destino = nullptr;
@@ -228,6 +209,72 @@ void PantallaTarvo::_construir() {
             e->setSelection(inicioSeleccion, largoSeleccion);
         else if (cursor >= 0)
             e->setCursorPosition(std::min<int>(cursor, e->text().size()));
+    }
+}
+
+void PantallaTarvo::_desarmar() {
+    // The parts that keep their state give up their widgets and wait outside while the rest is built again.
+    _catalogo->desarmar();
+    _venta->desarmar();
+    _cobro->desarmar();
+    _sinTurno->desarmar();
+    for (QWidget* parte : std::initializer_list<QWidget*>{_catalogo, _venta, _cobro, _sinTurno})
+        parte->setParent(nullptr);
+    delete _contenido;
+    _contenido = nullptr;
+    _vistaListaActual = nullptr;
+}
+
+void PantallaTarvo::_armar(int pieza) {
+    switch (pieza) {
+    case 0: {
+        _escalaConstruida = Escala::instancia().valor();
+        _contenido = new QWidget(this);
+        _contenido->setObjectName(QStringLiteral("contenidoTarvo"));
+        auto* fila = new QHBoxLayout(_contenido);
+        fila->setContentsMargins(0, 0, 0, 0);
+        fila->setSpacing(px(20 * _k));
+        _catalogo->construir(_k);
+        fila->addWidget(_catalogo, 1);
+        _pila = new QStackedWidget(_contenido);
+        _pila->setObjectName(QStringLiteral("panelDerecho"));
+        break;
+    }
+    case 1:
+        _venta->construir(_k);
+        _paginaVenta = new Panel(_venta, 0.0);
+        break;
+    case 2:
+        _cobro->construir(_k);
+        _paginaCobro = new Panel(_cobro, 0.0);
+        _paginaLista = new Panel(nullptr, 0.0);
+        _paginaLista->layout()->setContentsMargins(0, 0, 0, 0);
+        break;
+    case 3:
+        _sinTurno->construir(_k);
+        _paginaSinTurno = new Panel(_sinTurno, 20 * _k);
+        _pila->addWidget(_paginaVenta);
+        _pila->addWidget(_paginaCobro);
+        _pila->addWidget(_paginaLista);
+        _pila->addWidget(_paginaSinTurno);
+        static_cast<QHBoxLayout*>(_contenido->layout())->addWidget(_pila);
+        _construyendo = false;
+        _colocar();
+        _contenido->show();
+        break;
+    case 4:
+        // refrescar in two pieces: a change told between them leaves the next change refresh to run.
+        if (_est().desechado())
+            break;
+        _avisosPieza = _est().avisos();
+        _catalogo->refrescar();
+        break;
+    default:
+        if (_est().desechado())
+            break;
+        _refrescarPanel();
+        _avisosVistos = _avisosPieza;
+        break;
     }
 }
 
@@ -269,6 +316,8 @@ void PantallaTarvo::_cambiarTamano(int offset) {
 
 
 void PantallaTarvo::_medir() {
+    if (_construyendo)
+        return;  // a register built by pieces measures itself once whole (its last pieces run _colocar)
     const double e = Escala::instancia().valor();
     const double w = width() / e - 40, h = height() / e - 40;
     if (w > 0 && h > 0)

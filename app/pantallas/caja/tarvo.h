@@ -11,6 +11,7 @@
 #include "pantallas/caja/tarvo_tarjeta.h"
 #include "pantallas/caja/tarvo_turno.h"
 #include "pantallas/caja/tarvo_venta.h"
+#include "pantallas/marco/marco_comun.h"
 #include "widgets/lector.h"
 
 #include <QCoroTask>
@@ -23,13 +24,19 @@ class QKeyEvent;
 class QLineEdit;
 class QStackedWidget;
 
-class PantallaTarvo : public QWidget, private PasoTarvo {
+class PantallaTarvo : public QWidget, public PiezasPorConstruir, private PasoTarvo {
     Q_OBJECT
 public:
     static constexpr double kPasos[] = {0.7, 0.8, 0.9, 1.0, 1.15, 1.3, 1.5};
 
     explicit PantallaTarvo(EstadoApp& estado, QWidget* padre = nullptr);
+    // Made without its widgets, to be built a piece per call of construirPieza: a frame that waits for the
+    // register keeps drawing between the pieces, and shows the register only once it is whole.
+    struct PorPiezas {};
+    PantallaTarvo(EstadoApp& estado, PorPiezas, QWidget* padre = nullptr);
     ~PantallaTarvo() override;
+    // Builds the next piece; false once the register is whole (at once for one made whole).
+    bool construirPieza() override;
 
     // --- view state (read by tests) ---
     Modo modo() const { return _modo; }
@@ -86,6 +93,11 @@ private:
 
     EstadoApp& _est() { return AlcanceApp::leer(_estado); }
     void _construir();
+    void _desarmar();
+    // One piece of the widgets: the catalogue, the sale, the payment, the shift and the right panel, then the
+    // data: the catalogue's, the right panel's.
+    static constexpr int kPiezas = 6;
+    void _armar(int pieza);
     void _colocar();
     void _medir();
     void _refrescarPanel();
@@ -108,8 +120,10 @@ private:
     double _cabe = std::numeric_limits<double>::infinity();
     double _escalaConstruida = 0;  // the interface scale they were built at
     bool _construyendo = false;
+    int _piezasHechas = 0;  // of a register built by pieces; kPiezas once whole
     bool _refrescoPendiente = false;
     quint64 _avisosVistos = 0;  // EstadoApp::avisos() at the last redraw
+    quint64 _avisosPieza = 0;   // the same when the data pieces began
 
     // Widgets.
     QWidget* _contenido = nullptr;

@@ -21,6 +21,7 @@
 #include "widgets/logo_3d.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QTextBoundaryFinder>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,6 +64,11 @@ std::map<Seccion, std::function<QWidget*(EstadoApp&)>>& pantallas() {
     return m;
 }
 
+std::map<Seccion, std::function<QWidget*(EstadoApp&)>>& pantallasPorPiezas() {
+    static std::map<Seccion, std::function<QWidget*(EstadoApp&)>> m;
+    return m;
+}
+
 QString tituloSeccion(Seccion s) {
     switch (s) {
     case Seccion::tarvo: return QStringLiteral("Tarvo");
@@ -99,22 +105,100 @@ QWidget* pantallaProvisoria(Seccion s) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------- Marco
-Marco::Marco(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
+Marco::Marco(EstadoApp& estado, QWidget* padre) : Marco(estado, PorPiezas{}, padre) {
+    _porPiezas = false;  // the section's screen comes whole, in the same turn
+    while (construirPieza()) {
+    }
+}
+
+Marco::Marco(EstadoApp& estado, PorPiezas, QWidget* padre) : QWidget(padre), _estado(estado), _porPiezas(true) {
     setObjectName(QStringLiteral("marco"));
     setProperty("fondo", QStringLiteral("pagina"));
     setAttribute(Qt::WA_StyledBackground);
     if (!estado.usuario())
-        return;  // on its way out: an empty area
-    auto* fila = new QHBoxLayout(this);
-    fila->setContentsMargins(0, 0, 0, 0);
-    fila->setSpacing(0);
-    _menu = new MenuLateral(estado, this);
-    fila->addWidget(_menu);
+        _pieza = -1;  // on its way out: an empty area
+}
+
+namespace {
+// Pieces of a frame before its section's screen: the menu, the bar with the notices' place and the area.
+constexpr int kPiezasMarco = 2;
+// Bands of the hidden rehearsal of the first paint.
+constexpr int kBandasEnsayo = 6;
+}  // namespace
+
+bool Marco::construirPieza() {
+    if (_pieza < 0)
+        return false;
+    if (_pieza < kPiezasMarco) {
+        armar(_pieza++);
+        return true;
+    }
+    if (_pieza == kPiezasMarco) {
+        // The section's screen, and the frame's own refresh (menu, bar, notices) with it.
+        ++_pieza;
+        refrescar();
+        return true;
+    }
+    if (auto* p = dynamic_cast<PiezasPorConstruir*>(_pantalla.data()); p && p->construirPieza())
+        return true;
+    if (_porPiezas && _banda < kBandasEnsayo) {
+        ensayarBanda();
+        return true;
+    }
+    _pieza = -1;
+    _porPiezas = false;
+    // The inventory's first change to the lowest price walks that order's whole index, which the first use
+    // reads page by page from the operating system while the person waits. It is read here instead, a stretch
+    // at a time between frames, while no switch is being drawn.
+    _calentar = new QTimer(this);
+    _calentar->setInterval(40);
+    connect(_calentar, &QTimer::timeout, this, [this] { errores::proteger([this] { calentarPaso(); }, false); });
+    _calentar->start();
+    return false;
+}
+
+void Marco::ensayarBanda() {
+    // The first paint of the register draws its texts and pictures for the first time in the process (shaping,
+    // glyphs, icons): painted at the switch, that took longer than a frame. It is rehearsed here, hidden, a band
+    // at a time into a scratch image: the children are marked shown (as showing the frame would) so that the
+    // layouts place them at the real size, and the real first paint finds all of it ready.
+    if (_banda == 0) {
+        for (QWidget* w : findChildren<QWidget*>())
+            if (!w->isWindow() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                w->setVisible(true);
+        for (QWidget* w : findChildren<QWidget*>())
+            if (w->layout())
+                w->layout()->activate();
+        if (layout())
+            layout()->activate();
+        // At the screen's pixel ratio, so the glyphs and pictures drawn are the ones the screen will need.
+        const qreal dpr = devicePixelRatioF();
+        _ensayo = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        _ensayo.setDevicePixelRatio(dpr);
+    }
+    const int alto = (height() + kBandasEnsayo - 1) / kBandasEnsayo;
+    const QRect banda(0, _banda * alto, width(), alto);
+    ++_banda;
+    if (!_ensayo.isNull() && !banda.isEmpty())
+        render(&_ensayo, banda.topLeft(), QRegion(banda));
+    if (_banda >= kBandasEnsayo)
+        _ensayo = QImage();
+}
+
+void Marco::armar(int pieza) {
+    if (pieza == 0) {
+        auto* fila = new QHBoxLayout(this);
+        fila->setContentsMargins(0, 0, 0, 0);
+        fila->setSpacing(0);
+        _menu = new MenuLateral(_estado, this);
+        fila->addWidget(_menu);
+        return;
+    }
     auto* columna = new QWidget(this);
     _columna = new QVBoxLayout(columna);
     _columna->setContentsMargins(0, 0, 0, 0);
     _columna->setSpacing(0);
-    _barra = new BarraSuperior(estado, columna);
+    _barra = new BarraSuperior(_estado, columna);
     _columna->addWidget(_barra);
     auto* avisos = new QWidget(columna);
     _avisos = new QVBoxLayout(avisos);
@@ -124,21 +208,13 @@ Marco::Marco(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado
     auto* capaArea = new QVBoxLayout(_area);
     capaArea->setContentsMargins(0, 0, 0, 0);
     _columna->addWidget(_area, 1);
-    fila->addWidget(columna, 1);
-    AlcanceApp::de(estado, this, [this] { refrescar(); });
+    static_cast<QHBoxLayout*>(layout())->addWidget(columna, 1);
+    AlcanceApp::de(_estado, this, [this] { refrescar(); });
     // A zoom step changes the logical width without resizing anything.
     alAjustar(this, [this] {
         _menu->ponerCompacto(AjustePantalla::anchoLogico(this) < 1200);
         _barra->refrescar();
     });
-    refrescar();
-    // The inventory's first change to the lowest price walks that order's whole index, which the first use
-    // reads page by page from the operating system while the person waits. It is read here instead, a stretch
-    // at a time between frames, while no switch is being drawn.
-    _calentar = new QTimer(this);
-    _calentar->setInterval(40);
-    connect(_calentar, &QTimer::timeout, this, [this] { errores::proteger([this] { calentarPaso(); }, false); });
-    _calentar->start();
 }
 
 void Marco::calentarPaso() {
@@ -165,7 +241,7 @@ void Marco::resizeEvent(QResizeEvent* e) {
 }
 
 void Marco::refrescar() {
-    if (!_estado.usuario() || !_menu)
+    if (!_estado.usuario() || !_area || (_pieza > 0 && _pieza <= kPiezasMarco))
         return;
     _menu->ponerCompacto(AjustePantalla::anchoLogico(this) < 1200);
     _menu->refrescar();
@@ -278,7 +354,7 @@ void Marco::ponerSeccion(Seccion s) {
             AlcanceApp::apartar(nueva, false);
         }
     } else {
-        auto& fabricas = marco::pantallas();
+        auto& fabricas = _porPiezas && marco::pantallasPorPiezas().count(s) ? marco::pantallasPorPiezas() : marco::pantallas();
         nueva = errores::construirParte(
             [this, s, &fabricas]() -> QWidget* {
                 auto it = fabricas.find(s);

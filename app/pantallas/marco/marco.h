@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QImage>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -23,6 +24,14 @@ class Marco : public QWidget {
     Q_OBJECT
 public:
     explicit Marco(EstadoApp& estado, QWidget* padre = nullptr);
+    // Made empty and hidden, to be built a piece per call of construirPieza (the menu, the bar, the section's
+    // screen a piece at a time), so that a progress screen in front of it keeps moving; whoever builds it shows
+    // it once whole.
+    struct PorPiezas {};
+    Marco(EstadoApp& estado, PorPiezas, QWidget* padre = nullptr);
+    // Builds the next piece; false once the frame is whole.
+    bool construirPieza();
+    bool entero() const { return _pieza < 0; }
     MenuLateral* menu() const { return _menu; }
     BarraSuperior* barra() const { return _barra; }
     QWidget* pantallaSeccion() const { return _pantalla; }
@@ -46,6 +55,8 @@ private:
     void ponerSeccion(Seccion s);
     void traerGuardada(bool conImagen);
     void calentarPaso();
+    void armar(int pieza);
+    void ensayarBanda();
     EstadoApp& _estado;
     MenuLateral* _menu = nullptr;
     BarraSuperior* _barra = nullptr;
@@ -58,6 +69,12 @@ private:
     std::map<Seccion, QPixmap> _imagenesGuardadas;
     // The kept screen shown from its image and not yet brought up to date (that waits for the first frame).
     QPointer<QWidget> _porTraer;
+    // Of a frame built by pieces: the next piece (-1 once whole), and whether the section's screen is made by
+    // pieces too.
+    int _pieza = 0;
+    bool _porPiezas = false;
+    int _banda = 0;
+    QImage _ensayo;
     PasoCalentar _pasoCalentar;
     QTimer* _calentar = nullptr;
     QPointer<TransicionSeccion> _transicion;

@@ -17,7 +17,18 @@ QString iniciales(const QString& nombre);
 std::optional<QString> textoInsignia(qint64 n);
 // Screens of the sections, by section; a section without one shows its title and an empty state.
 std::map<Seccion, std::function<QWidget*(EstadoApp&)>>& pantallas();
+// Sections whose screen can also be made without its widgets (a PiezasPorConstruir), for a frame built by pieces.
+std::map<Seccion, std::function<QWidget*(EstadoApp&)>>& pantallasPorPiezas();
 QString tituloSeccion(Seccion s);
 // A bar's white background with its border line on the right, at the bottom, or both.
 void pintarFondoBlanco(QWidget* w, bool bordeDerecho, bool bordeInferior);
 }  // namespace marco
+
+// A screen made without its widgets and built a piece per call, so that whatever waits for it keeps drawing
+// between the pieces.
+class PiezasPorConstruir {
+public:
+    virtual ~PiezasPorConstruir() = default;
+    // Builds the next piece; false once the screen is whole.
+    virtual bool construirPieza() = 0;
+};

@@ -742,22 +742,32 @@ struct {
 } g_masVendidos;
 }  // namespace
 
-QList<Producto> RepoProductos::masVendidos() {
-    const qint64 desde = HoraChile::ahoraMs() - 2592000000LL;
-    // The register asks at every refresh and the answer sums a month of sales (a tenth of a second on a large
-    // till); it is read again only when the file changed since (a commit here or on another connection) or the
-    // month moved on by an hour.
+namespace {
+constexpr qint64 kMesMasVendidos = 2592000000LL;
+
+VistaMasVendidos vistaMasVendidos(BaseLocal& base, qint64 desde) {
     qint64 version = 0;
     {
         Sentencia v(base.db(), "PRAGMA data_version");
         if (v.paso())
             version = v.entero(0);
     }
-    const VistaMasVendidos vista{base.db(), version, sqlite3_total_changes64(base.db()->raw()), desde / 3600000};
+    return VistaMasVendidos{base.db(), version, sqlite3_total_changes64(base.db()->raw()), desde / 3600000};
+}
+}  // namespace
+
+QList<Producto> RepoProductos::masVendidos() { return leerMasVendidos().productos; }
+
+RepoProductos::MasVendidosLeidos RepoProductos::leerMasVendidos() {
+    const qint64 desde = HoraChile::ahoraMs() - kMesMasVendidos;
+    // The register asks at every refresh and the answer sums a month of sales (a tenth of a second on a large
+    // till); it is read again only when the file changed since (a commit here or on another connection) or the
+    // month moved on by an hour.
+    const VistaMasVendidos vista = vistaMasVendidos(base, desde);
     {
         std::lock_guard<std::mutex> l(g_masVendidos.m);
         if (g_masVendidos.respuesta && g_masVendidos.vista == vista)
-            return *g_masVendidos.respuesta;
+            return {*g_masVendidos.respuesta, vista.hora};
     }
     Sentencia s(
         base.db(),
@@ -772,8 +782,19 @@ QList<Producto> RepoProductos::masVendidos() {
     std::lock_guard<std::mutex> l(g_masVendidos.m);
     g_masVendidos.vista = vista;
     g_masVendidos.respuesta = r;
-    return r;
+    return {r, vista.hora};
 }
+
+void RepoProductos::recordarMasVendidos(const MasVendidosLeidos& leidos, qint64 cambiosAntes) {
+    const VistaMasVendidos vista = vistaMasVendidos(base, HoraChile::ahoraMs() - kMesMasVendidos);
+    if (vista.hora != leidos.hora || vista.cambios != cambiosAntes)
+        return;  // the month moved on, or this connection wrote something the answer may not have seen
+    std::lock_guard<std::mutex> l(g_masVendidos.m);
+    g_masVendidos.vista = vista;
+    g_masVendidos.respuesta = leidos.productos;
+}
+
+qint64 RepoProductos::cambiosPropios() { return sqlite3_total_changes64(base.db()->raw()); }
 
 qint64 RepoProductos::contar() {
     const auto [clausula, params] = _filtro(QString(), std::nullopt, false, true);

@@ -99,6 +99,20 @@ public:
     ListaProductos lista(const std::optional<QString>& categoria, bool incluirInactivos, OrdenProductos orden,
                          bool soloStockBajo, const QString& texto);
     QList<Producto> masVendidos();
+    // The answer of masVendidos read over another connection of this file (a worker's, right after its own
+    // writes), with the hour it counted the month from.
+    struct MasVendidosLeidos {
+        QList<Producto> productos;
+        qint64 hora = 0;
+    };
+    MasVendidosLeidos leerMasVendidos();
+    // Keeps an answer read over another connection as this connection's own, so that the next masVendidos here
+    // returns it without reading a month of sales again. Kept only while it holds for this connection: the same
+    // hour, and nothing written over this connection since `cambiosAntes` (its cambiosPropios() before the other
+    // connection began, whose writes the answer saw).
+    void recordarMasVendidos(const MasVendidosLeidos& leidos, qint64 cambiosAntes);
+    // Rows changed over this connection since it opened.
+    qint64 cambiosPropios();
     qint64 contar();
     qint64 contarStockBajo();
     QList<QVariantMap> movimientos(const QString& productoId);
