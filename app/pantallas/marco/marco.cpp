@@ -16,11 +16,15 @@
 #include "tiempo.h"
 #include "widgets/comunes.h"
 #include "widgets/control_zoom.h"
+#include "widgets/dialogo.h"
 #include "widgets/estilo_texto.h"
 #include "widgets/icono_producto.h"
 #include "widgets/logo_3d.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QTextBoundaryFinder>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,6 +91,35 @@ void pintarFondoBlanco(QWidget* w, bool bordeDerecho, bool bordeInferior) {
 }  // namespace marco
 
 namespace {
+// Whether anything is stacked over `w` inside its window: a widget shown over it, or a dialog or a fade that is
+// gone from sight but still there (it hid in this very turn, so the window may still show its pixels).
+bool algoEncima(QWidget* w) {
+    for (QWidget* h = w; h && !h->isWindow() && h->parentWidget(); h = h->parentWidget()) {
+        QWidget* padre = h->parentWidget();
+        const QRect zona(w->mapTo(padre, QPoint(0, 0)), w->size());
+        const QObjectList& hermanos = padre->children();
+        for (qsizetype i = hermanos.indexOf(h) + 1; i < hermanos.size(); ++i) {
+            if (!hermanos[i]->isWidgetType())
+                continue;
+            auto* o = static_cast<QWidget*>(hermanos[i]);
+            const bool pesa = o->isVisible() || qobject_cast<Dialogo*>(o) || qobject_cast<Fundido*>(o);
+            if (!o->isWindow() && pesa && o->geometry().intersects(zona))
+                return true;
+        }
+    }
+    return false;
+}
+
+// `w` painted whole into `destino` (of its size), as QWidget::grab paints it.
+void pintarEntera(QWidget* w, QPixmap& destino) {
+    {
+        QPainter p(&destino);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(QPoint(0, 0), destino.deviceIndependentSize().toSize()), Qt::transparent);
+    }
+    w->render(&destino, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+}
+
 QWidget* pantallaProvisoria(Seccion s) {
     auto* w = new QWidget;
     w->setProperty("fondo", QStringLiteral("pagina"));
@@ -157,9 +190,11 @@ void Marco::calentarPaso() {
 
 void Marco::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    traerGuardada(false);
+    traerGuardada();
     delete _transicion.data();  // its images no longer fit the area
     _imagenesGuardadas.clear();
+    _enCurso = nullptr;
+    _lienzos.clear();
     if (_menu)
         _menu->ponerCompacto(AjustePantalla::anchoLogico(this) < 1200);
 }
@@ -238,8 +273,12 @@ void Marco::ponerSeccion(Seccion s) {
     // The old screen as it looks now, painted once: the switch fades it out from this image.
     QPixmap imagenVieja;
     if (animar && _pantalla && _pantalla->isVisible())
-        imagenVieja = _pantalla->grab();
+        imagenVieja = imagenDe(_pantalla, true);
     _porTraer = nullptr;  // a kept screen left before its first frame stays aside, as it was
+    _porPintar = nullptr;
+    _enCurso = nullptr;
+    _ventanaAlDia = false;
+    vigilarVentana();
     delete _transicion.data();
     if (QPointer<QWidget> vieja = _pantalla) {
         _pantalla = nullptr;
@@ -274,6 +313,7 @@ void Marco::ponerSeccion(Seccion s) {
             imagen->second.deviceIndependentSize().toSize() == _area->size() &&
             imagen->second.devicePixelRatio() == _area->devicePixelRatioF()) {
             imagenNueva = imagen->second;
+            _imagenesGuardadas.erase(imagen);  // the switch holds it now; a new one is taken when it is left
         } else {
             AlcanceApp::apartar(nueva, false);
         }
@@ -299,28 +339,163 @@ void Marco::ponerSeccion(Seccion s) {
         // The new screen in place and painted once, under the switch that shows its image.
         _area->layout()->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // inner layouts too, before the image
-        imagenNueva = nueva->grab();
+        imagenNueva = imagenDe(nueva, false);
     }
     _transicion = new TransicionSeccion(_area, imagenVieja, imagenNueva, ms, Movimiento::duracion(this, 150));
+    // The switch's cover leaves the window: what it covered is painted again before the window's pixels show the
+    // screen.
+    connect(_transicion, &Fundido::termino, this, [this] { _ventanaAlDia = false; });
     if (traerLuego) {
         _porTraer = nueva;
-        connect(_transicion, &Fundido::primerCuadro, this, [this] { errores::proteger([this] { traerGuardada(true); }, false); });
+        connect(_transicion, &Fundido::cuadroPintado, this, [this] { errores::proteger([this] { seguirTrayendo(); }, false); });
         // A switch that ends without a frame (a hidden window, the area resized) brings the screen up to date too.
-        connect(_transicion, &Fundido::termino, this, [this] { errores::proteger([this] { traerGuardada(false); }, false); });
+        connect(_transicion, &Fundido::termino, this, [this] { errores::proteger([this] { traerGuardada(); }, false); });
     }
 }
 
-void Marco::traerGuardada(bool conImagen) {
+// A free image of the area's size and scale: one of those kept, else a new one kept from now on.
+QPixmap* Marco::lienzoLibre() {
+    const qreal dpr = _area->devicePixelRatioF();
+    const QSize tamano = (QSizeF(_area->size()) * dpr).toSize();
+    for (auto l = _lienzos.begin(); l != _lienzos.end();) {
+        if (l->size() != tamano || l->devicePixelRatio() != dpr) {
+            if (&*l == _enCurso)
+                _enCurso = nullptr;
+            l = _lienzos.erase(l);
+        } else if (l->isDetached() && &*l != _enCurso) {
+            return &*l;
+        } else {
+            ++l;
+        }
+    }
+    // With an alpha channel from the start, as a grabbed screen with see-through parts has: filling one without it
+    // with transparency would convert it into a new image.
+    QImage imagen(tamano, QImage::Format_ARGB32_Premultiplied);
+    imagen.setDevicePixelRatio(dpr);
+    QPixmap& nuevo = _lienzos.emplace_back(QPixmap::fromImage(std::move(imagen), Qt::NoFormatConversion));
+    return &nuevo;
+}
+
+// The image of a screen of the area. `comoEnVentana`: the screen as the window shows it now, copied from the
+// window's pixels where they can be trusted, instead of painting the whole screen once more.
+QPixmap Marco::imagenDe(QWidget* w, bool comoEnVentana) {
+    if (w->size() != _area->size())
+        return w->grab();
+    QPixmap* lienzo = lienzoLibre();
+    if (!comoEnVentana || !copiarDeLaVentana(w, *lienzo))
+        pintarEntera(w, *lienzo);
+    return *lienzo;
+}
+
+// Copies the window's pixels of `w` into `destino`. They are the screen as it looks only when the window has
+// painted since the screen came and the switch's cover left, nothing lies over it, and the window is on view.
+bool Marco::copiarDeLaVentana(QWidget* w, QPixmap& destino) const {
+    QWidget* v = w->window();
+    QBackingStore* pixeles = v->backingStore();
+    if (!_ventanaAlDia || v != _ventanaVigilada || !pixeles || !v->windowHandle() || !v->windowHandle()->isExposed() ||
+        algoEncima(w))
+        return false;
+    QPaintDevice* d = pixeles->paintDevice();
+    if (!d || d->devType() != QInternal::Image)
+        return false;
+    const QImage& ventana = *static_cast<const QImage*>(d);
+    const qreal dpr = destino.devicePixelRatio();
+    if (ventana.depth() != 32 || ventana.devicePixelRatio() != dpr)
+        return false;
+    const QRect fuente((QPointF(w->mapTo(v, QPoint(0, 0))) * dpr).toPoint(), destino.size());
+    if (!ventana.rect().contains(fuente))
+        return false;
+    // A view of the rows of `w` (no copy), copied once into the image in device pixels.
+    const QImage vista(ventana.constScanLine(fuente.y()) + qsizetype(fuente.x()) * 4, fuente.width(), fuente.height(),
+                       ventana.bytesPerLine(), ventana.format());
+    destino.setDevicePixelRatio(1.0);
+    {
+        QPainter p(&destino);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, vista);
+    }
+    destino.setDevicePixelRatio(dpr);
+    return true;
+}
+
+void Marco::vigilarVentana() {
+    QWidget* v = window();
+    if (v == _ventanaVigilada)
+        return;
+    if (_ventanaVigilada)
+        _ventanaVigilada->removeEventFilter(this);
+    _ventanaVigilada = v;
+    v->installEventFilter(this);
+}
+
+bool Marco::eventFilter(QObject* o, QEvent* e) {
+    // The window paints everything that changed on this request: its pixels are up to date from here on.
+    if (o == _ventanaVigilada && e->type() == QEvent::UpdateRequest && (!_transicion || _transicion->isHidden()))
+        _ventanaAlDia = true;
+    return QWidget::eventFilter(o, e);
+}
+
+// The kept screen shown from its image reads what changed while it was away (once).
+void Marco::traerGuardada() {
     QPointer<QWidget> w = _porTraer;
     _porTraer = nullptr;
-    if (!w || w != _pantalla)
+    _porPintar = nullptr;
+    _enCurso = nullptr;
+    if (w && w == _pantalla)
+        AlcanceApp::apartar(w, false);
+}
+
+// One step between two frames of the switch back to a kept screen. After the first frame the screen reads what
+// changed; from then on its new image is painted in bands, as many as fit a few milliseconds, so that no frame
+// waits for the whole screen to be painted at once; the switch shows it once whole.
+void Marco::seguirTrayendo() {
+    if (_porTraer) {
+        traerGuardada();
+        if (_pantalla && _transicion)
+            _porPintar = _pantalla;
+        return;  // its image from the next turn on
+    }
+    QPointer<QWidget> w = _porPintar;
+    if (!w || w != _pantalla || !_transicion) {
+        _porPintar = nullptr;
+        _enCurso = nullptr;
         return;
-    AlcanceApp::apartar(w, false);
-    if (!conImagen || !_transicion || !w || w != _pantalla)
+    }
+    if (!_enCurso) {
+        _area->layout()->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!w || w != _pantalla || !_transicion)
+            return;
+        if (w->size() != _area->size()) {
+            _porPintar = nullptr;
+            _transicion->ponerNueva(w->grab());
+            return;
+        }
+        _enCurso = lienzoLibre();
+        _filasHechas = 0;
+    }
+    QElapsedTimer reloj;
+    reloj.start();
+    QPixmap& lienzo = *_enCurso;
+    const int alto = w->height();
+    const int franja = std::max(1, (alto + kFranjas - 1) / kFranjas);
+    do {
+        const QRect banda(0, _filasHechas, w->width(), std::min(franja, alto - _filasHechas));
+        {
+            QPainter p(&lienzo);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(banda, Qt::transparent);
+        }
+        w->render(&lienzo, banda.topLeft(), QRegion(banda),
+                  QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+        _filasHechas += banda.height();
+    } while (_filasHechas < alto && reloj.nsecsElapsed() < kMsPorCuadro * 1000000LL);
+    if (_filasHechas < alto)
         return;
-    _area->layout()->activate();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    _transicion->ponerNueva(w->grab());
+    _porPintar = nullptr;
+    QPixmap hecha = lienzo;
+    _enCurso = nullptr;
+    _transicion->ponerNueva(std::move(hecha));
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <list>
 #include <map>
 #include <optional>
 
@@ -34,17 +35,27 @@ public:
     Aviso* avisoRespaldo() const { return _avisoRespaldo; }
     // Entries of the lowest-price order read at each step of its warm-up between frames (a few ms of reading).
     static constexpr int kCalentarFilas = 2000;
+    // A kept screen's new image is painted in bands of this share of its height, as many between two frames as
+    // fit this many milliseconds (one at least).
+    static constexpr int kFranjas = 8;
+    static constexpr int kMsPorCuadro = 5;
     // Whether the lowest-price order has been read into the page cache since this frame came up.
     bool ordenPrecioLeido() const { return _pasoCalentar.fin; }
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     QCoro::Task<void> _actualizarAhora();
     void refrescar();
     void ponerSeccion(Seccion s);
-    void traerGuardada(bool conImagen);
+    void traerGuardada();
+    void seguirTrayendo();
+    QPixmap* lienzoLibre();
+    QPixmap imagenDe(QWidget* w, bool comoEnVentana);
+    bool copiarDeLaVentana(QWidget* w, QPixmap& destino) const;
+    void vigilarVentana();
     void calentarPaso();
     EstadoApp& _estado;
     MenuLateral* _menu = nullptr;
@@ -58,6 +69,19 @@ private:
     std::map<Seccion, QPixmap> _imagenesGuardadas;
     // The kept screen shown from its image and not yet brought up to date (that waits for the first frame).
     QPointer<QWidget> _porTraer;
+    // Images of the area's size painted again and again instead of made anew: the first touch of a new full-HD
+    // image's memory costs the system more than painting a screen into it. One is free when nothing else holds
+    // it (neither a switch nor the kept images).
+    std::list<QPixmap> _lienzos;
+    // The kept screen's image after its refresh, painted a band at a time between the switch's frames and put
+    // into the switch once whole; `_filasHechas` of its rows are done.
+    QPointer<QWidget> _porPintar;
+    QPixmap* _enCurso = nullptr;
+    int _filasHechas = 0;
+    // Whether the window has painted what changed since the current screen was shown or a switch ended, so that
+    // its pixels of the area are the screen as it looks.
+    bool _ventanaAlDia = false;
+    QPointer<QWidget> _ventanaVigilada;
     PasoCalentar _pasoCalentar;
     QTimer* _calentar = nullptr;
     QPointer<TransicionSeccion> _transicion;
