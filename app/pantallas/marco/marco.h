@@ -38,7 +38,7 @@ public:
     // A kept screen's new image is painted in bands of this share of its height, as many between two frames as
     // fit this many milliseconds (one at least).
     static constexpr int kFranjas = 8;
-    static constexpr int kMsPorCuadro = 5;
+    static constexpr int kMsPorCuadro = 3;
     // Whether the lowest-price order has been read into the page cache since this frame came up.
     bool ordenPrecioLeido() const { return _pasoCalentar.fin; }
 
