@@ -381,10 +381,10 @@ TEST(Marco, ElRegistroVuelveDesdeSuImagenYSeLeeTrasElPrimerCuadro) {
     }
 }
 
-// The switch's images are the screens as a person sees them: its first frame shows the old screen as the window
-// showed it when it was left (never a dialog that closed in that same moment), and its last one the kept screen
-// as it reads after its refresh (a line put in the cart while it was away), whole and in place, even though that
-// image is painted a band at a time between frames.
+// The switch's images are the screens as a person sees them, though they are painted into images used before:
+// its first frame shows the old screen as it was left (never a dialog that closed in that same moment), and its
+// last one the kept screen as it reads after its refresh (a line put in the cart while it was away), whole and in
+// place, even though that image is painted a band at a time between frames.
 TEST(Marco, LasImagenesDelCambioSonLasPantallasComoSeVen) {
     prueba_tarvo::ConTarvo s;
     ASSERT_NE(s.t, nullptr);

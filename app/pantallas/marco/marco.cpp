@@ -16,15 +16,12 @@
 #include "tiempo.h"
 #include "widgets/comunes.h"
 #include "widgets/control_zoom.h"
-#include "widgets/dialogo.h"
 #include "widgets/estilo_texto.h"
 #include "widgets/icono_producto.h"
 #include "widgets/logo_3d.h"
 
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QWindow>
 #include <QTextBoundaryFinder>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,25 +88,6 @@ void pintarFondoBlanco(QWidget* w, bool bordeDerecho, bool bordeInferior) {
 }  // namespace marco
 
 namespace {
-// Whether anything is stacked over `w` inside its window: a widget shown over it, or a dialog or a fade that is
-// gone from sight but still there (it hid in this very turn, so the window may still show its pixels).
-bool algoEncima(QWidget* w) {
-    for (QWidget* h = w; h && !h->isWindow() && h->parentWidget(); h = h->parentWidget()) {
-        QWidget* padre = h->parentWidget();
-        const QRect zona(w->mapTo(padre, QPoint(0, 0)), w->size());
-        const QObjectList& hermanos = padre->children();
-        for (qsizetype i = hermanos.indexOf(h) + 1; i < hermanos.size(); ++i) {
-            if (!hermanos[i]->isWidgetType())
-                continue;
-            auto* o = static_cast<QWidget*>(hermanos[i]);
-            const bool pesa = o->isVisible() || qobject_cast<Dialogo*>(o) || qobject_cast<Fundido*>(o);
-            if (!o->isWindow() && pesa && o->geometry().intersects(zona))
-                return true;
-        }
-    }
-    return false;
-}
-
 // `w` painted whole into `destino` (of its size), as QWidget::grab paints it.
 void pintarEntera(QWidget* w, QPixmap& destino) {
     {
@@ -273,12 +251,10 @@ void Marco::ponerSeccion(Seccion s) {
     // The old screen as it looks now, painted once: the switch fades it out from this image.
     QPixmap imagenVieja;
     if (animar && _pantalla && _pantalla->isVisible())
-        imagenVieja = imagenDe(_pantalla, true);
+        imagenVieja = imagenDe(_pantalla);
     _porTraer = nullptr;  // a kept screen left before its first frame stays aside, as it was
     _porPintar = nullptr;
     _enCurso = nullptr;
-    _ventanaAlDia = false;
-    vigilarVentana();
     delete _transicion.data();
     if (QPointer<QWidget> vieja = _pantalla) {
         _pantalla = nullptr;
@@ -339,12 +315,9 @@ void Marco::ponerSeccion(Seccion s) {
         // The new screen in place and painted once, under the switch that shows its image.
         _area->layout()->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // inner layouts too, before the image
-        imagenNueva = imagenDe(nueva, false);
+        imagenNueva = imagenDe(nueva);
     }
     _transicion = new TransicionSeccion(_area, imagenVieja, imagenNueva, ms, Movimiento::duracion(this, 150));
-    // The switch's cover leaves the window: what it covered is painted again before the window's pixels show the
-    // screen.
-    connect(_transicion, &Fundido::termino, this, [this] { _ventanaAlDia = false; });
     if (traerLuego) {
         _porTraer = nueva;
         connect(_transicion, &Fundido::cuadroPintado, this, [this] { errores::proteger([this] { seguirTrayendo(); }, false); });
@@ -376,63 +349,13 @@ QPixmap* Marco::lienzoLibre() {
     return &nuevo;
 }
 
-// The image of a screen of the area. `comoEnVentana`: the screen as the window shows it now, copied from the
-// window's pixels where they can be trusted, instead of painting the whole screen once more.
-QPixmap Marco::imagenDe(QWidget* w, bool comoEnVentana) {
+// The image of a screen of the area, painted whole into a free image.
+QPixmap Marco::imagenDe(QWidget* w) {
     if (w->size() != _area->size())
         return w->grab();
     QPixmap* lienzo = lienzoLibre();
-    if (!comoEnVentana || !copiarDeLaVentana(w, *lienzo))
-        pintarEntera(w, *lienzo);
+    pintarEntera(w, *lienzo);
     return *lienzo;
-}
-
-// Copies the window's pixels of `w` into `destino`. They are the screen as it looks only when the window has
-// painted since the screen came and the switch's cover left, nothing lies over it, and the window is on view.
-bool Marco::copiarDeLaVentana(QWidget* w, QPixmap& destino) const {
-    QWidget* v = w->window();
-    QBackingStore* pixeles = v->backingStore();
-    if (!_ventanaAlDia || v != _ventanaVigilada || !pixeles || !v->windowHandle() || !v->windowHandle()->isExposed() ||
-        algoEncima(w))
-        return false;
-    QPaintDevice* d = pixeles->paintDevice();
-    if (!d || d->devType() != QInternal::Image)
-        return false;
-    const QImage& ventana = *static_cast<const QImage*>(d);
-    const qreal dpr = destino.devicePixelRatio();
-    if (ventana.depth() != 32 || ventana.devicePixelRatio() != dpr)
-        return false;
-    const QRect fuente((QPointF(w->mapTo(v, QPoint(0, 0))) * dpr).toPoint(), destino.size());
-    if (!ventana.rect().contains(fuente))
-        return false;
-    // A view of the rows of `w` (no copy), copied once into the image in device pixels.
-    const QImage vista(ventana.constScanLine(fuente.y()) + qsizetype(fuente.x()) * 4, fuente.width(), fuente.height(),
-                       ventana.bytesPerLine(), ventana.format());
-    destino.setDevicePixelRatio(1.0);
-    {
-        QPainter p(&destino);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, vista);
-    }
-    destino.setDevicePixelRatio(dpr);
-    return true;
-}
-
-void Marco::vigilarVentana() {
-    QWidget* v = window();
-    if (v == _ventanaVigilada)
-        return;
-    if (_ventanaVigilada)
-        _ventanaVigilada->removeEventFilter(this);
-    _ventanaVigilada = v;
-    v->installEventFilter(this);
-}
-
-bool Marco::eventFilter(QObject* o, QEvent* e) {
-    // The window paints everything that changed on this request: its pixels are up to date from here on.
-    if (o == _ventanaVigilada && e->type() == QEvent::UpdateRequest && (!_transicion || _transicion->isHidden()))
-        _ventanaAlDia = true;
-    return QWidget::eventFilter(o, e);
 }
 
 // The kept screen shown from its image reads what changed while it was away (once).

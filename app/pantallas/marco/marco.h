@@ -44,7 +44,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     QCoro::Task<void> _actualizarAhora();
@@ -53,9 +52,7 @@ private:
     void traerGuardada();
     void seguirTrayendo();
     QPixmap* lienzoLibre();
-    QPixmap imagenDe(QWidget* w, bool comoEnVentana);
-    bool copiarDeLaVentana(QWidget* w, QPixmap& destino) const;
-    void vigilarVentana();
+    QPixmap imagenDe(QWidget* w);
     void calentarPaso();
     EstadoApp& _estado;
     MenuLateral* _menu = nullptr;
@@ -78,10 +75,7 @@ private:
     QPointer<QWidget> _porPintar;
     QPixmap* _enCurso = nullptr;
     int _filasHechas = 0;
-    // Whether the window has painted what changed since the current screen was shown or a switch ended, so that
-    // its pixels of the area are the screen as it looks.
-    bool _ventanaAlDia = false;
-    QPointer<QWidget> _ventanaVigilada;
+
     PasoCalentar _pasoCalentar;
     QTimer* _calentar = nullptr;
     QPointer<TransicionSeccion> _transicion;
