@@ -6,6 +6,7 @@
 #include "carrito.h"
 #include "pantallas/inventario/inventario.h"
 #include "pantallas/inventario/tabla_productos.h"
+#include "widgets/dialogo.h"
 #include "widgets/lista_larga.h"
 #include "pantallas/arranque/ajuste_pantalla.h"
 #include "pantallas/marco/marco.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -418,6 +420,103 @@ TEST(Marco, ElRegistroVuelveDesdeSuImagenYSeLeeTrasElPrimerCuadro) {
         EXPECT_EQ(m->pantallaSeccion(), caja.data());
         ASSERT_TRUE(esperarQue([&] { return m->transicion() == nullptr; }));
     }
+}
+
+// The switch's images are the screens as a person sees them, though they are painted into images used before:
+// its first frame shows the old screen as it was left (never a dialog that closed in that same moment), and its
+// last one the kept screen as it reads after its refresh (a line put in the cart while it was away), whole and in
+// place, even though that image is painted a band at a time between frames.
+TEST(Marco, LasImagenesDelCambioSonLasPantallasComoSeVen) {
+    prueba_tarvo::ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    Marco* m = s.v.esperar<Marco>();
+    ASSERT_NE(m, nullptr);
+    ConMovimiento movimiento;
+    const int parpadeo = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);  // a steady text cursor, the same in every image
+    const auto quieto = [&] {
+        EXPECT_TRUE(esperarQue([&] { return m->transicion() == nullptr; }));
+        s.asentar();
+    };
+    // What a frame shows of an image: the image over the area's background.
+    const auto comoSeVe = [](const QImage& imagen, const QColor& fondo) {
+        QImage r(imagen.size(), QImage::Format_ARGB32_Premultiplied);
+        r.fill(fondo);
+        QPainter p(&r);
+        p.drawImage(0, 0, imagen);
+        return r;
+    };
+    const auto pantalla = [&] { return m->pantallaSeccion()->grab().toImage(); };
+    const auto cuadroEn = [&](int ms) {
+        TransicionSeccion* t = m->transicion();
+        t->ponerMs(ms);
+        return t->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    struct Caso {
+        Seccion desde, hacia;
+        bool dialogoRecienCerrado, lineaAlCarro;
+    };
+    QImage registroAlDejarlo;
+    for (const Caso& c : {Caso{Seccion::tarvo, Seccion::inventario, false, false},
+                          Caso{Seccion::inventario, Seccion::tarvo, false, true},
+                          Caso{Seccion::tarvo, Seccion::inventario, true, false},
+                          Caso{Seccion::inventario, Seccion::tarvo, true, true}}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.hacia) << (c.dialogoRecienCerrado ? " tras un diálogo" : ""));
+        if (s.estado().seccion() != c.desde)
+            s.estado().irA(c.desde);
+        quieto();
+        ASSERT_EQ(s.estado().seccion(), c.desde);
+        if (c.lineaAlCarro) {  // read by the register only as it comes back
+            Carrito carro = s.carrito();
+            carro.agregar(s.producto(QStringLiteral("EJ0201")));
+            s.estado().ponerCarrito(carro);
+            s.asentar();
+        }
+        const QImage vieja = pantalla();
+        if (c.desde == Seccion::tarvo)
+            registroAlDejarlo = vieja;
+        QPointer<Dialogo> d;
+        if (c.dialogoRecienCerrado) {
+            d = new Dialogo(m, QStringLiteral("Un aviso"), true, 360);
+            d->open();
+            ASSERT_TRUE(esperarQue([&] { return d->isVisible(); }));
+            s.asentar();  // painted on the window
+        }
+        // The switch is held at its first frame as soon as it paints, however slow the machine; from there on the
+        // screens move no more on their own (the cart's new line would flash), so the new one's looks stay put.
+        struct Detener : QObject {
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint)
+                    if (auto* t = qobject_cast<TransicionSeccion*>(o); t && !detenidas.contains(t)) {
+                        detenidas << t;
+                        t->ponerMs(0);
+                        Movimiento::forzarReducido(true);
+                    }
+                return false;
+            }
+            QList<QObject*> detenidas;
+        } detener;
+        qApp->installEventFilter(&detener);
+        Movimiento::forzarReducido(false);
+        if (d)
+            d->cerrar(0);  // the switch comes in this same turn, before the window paints again
+        s.estado().irA(c.hacia);
+        ASSERT_TRUE(esperarQue([&] { return m->transicion() != nullptr && !detener.detenidas.isEmpty(); }));
+        qApp->removeEventFilter(&detener);
+        const QColor fondo = m->transicion()->palette().color(QPalette::Window);
+        EXPECT_TRUE(cuadroEn(0) == comoSeVe(vieja, fondo));
+        const int fin = m->transicion()->duracion();
+        // The last frame shows the new screen as it is once it has read the change, whole.
+        EXPECT_TRUE(esperarQue([&] {
+            if (!m->transicion() || AlcanceApp::apartada(m->pantallaSeccion()))
+                return false;
+            const QImage ultimo = cuadroEn(fin);
+            return ultimo == comoSeVe(pantalla(), fondo) &&
+                   (!c.lineaAlCarro || ultimo != comoSeVe(registroAlDejarlo, fondo));
+        }));
+        delete m->transicion();
+    }
+    QApplication::setCursorFlashTime(parpadeo);
 }
 
 // After a login the frame reads the lowest-price order into the page cache a stretch at a time, to its end.

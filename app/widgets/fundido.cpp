@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -72,9 +73,18 @@ void Fundido::resizeEvent(QResizeEvent* e) {
 }
 
 void Fundido::paintEvent(QPaintEvent* e) {
-    if (!_pintado) {
+    if (!_avisoPendiente) {
+        _avisoPendiente = true;
+        const bool primero = !_pintado;
         _pintado = true;
-        QTimer::singleShot(0, this, [this] { emit primerCuadro(); });
+        QTimer::singleShot(0, this, [this, primero] {
+            _avisoPendiente = false;
+            QPointer<Fundido> yo(this);
+            if (primero)
+                emit primerCuadro();
+            if (yo)  // a handler of the first frame may have ended the fade
+                emit cuadroPintado();
+        });
     }
     QPainter p(this);
     p.setClipRegion(e->region());

@@ -49,6 +49,9 @@ public:
 signals:
     // The first frame has been painted (told once, after that paint is over).
     void primerCuadro();
+    // A frame has been painted, the first one included (told after that paint is over, once per frame): work
+    // spread over the fade takes one step here, between two frames.
+    void cuadroPintado();
     // The fade is over, at its end or cut short by a change of size; it deletes itself next.
     void termino();
 
@@ -62,5 +65,6 @@ private:
     QSize _tamano;
     int _ms = 0;
     bool _pintado = false;
+    bool _avisoPendiente = false;
     QVariantAnimation _reloj;
 };

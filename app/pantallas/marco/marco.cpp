@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QTextBoundaryFinder>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,6 +94,16 @@ void pintarFondoBlanco(QWidget* w, bool bordeDerecho, bool bordeInferior) {
 }  // namespace marco
 
 namespace {
+// `w` painted whole into `destino` (of its size), as QWidget::grab paints it.
+void pintarEntera(QWidget* w, QPixmap& destino) {
+    {
+        QPainter p(&destino);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(QPoint(0, 0), destino.deviceIndependentSize().toSize()), Qt::transparent);
+    }
+    w->render(&destino, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+}
+
 QWidget* pantallaProvisoria(Seccion s) {
     auto* w = new QWidget;
     w->setProperty("fondo", QStringLiteral("pagina"));
@@ -233,9 +244,11 @@ void Marco::calentarPaso() {
 
 void Marco::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    traerGuardada(false);
+    traerGuardada();
     delete _transicion.data();  // its images no longer fit the area
     _imagenesGuardadas.clear();
+    _enCurso = nullptr;
+    _lienzos.clear();
     if (_menu)
         _menu->ponerCompacto(AjustePantalla::anchoLogico(this) < 1200);
 }
@@ -314,8 +327,10 @@ void Marco::ponerSeccion(Seccion s) {
     // The old screen as it looks now, painted once: the switch fades it out from this image.
     QPixmap imagenVieja;
     if (animar && _pantalla && _pantalla->isVisible())
-        imagenVieja = _pantalla->grab();
+        imagenVieja = imagenDe(_pantalla);
     _porTraer = nullptr;  // a kept screen left before its first frame stays aside, as it was
+    _porPintar = nullptr;
+    _enCurso = nullptr;
     delete _transicion.data();
     if (QPointer<QWidget> vieja = _pantalla) {
         _pantalla = nullptr;
@@ -350,6 +365,7 @@ void Marco::ponerSeccion(Seccion s) {
             imagen->second.deviceIndependentSize().toSize() == _area->size() &&
             imagen->second.devicePixelRatio() == _area->devicePixelRatioF()) {
             imagenNueva = imagen->second;
+            _imagenesGuardadas.erase(imagen);  // the switch holds it now; a new one is taken when it is left
         } else {
             AlcanceApp::apartar(nueva, false);
         }
@@ -375,28 +391,110 @@ void Marco::ponerSeccion(Seccion s) {
         // The new screen in place and painted once, under the switch that shows its image.
         _area->layout()->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // inner layouts too, before the image
-        imagenNueva = nueva->grab();
+        imagenNueva = imagenDe(nueva);
     }
     _transicion = new TransicionSeccion(_area, imagenVieja, imagenNueva, ms, Movimiento::duracion(this, 150));
     if (traerLuego) {
         _porTraer = nueva;
-        connect(_transicion, &Fundido::primerCuadro, this, [this] { errores::proteger([this] { traerGuardada(true); }, false); });
+        connect(_transicion, &Fundido::cuadroPintado, this, [this] { errores::proteger([this] { seguirTrayendo(); }, false); });
         // A switch that ends without a frame (a hidden window, the area resized) brings the screen up to date too.
-        connect(_transicion, &Fundido::termino, this, [this] { errores::proteger([this] { traerGuardada(false); }, false); });
+        connect(_transicion, &Fundido::termino, this, [this] { errores::proteger([this] { traerGuardada(); }, false); });
     }
 }
 
-void Marco::traerGuardada(bool conImagen) {
+// A free image of the area's size and scale: one of those kept, else a new one kept from now on.
+QPixmap* Marco::lienzoLibre() {
+    const qreal dpr = _area->devicePixelRatioF();
+    const QSize tamano = (QSizeF(_area->size()) * dpr).toSize();
+    for (auto l = _lienzos.begin(); l != _lienzos.end();) {
+        if (l->size() != tamano || l->devicePixelRatio() != dpr) {
+            if (&*l == _enCurso)
+                _enCurso = nullptr;
+            l = _lienzos.erase(l);
+        } else if (l->isDetached() && &*l != _enCurso) {
+            return &*l;
+        } else {
+            ++l;
+        }
+    }
+    // With an alpha channel from the start, as a grabbed screen with see-through parts has: filling one without it
+    // with transparency would convert it into a new image.
+    QImage imagen(tamano, QImage::Format_ARGB32_Premultiplied);
+    imagen.setDevicePixelRatio(dpr);
+    QPixmap& nuevo = _lienzos.emplace_back(QPixmap::fromImage(std::move(imagen), Qt::NoFormatConversion));
+    return &nuevo;
+}
+
+// The image of a screen of the area, painted whole into a free image.
+QPixmap Marco::imagenDe(QWidget* w) {
+    if (w->size() != _area->size())
+        return w->grab();
+    QPixmap* lienzo = lienzoLibre();
+    pintarEntera(w, *lienzo);
+    return *lienzo;
+}
+
+// The kept screen shown from its image reads what changed while it was away (once).
+void Marco::traerGuardada() {
     QPointer<QWidget> w = _porTraer;
     _porTraer = nullptr;
-    if (!w || w != _pantalla)
+    _porPintar = nullptr;
+    _enCurso = nullptr;
+    if (w && w == _pantalla)
+        AlcanceApp::apartar(w, false);
+}
+
+// One step between two frames of the switch back to a kept screen. After the first frame the screen reads what
+// changed; from then on its new image is painted in bands, as many as fit a few milliseconds, so that no frame
+// waits for the whole screen to be painted at once; the switch shows it once whole.
+void Marco::seguirTrayendo() {
+    if (_porTraer) {
+        traerGuardada();
+        if (_pantalla && _transicion)
+            _porPintar = _pantalla;
+        return;  // its image from the next turn on
+    }
+    QPointer<QWidget> w = _porPintar;
+    if (!w || w != _pantalla || !_transicion) {
+        _porPintar = nullptr;
+        _enCurso = nullptr;
         return;
-    AlcanceApp::apartar(w, false);
-    if (!conImagen || !_transicion || !w || w != _pantalla)
+    }
+    if (!_enCurso) {
+        _area->layout()->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!w || w != _pantalla || !_transicion)
+            return;
+        if (w->size() != _area->size()) {
+            _porPintar = nullptr;
+            _transicion->ponerNueva(w->grab());
+            return;
+        }
+        _enCurso = lienzoLibre();
+        _filasHechas = 0;
+    }
+    QElapsedTimer reloj;
+    reloj.start();
+    QPixmap& lienzo = *_enCurso;
+    const int alto = w->height();
+    const int franja = std::max(1, (alto + kFranjas - 1) / kFranjas);
+    do {
+        const QRect banda(0, _filasHechas, w->width(), std::min(franja, alto - _filasHechas));
+        {
+            QPainter p(&lienzo);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(banda, Qt::transparent);
+        }
+        w->render(&lienzo, banda.topLeft(), QRegion(banda),
+                  QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+        _filasHechas += banda.height();
+    } while (_filasHechas < alto && reloj.nsecsElapsed() < kMsPorCuadro * 1000000LL);
+    if (_filasHechas < alto)
         return;
-    _area->layout()->activate();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    _transicion->ponerNueva(w->grab());
+    _porPintar = nullptr;
+    QPixmap hecha = lienzo;
+    _enCurso = nullptr;
+    _transicion->ponerNueva(std::move(hecha));
 }
 
 namespace {

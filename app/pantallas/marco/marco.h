@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <list>
 #include <map>
 #include <optional>
 
@@ -43,6 +44,10 @@ public:
     Aviso* avisoRespaldo() const { return _avisoRespaldo; }
     // Entries of the lowest-price order read at each step of its warm-up between frames (a few ms of reading).
     static constexpr int kCalentarFilas = 2000;
+    // A kept screen's new image is painted in bands of this share of its height, as many between two frames as
+    // fit this many milliseconds (one at least).
+    static constexpr int kFranjas = 8;
+    static constexpr int kMsPorCuadro = 3;
     // Whether the lowest-price order has been read into the page cache since this frame came up.
     bool ordenPrecioLeido() const { return _pasoCalentar.fin; }
 
@@ -53,7 +58,10 @@ private:
     QCoro::Task<void> _actualizarAhora();
     void refrescar();
     void ponerSeccion(Seccion s);
-    void traerGuardada(bool conImagen);
+    void traerGuardada();
+    void seguirTrayendo();
+    QPixmap* lienzoLibre();
+    QPixmap imagenDe(QWidget* w);
     void calentarPaso();
     void armar(int pieza);
     void ensayarBanda();
@@ -75,6 +83,16 @@ private:
     bool _porPiezas = false;
     int _banda = 0;
     QImage _ensayo;
+    // Images of the area's size painted again and again instead of made anew: the first touch of a new full-HD
+    // image's memory costs the system more than painting a screen into it. One is free when nothing else holds
+    // it (neither a switch nor the kept images).
+    std::list<QPixmap> _lienzos;
+    // The kept screen's image after its refresh, painted a band at a time between the switch's frames and put
+    // into the switch once whole; `_filasHechas` of its rows are done.
+    QPointer<QWidget> _porPintar;
+    QPixmap* _enCurso = nullptr;
+    int _filasHechas = 0;
+
     PasoCalentar _pasoCalentar;
     QTimer* _calentar = nullptr;
     QPointer<TransicionSeccion> _transicion;
