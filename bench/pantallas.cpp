@@ -399,9 +399,9 @@ Seguimiento seguir(QWidget* ventana, const std::function<void()>& entrada, const
 struct ConMarco {
     std::unique_ptr<Ventana> v;
     Marco* m = nullptr;
-    ConMarco() {
+    explicit ConMarco(Seccion inicial = Seccion::ventas) {
         Movimiento::forzarReducido(false);
-        estado().irA(Seccion::ventas);
+        estado().irA(inicial);
         v = std::make_unique<Ventana>([] { return new Marco(estado()); });
         m = v->w->findChild<Marco*>();
         esperarQuieto();
@@ -437,11 +437,17 @@ void anotar(benchmark::State& st, const Seguimiento& s, double& peor, double& cp
 }
 
 // Menu → a section and back, alternately: the row is the chosen section's first frame; the longest frame of
-// its fade and the first visit (which builds the screen) are printed under it.
+// its fade and the first visit are printed under it. The frame opens on the register, as after a login, so the
+// register's visits are returns to the screen the login built (what a person gets from the menu) and the
+// inventory's first visit builds it.
 void marcoIr(benchmark::State& st) {
-    ConMarco c;
+    ConMarco c(Seccion::tarvo);
     const Seccion destino = st.range(0) ? Seccion::inventario : Seccion::tarvo;
     const Seccion otra = st.range(0) ? Seccion::tarvo : Seccion::ventas;
+    if (destino == Seccion::tarvo) {
+        c.ir(otra);
+        c.esperarQuieto();
+    }
     double peor = 0, cpuPrimero = 0, primeraVisita = -1;
     for (auto _ : st) {
         const Seguimiento s = c.ir(destino);
