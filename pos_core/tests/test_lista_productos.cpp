@@ -1,4 +1,4 @@
-// The inventory's list in price order, read from its first pages and completed later.
+// The inventory's list in price, name and stock order, read from its first pages and completed later.
 #include "apoyo_reloj.h"
 #include "db/base_local.h"
 #include "db/productos.h"
@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <functional>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace test_lista_productos {
@@ -15,11 +16,12 @@ namespace {
 constexpr qint64 kAhora = 1736085789123; // 2025-01-05T14:03:09.123Z
 } // namespace
 
-// A list of every product on sale by price is made from its count and first pages and reads the rest of its order
-// later: all at once, by position, in stretches of any size, or just before this connection writes. Each way
-// gives the order of one reading (price, name ignoring case, then the search column), with runs of equal prices
-// and of names equal but for case longer than a stretch and a page, and inactive products among them.
-TEST(ProductosListaPorPrecio, ElRestoDelOrdenEsElDeUnaSolaLectura) {
+// A list of every product on sale by price, by name or by lowest stock is made from its count and first pages and
+// reads the rest of its order later: all at once, by position, in stretches of any size, or just before this
+// connection writes. Each way gives the order of one reading (the sort key, name ignoring case, then the search
+// column), with runs of equal prices, stocks and names equal but for case longer than a stretch and a page, and
+// inactive products among them.
+TEST(ProductosListaPorPasos, ElRestoDelOrdenEsElDeUnaSolaLectura) {
     RelojFijo reloj{kAhora};
     QTemporaryDir dir;
     auto base = BaseLocal::abrir(dir.filePath("t.sqlite"));
@@ -27,20 +29,35 @@ TEST(ProductosListaPorPrecio, ElRestoDelOrdenEsElDeUnaSolaLectura) {
     const int n = 700;
     base->transaccion([&] {
         Sentencia s(base->db(), "INSERT INTO productos (id, sku, nombre, categoria, unidad, precio, stock_milesimas, "
-                                "activo, busqueda, creado_ms, actualizado_ms) VALUES (?,?,?,'General','unidad',?,0,?,?,0,0)");
+                                "activo, busqueda, creado_ms, actualizado_ms) VALUES (?,?,?,'General','unidad',?,?,?,?,0,0)");
         for (int i = 0; i < n; ++i) {
             const QString sku = QString("C%1").arg((i * 37) % n, 3, 10, QChar('0'));  // codes unlike rowids
             const QString nombre = QStringList{"Pan", "pan", "Arroz"}[i % 3];
-            s.args(QString("id-") + sku, sku, nombre, qint64(i % 2 ? 990 : 100 * (i % 7)), i % 11 != 0,
-                   (nombre + " " + sku).toLower());
+            s.args(QString("id-") + sku, sku, nombre, qint64(i % 2 ? 990 : 100 * (i % 7)),
+                   qint64(i % 4 == 0 ? 0 : 1000 * (i % 3)), i % 11 != 0, (nombre + " " + sku).toLower());
             s.ejecutar();
             s.reiniciar();
         }
     });
-    const auto unaLectura = [&](bool mayor) {
-        Sentencia s(base->db(), QString("SELECT rowid FROM productos NOT INDEXED WHERE activo = 1 ORDER BY precio%1, "
+    // Each order, its sort key before the name, and where a product moves to the front and to the back.
+    struct Caso {
+        OrdenProductos orden;
+        const char* nombre;
+        const char* clave;
+        const char* adelante;
+        const char* atras;
+    };
+    const QList<Caso> casos{
+        {OrdenProductos::precioMenor, "menor precio", "precio, ", "precio = 0", "precio = 5000"},
+        {OrdenProductos::precioMayor, "mayor precio", "precio DESC, ", "precio = 5000", "precio = 0"},
+        {OrdenProductos::nombre, "nombre", "", "nombre = 'Aaa'", "nombre = 'zzz'"},
+        {OrdenProductos::stockMenor, "menor stock", "stock_milesimas, ", "stock_milesimas = -1000",
+         "stock_milesimas = 9000000"},
+    };
+    const auto unaLectura = [&](const Caso& c) {
+        Sentencia s(base->db(), QString("SELECT rowid FROM productos NOT INDEXED WHERE activo = 1 ORDER BY %1"
                                         "nombre COLLATE NOCASE, busqueda")
-                                    .arg(mayor ? " DESC" : ""));
+                                    .arg(c.clave));
         QList<qint64> r;
         while (s.paso())
             r << s.entero(0);
@@ -76,45 +93,85 @@ TEST(ProductosListaPorPrecio, ElRestoDelOrdenEsElDeUnaSolaLectura) {
         {"en tramos de 7", [&](ListaProductos& l) { return enTramos(l, 7); }},
         {"en tramos de 2000", [&](ListaProductos& l) { return enTramos(l, 2000); }},
     };
-    for (const bool mayor : {false, true}) {
-        const OrdenProductos orden = mayor ? OrdenProductos::precioMayor : OrdenProductos::precioMenor;
-        const QList<qint64> esperado = unaLectura(mayor);
+    // What the moves below change: a product's sort columns, put back afterwards.
+    const auto guardar = [&](qint64 fila) {
+        Sentencia s(base->db(), "SELECT precio, nombre, stock_milesimas FROM productos WHERE rowid = ?");
+        s.args(fila);
+        s.paso();
+        return std::tuple{s.entero(0), s.texto(1), s.entero(2)};
+    };
+    const auto reponer = [&](qint64 fila, const std::tuple<qint64, QString, qint64>& v) {
+        Sentencia s(base->db(), "UPDATE productos SET precio = ?, nombre = ?, stock_milesimas = ? WHERE rowid = ?");
+        s.args(std::get<0>(v), std::get<1>(v), std::get<2>(v), fila).ejecutar();
+    };
+    for (const Caso& c : casos) {
+        const QList<qint64> esperado = unaLectura(c);
         ASSERT_GT(esperado.size(), 3 * ListaProductos::kPagina);
         for (const Forma& f : formas) {
-            ListaProductos l = repo.lista(std::nullopt, false, orden, false, "");
+            ListaProductos l = repo.lista(std::nullopt, false, c.orden, false, "");
             EXPECT_FALSE(l.completa()) << f.nombre;  // the rest is left for later: what this test is about
             EXPECT_EQ(l.length(), esperado.size()) << f.nombre;
-            EXPECT_EQ(f.leer(l), esperado) << f.nombre << (mayor ? ", mayor precio" : ", menor precio");
+            EXPECT_EQ(f.leer(l), esperado) << f.nombre << ", " << c.nombre;
         }
 
         // A write on this connection before the rest is read: the list keeps the order of the file it was made
         // from. The last product moves to the front and one of the first pages' to the back.
-        ListaProductos l = repo.lista(std::nullopt, false, orden, false, "");
+        ListaProductos l = repo.lista(std::nullopt, false, c.orden, false, "");
         ASSERT_TRUE(l[0].has_value());
-        Sentencia mover(base->db(), "UPDATE productos SET precio = ? WHERE rowid = ?");
-        mover.args(qint64(mayor ? 5000 : 0), esperado.last()).ejecutar();
-        mover.reiniciar();
-        mover.args(qint64(mayor ? 0 : 5000), esperado[150]).ejecutar();
-        EXPECT_EQ(l.filas(), esperado) << (mayor ? "mayor precio" : "menor precio");
-        EXPECT_NE(unaLectura(mayor), esperado);  // the write did change the order
-        base->db()->ejecutar("UPDATE productos SET precio = 990 WHERE precio IN (0, 5000)");
+        const auto ultimo = guardar(esperado.last());
+        const auto delPrincipio = guardar(esperado[150]);
+        Sentencia(base->db(), QString("UPDATE productos SET %1 WHERE rowid = ?").arg(c.adelante))
+            .args(esperado.last())
+            .ejecutar();
+        Sentencia(base->db(), QString("UPDATE productos SET %1 WHERE rowid = ?").arg(c.atras))
+            .args(esperado[150])
+            .ejecutar();
+        EXPECT_EQ(l.filas(), esperado) << c.nombre;
+        EXPECT_NE(unaLectura(c), esperado) << c.nombre;  // the write did change the order
+        reponer(esperado.last(), ultimo);
+        reponer(esperado[150], delPrincipio);
+        ASSERT_EQ(unaLectura(c), esperado) << c.nombre;
+
+        // Another connection's commit before the rest is read: this list cannot know the old order, but it keeps
+        // its length, lists no product twice, and every position reads.
+        ListaProductos otraVez = repo.lista(std::nullopt, false, c.orden, false, "");
+        {
+            auto otra = BaseLocal::abrir(dir.filePath("t.sqlite"));
+            Sentencia(otra->db(), QString("UPDATE productos SET %1 WHERE rowid = ?").arg(c.adelante))
+                .args(esperado.last())
+                .ejecutar();
+        }
+        const QList<qint64> filas = otraVez.filas();
+        EXPECT_EQ(filas.size(), esperado.size()) << c.nombre;
+        EXPECT_EQ(filas.mid(0, 2 * ListaProductos::kPagina), esperado.mid(0, 2 * ListaProductos::kPagina)) << c.nombre;
+        EXPECT_EQ(QSet<qint64>(filas.cbegin(), filas.cend()).size(), filas.size()) << c.nombre;
+        for (qsizetype i = 0; i < otraVez.length(); ++i)
+            EXPECT_NO_THROW(otraVez[i]) << i << ", " << c.nombre;
+        reponer(esperado.last(), ultimo);
     }
 
-    // Another connection's commit before the rest is read: this list cannot know the old order, but it keeps its
-    // length, lists no product twice, and every position reads.
-    const QList<qint64> esperado = unaLectura(false);
-    ListaProductos l = repo.lista(std::nullopt, false, OrdenProductos::precioMenor, false, "");
-    {
-        auto otra = BaseLocal::abrir(dir.filePath("t.sqlite"));
-        Sentencia mover(otra->db(), "UPDATE productos SET precio = 0 WHERE rowid = ?");
-        mover.args(esperado.last()).ejecutar();
+    // Pairs of products whose name and search text are both equal (codes that differ by an accent only, which the
+    // search text drops), a stretch ending between the two: each listed once, in the order the name index gives.
+    base->transaccion([&] {
+        Sentencia s(base->db(), "INSERT INTO productos (id, sku, nombre, categoria, unidad, precio, activo, busqueda, "
+                                "creado_ms, actualizado_ms) VALUES (?,?,'Sal','General','unidad',0,1,?,0,0)");
+        for (int i = 0; i < 250; ++i) {
+            const QString sku = QString(i % 2 ? "Ñ%1" : "N%1").arg(i / 2);
+            s.args(QString("sal-%1").arg(i), sku, QString("sal n%1").arg(i / 2)).ejecutar();
+            s.reiniciar();
+        }
+    });
+    for (Sentencia s(base->db(), "SELECT id, rowid FROM productos"); s.paso();)
+        filaDe.insert(s.texto(0), s.entero(1));
+    QList<qint64> esperado;
+    for (Sentencia s(base->db(), "SELECT rowid FROM productos INDEXED BY productos_orden_nombre WHERE activo = 1 "
+                                 "ORDER BY nombre COLLATE NOCASE, busqueda");
+         s.paso();)
+        esperado << s.entero(0);
+    for (const Forma& f : formas) {
+        ListaProductos l = repo.lista(std::nullopt, false, OrdenProductos::nombre, false, "");
+        EXPECT_EQ(f.leer(l), esperado) << f.nombre << ", nombres y búsquedas iguales";
     }
-    const QList<qint64> filas = l.filas();
-    EXPECT_EQ(filas.size(), esperado.size());
-    EXPECT_EQ(filas.mid(0, 2 * ListaProductos::kPagina), esperado.mid(0, 2 * ListaProductos::kPagina));
-    EXPECT_EQ(QSet<qint64>(filas.cbegin(), filas.cend()).size(), filas.size());
-    for (qsizetype i = 0; i < l.length(); ++i)
-        EXPECT_NO_THROW(l[i]) << i;
 }
 
 }  // namespace test_lista_productos

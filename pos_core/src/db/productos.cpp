@@ -447,32 +447,41 @@ bool RepoProductos::_compararCategorias(const QString& a, const QString& b) {
     return dinero::normalizarTexto(a) < dinero::normalizarTexto(b);
 }
 
-// The order of every product on sale by price, read in stretches through the order's index. A stretch starts at
-// the price of the last entry read and skips by count the entries of that price already read: the index's own
-// order, which is the whole list's (price, name ignoring case, then the search column, which holds the unique
-// code). The count and the first stretch are read in one transaction, so they describe the same file.
+// The order of every product on sale by price, by name or by lowest stock, read in stretches through the order's
+// index. A stretch starts at the key of the last entry read and skips by count the entries of that key already
+// read: the index's own order, which is the whole list's (the sort key, name ignoring case, then the search
+// column, which holds the unique code). A price order's key is the price alone; the others' is the whole sort
+// key, so a stretch starts right at the last entry however many products share a name or a stock. The count
+// and the first stretch are read in one transaction, so they describe the same file.
 struct ListaProductos::Orden {
     ConexionPtr db;
     QList<qint64> filas;
     qsizetype largo = 0;
     bool completa = true;
-    // Where to go on while the order is not whole: the statement (bound: the price reached, how many, how many
-    // of that price to skip), the price of the last entry read and how many entries of that price were read.
+    // Where to go on while the order is not whole: the statement (bound: the key reached, how many, how many
+    // entries of that key to skip), the key of the last entry read (the number when the order starts with one,
+    // then the name and the search column as stored when the key has them) and how many entries of it were read.
     const char* continuar = nullptr;
-    qint64 precio = 0;
+    bool conNumero = false;
+    bool conNombre = false;
+    qint64 numero = 0;
+    QByteArray nombre;
+    QByteArray busqueda;
     qint64 iguales = 0;
     // The file as the list was made: other connections' commits (data_version) and this connection's changes.
     qint64 version = 0;
     qint64 cambios = 0;
     std::shared_ptr<std::function<void()>> antesDeEscribir;
 
-    // Null when the file lacks an index this reading relies on (made by an older build): the caller then reads
-    // the whole order at once, as before.
-    static std::shared_ptr<Orden> porPrecio(const ConexionPtr& db, bool mayor);
+    // Every product on sale in `orden` (any order but by category) from its first pages. Null when the file lacks
+    // an index this reading relies on (made by an older build): the caller then reads the whole order at once.
+    static std::shared_ptr<Orden> desdeLasPrimeras(const ConexionPtr& db, OrdenProductos orden);
     bool avanzar(qsizetype cuantas);
 
 private:
     qint64 versionActual() const;
+    // Binds the key reached, then how many and how many to skip.
+    void enlazarClave(Sentencia& s, qint64 cuantas, qint64 saltar) const;
     // Appends a stretch's rows (at most up to the count), skipping rows already listed when `vistas` is given;
     // the number of rows the statement gave.
     qsizetype leer(Sentencia& s, const QSet<qint64>* vistas);
@@ -499,9 +508,8 @@ ListaProductos RepoProductos::lista(const std::optional<QString>& categoria, boo
         break;
     }
     const bool porCategoria = orden == OrdenProductos::categoria;
-    if ((orden == OrdenProductos::precioMenor || orden == OrdenProductos::precioMayor) && !incluirInactivos &&
-        !categoria && !soloStockBajo && params.isEmpty()) {
-        if (auto porPasos = ListaProductos::Orden::porPrecio(base.db(), orden == OrdenProductos::precioMayor))
+    if (!incluirInactivos && !categoria && !soloStockBajo && params.isEmpty()) {
+        if (auto porPasos = ListaProductos::Orden::desdeLasPrimeras(base.db(), orden))
             return ListaProductos(std::move(porPasos));
     }
     // The search column (unique through the code) settles equal names, so every plan gives one order: the one
@@ -548,33 +556,89 @@ qint64 ListaProductos::Orden::versionActual() const {
     return v.entero(0);
 }
 
-std::shared_ptr<ListaProductos::Orden> ListaProductos::Orden::porPrecio(const ConexionPtr& db, bool mayor) {
+namespace {
+// How an order is read from its first pages: the index it walks, the first stretch (bound: how many) and the
+// next ones (bound: the key reached, how many, how many of that key to skip), and the key's columns after the
+// rowid: a number first or not, then the name and the search column or not. A row-value comparison walks the
+// index from the key only when the name's collation is on the bound value, not on the column.
+struct LecturaPorPasos {
+    const char* indice;
+    const char* primera;
+    const char* continuar;
+    bool conNumero;
+    bool conNombre;
+};
+std::optional<LecturaPorPasos> lecturaPorPasos(OrdenProductos orden) {
+    switch (orden) {
+    case OrdenProductos::categoria:
+        break;
+    case OrdenProductos::nombre:
+        return LecturaPorPasos{
+            "productos_orden_nombre",
+            "SELECT rowid, nombre, busqueda FROM productos INDEXED BY productos_orden_nombre "
+            "WHERE activo = 1 ORDER BY nombre COLLATE NOCASE, busqueda LIMIT ?",
+            "SELECT rowid, nombre, busqueda FROM productos INDEXED BY productos_orden_nombre "
+            "WHERE activo = 1 AND (nombre, busqueda) >= (? COLLATE NOCASE, ?) "
+            "ORDER BY nombre COLLATE NOCASE, busqueda LIMIT ? OFFSET ?",
+            false, true};
+    case OrdenProductos::precioMenor:
+        return LecturaPorPasos{
+            "productos_orden_precio",
+            "SELECT rowid, precio FROM productos INDEXED BY productos_orden_precio "
+            "WHERE activo = 1 ORDER BY precio, nombre COLLATE NOCASE, busqueda LIMIT ?",
+            "SELECT rowid, precio FROM productos INDEXED BY productos_orden_precio "
+            "WHERE activo = 1 AND precio >= ? ORDER BY precio, nombre COLLATE NOCASE, busqueda LIMIT ? OFFSET ?",
+            true, false};
+    case OrdenProductos::precioMayor:
+        return LecturaPorPasos{
+            "productos_orden_precio_mayor",
+            "SELECT rowid, precio FROM productos INDEXED BY productos_orden_precio_mayor "
+            "WHERE activo = 1 ORDER BY precio DESC, nombre COLLATE NOCASE, busqueda LIMIT ?",
+            "SELECT rowid, precio FROM productos INDEXED BY productos_orden_precio_mayor "
+            "WHERE activo = 1 AND precio <= ? ORDER BY precio DESC, nombre COLLATE NOCASE, busqueda LIMIT ? OFFSET ?",
+            true, false};
+    case OrdenProductos::stockMenor:
+        return LecturaPorPasos{
+            "productos_orden_stock",
+            "SELECT rowid, stock_milesimas, nombre, busqueda FROM productos INDEXED BY productos_orden_stock "
+            "WHERE activo = 1 ORDER BY stock_milesimas, nombre COLLATE NOCASE, busqueda LIMIT ?",
+            "SELECT rowid, stock_milesimas, nombre, busqueda FROM productos INDEXED BY productos_orden_stock "
+            "WHERE activo = 1 AND (stock_milesimas, nombre, busqueda) >= (?, ? COLLATE NOCASE, ?) "
+            "ORDER BY stock_milesimas, nombre COLLATE NOCASE, busqueda LIMIT ? OFFSET ?",
+            true, true};
+    }
+    return std::nullopt;
+}
+
+// Equal as the NOCASE collation compares: byte by byte with only ASCII letters folded.
+bool igualesSinMayusculas(const QByteArray& a, const QByteArray& b) {
+    return a.size() == b.size() && sqlite3_strnicmp(a.constData(), b.constData(), int(a.size())) == 0;
+}
+}  // namespace
+
+std::shared_ptr<ListaProductos::Orden> ListaProductos::Orden::desdeLasPrimeras(const ConexionPtr& db,
+                                                                              OrdenProductos orden) {
+    const std::optional<LecturaPorPasos> lectura = lecturaPorPasos(orden);
+    if (!lectura)
+        return nullptr;
     auto o = std::make_shared<Orden>();
     o->db = db;
-    o->continuar = mayor ? "SELECT rowid, precio FROM productos INDEXED BY productos_orden_precio_mayor "
-                           "WHERE activo = 1 AND precio <= ? ORDER BY precio DESC, nombre COLLATE NOCASE, busqueda "
-                           "LIMIT ? OFFSET ?"
-                         : "SELECT rowid, precio FROM productos INDEXED BY productos_orden_precio "
-                           "WHERE activo = 1 AND precio >= ? ORDER BY precio, nombre COLLATE NOCASE, busqueda "
-                           "LIMIT ? OFFSET ?";
-    // The same walk of the index that the whole list's query takes.
-    const char* primera = mayor ? "SELECT rowid, precio FROM productos INDEXED BY productos_orden_precio_mayor "
-                                  "WHERE activo = 1 ORDER BY precio DESC, nombre COLLATE NOCASE, busqueda LIMIT ?"
-                                : "SELECT rowid, precio FROM productos INDEXED BY productos_orden_precio "
-                                  "WHERE activo = 1 ORDER BY precio, nombre COLLATE NOCASE, busqueda LIMIT ?";
+    o->continuar = lectura->continuar;
+    o->conNumero = lectura->conNumero;
+    o->conNombre = lectura->conNombre;
     // Products on sale counted from their partial index, a sixth of the order's index.
     const char* contar = "SELECT COUNT(*) FROM productos INDEXED BY productos_en_venta WHERE activo = 1";
     {
         // From the schema in memory: no page of the file is read.
         Sentencia hay(db, "SELECT COUNT(*) FROM pragma_index_list('productos') WHERE name IN "
                           "('productos_en_venta', ?)");
-        hay.args(QString::fromLatin1(mayor ? "productos_orden_precio_mayor" : "productos_orden_precio"));
+        hay.args(QString::fromLatin1(lectura->indice));
         hay.paso();
         if (hay.entero(0) != 2)
             return nullptr;
     }
     const qsizetype pedidas = 2 * kPagina;
-    Sentencia(db, "SAVEPOINT lista_por_precio").ejecutar();
+    Sentencia(db, "SAVEPOINT lista_por_pasos").ejecutar();
     try {
         {
             Sentencia n(db, contar);
@@ -582,14 +646,14 @@ std::shared_ptr<ListaProductos::Orden> ListaProductos::Orden::porPrecio(const Co
             o->largo = n.entero(0);
         }
         o->version = o->versionActual();
-        Sentencia s(db, primera);
+        Sentencia s(db, lectura->primera);
         s.args(qint64(pedidas));
         o->completa = o->leer(s, nullptr) < pedidas;
-        Sentencia(db, "RELEASE lista_por_precio").ejecutar();
+        Sentencia(db, "RELEASE lista_por_pasos").ejecutar();
     } catch (...) {
         try {
-            Sentencia(db, "ROLLBACK TO lista_por_precio").ejecutar();
-            Sentencia(db, "RELEASE lista_por_precio").ejecutar();
+            Sentencia(db, "ROLLBACK TO lista_por_pasos").ejecutar();
+            Sentencia(db, "RELEASE lista_por_pasos").ejecutar();
         } catch (const std::exception& e) {
             qWarning() << "No se pudo cerrar la lectura de la lista:" << e.what();
         }
@@ -614,15 +678,35 @@ std::shared_ptr<ListaProductos::Orden> ListaProductos::Orden::porPrecio(const Co
     return o;
 }
 
+void ListaProductos::Orden::enlazarClave(Sentencia& s, qint64 cuantas, qint64 saltar) const {
+    int i = 1;
+    if (conNumero)
+        s.bind(i++, numero);
+    if (conNombre) {
+        s.bind(i++, QString::fromUtf8(nombre));
+        s.bind(i++, QString::fromUtf8(busqueda));
+    }
+    s.bind(i++, cuantas);
+    s.bind(i, saltar);
+}
+
 qsizetype ListaProductos::Orden::leer(Sentencia& s, const QSet<qint64>* vistas) {
     qsizetype dadas = 0;
+    const int columnaNombre = conNumero ? 2 : 1;
     while (s.paso()) {
         ++dadas;
-        const qint64 p = s.entero(1);
-        if (iguales > 0 && p == precio) {
+        const qint64 n = conNumero ? s.entero(1) : 0;
+        QByteArray nm, bq;
+        if (conNombre) {
+            nm = s.blob(columnaNombre);
+            bq = s.blob(columnaNombre + 1);
+        }
+        if (iguales > 0 && n == numero && (!conNombre || (bq == busqueda && igualesSinMayusculas(nm, nombre)))) {
             ++iguales;
         } else {
-            precio = p;
+            numero = n;
+            nombre = std::move(nm);
+            busqueda = std::move(bq);
             iguales = 1;
         }
         const qint64 fila = s.entero(0);
@@ -638,17 +722,17 @@ bool ListaProductos::Orden::avanzar(qsizetype cuantas) {
     if (versionActual() == version && sqlite3_total_changes64(db->raw()) == cambios) {
         const qsizetype pedidas = std::clamp<qsizetype>(cuantas, 1, largo - filas.size());
         Sentencia s(db, continuar);
-        s.args(precio, qint64(pedidas), iguales);
+        enlazarClave(s, qint64(pedidas), iguales);
         if (leer(s, nullptr) < pedidas || filas.size() >= largo)
             terminar();
         return completa;
     }
     // The file changed before the order was read through. This connection reads the rest before it writes, so
-    // only another connection's commit gets here: the rest then comes from the file as it is, from the price
+    // only another connection's commit gets here: the rest then comes from the file as it is, from the key
     // reached on, without repeating a row already listed, and the list keeps the length it was made with.
     const QSet<qint64> vistas(filas.cbegin(), filas.cend());
     Sentencia s(db, continuar);
-    s.args(precio, qint64(-1), qint64(0));
+    enlazarClave(s, -1, 0);
     leer(s, &vistas);
     terminar();
     return true;
