@@ -39,6 +39,9 @@ public:
 
     ListaProductos(ConexionPtr db, QList<qint64> filas);
     explicit ListaProductos(std::shared_ptr<Orden> orden);
+    // Every product on sale in `orden` made from its count and first pages; none for the order by category or
+    // when the file lacks an index this reading relies on (the caller then reads the whole order at once).
+    static std::optional<ListaProductos> desdeLasPrimeras(const ConexionPtr& db, OrdenProductos orden);
 
     qsizetype length() const;
     // The whole order (read through first when some of it is left).
