@@ -58,10 +58,11 @@ TEST(BaseLocal, ArchivoNuevoQuedaEnVersion5ConSusIndices) {
     EXPECT_EQ(pragma(*b, "busy_timeout"), "5000");
     EXPECT_EQ(pragma(*b, "cache_size"), "-65536");
     QStringList esperados{"clientes_nombre", "clientes_rut", "movimientos_producto", "productos_barras_nocase",
-                          "productos_categoria", "productos_en_venta", "productos_lista", "productos_orden_nombre",
-                          "productos_orden_precio", "productos_orden_precio_mayor", "productos_orden_stock",
-                          "productos_sku_nocase", "productos_stock_bajo", "productos_unidad", "sync_outbox_enviado",
-                          "sync_outbox_pendientes", "turnos_un_abierto", "venta_items_venta", "ventas_cliente",
+                          "productos_categoria", "productos_en_venta", "productos_lista",
+                          "productos_orden_categoria", "productos_orden_nombre", "productos_orden_precio",
+                          "productos_orden_precio_mayor", "productos_orden_stock", "productos_sku_nocase",
+                          "productos_stock_bajo", "productos_unidad", "sync_outbox_enviado", "sync_outbox_pendientes",
+                          "turnos_un_abierto", "venta_items_venta", "ventas_cliente",
                           "ventas_confirmada", "ventas_pendientes"};
     EXPECT_EQ(indices(*b), esperados);
     EXPECT_EQ(columnas(*b, "productos"), 15);

@@ -1,11 +1,13 @@
-// The inventory's list in price, name and stock order, read from its first pages and completed later.
+// The inventory's list in price, name, stock and category order, read from its first pages and completed later.
 #include "apoyo_reloj.h"
 #include "db/base_local.h"
 #include "db/productos.h"
+#include "dinero.h"
 
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <tuple>
 #include <gtest/gtest.h>
@@ -14,13 +16,34 @@ namespace test_lista_productos {
 
 namespace {
 constexpr qint64 kAhora = 1736085789123; // 2025-01-05T14:03:09.123Z
+
+// The category order from rows (rowid, category) in name order: grouped by exact category, the groups by their
+// normalised text, equal ones in the order of their first rows.
+QList<qint64> enGrupos(Sentencia& s) {
+    QList<std::pair<QString, QList<qint64>>> grupos;
+    while (s.paso()) {
+        const QString c = s.texto(1);
+        auto g = std::find_if(grupos.begin(), grupos.end(), [&](const auto& x) { return x.first == c; });
+        if (g == grupos.end())
+            g = grupos.insert(grupos.end(), {c, {}});
+        g->second << s.entero(0);
+    }
+    std::stable_sort(grupos.begin(), grupos.end(), [](const auto& a, const auto& b) {
+        return dinero::normalizarTexto(a.first) < dinero::normalizarTexto(b.first);
+    });
+    QList<qint64> r;
+    for (const auto& g : grupos)
+        r += g.second;
+    return r;
+}
 } // namespace
 
-// A list of every product on sale by price, by name or by lowest stock is made from its count and first pages and
-// reads the rest of its order later: all at once, by position, in stretches of any size, or just before this
-// connection writes. Each way gives the order of one reading (the sort key, name ignoring case, then the search
-// column), with runs of equal prices, stocks and names equal but for case longer than a stretch and a page, and
-// inactive products among them.
+// A list of every product on sale by price, by name, by lowest stock or by category is made from its count and first
+// pages and reads the rest of its order later: all at once, by position, in stretches of any size, or just before
+// this connection writes. Each way gives the order of one reading (the sort key, name ignoring case, then the
+// search column; by category, the name order grouped), with runs of equal prices, stocks and names equal but for
+// case longer than a stretch and a page, categories equal but for case, accents and spaces (their groups in the
+// order of their first products by name, not of their text), an empty category, and inactive products among them.
 TEST(ProductosListaPorPasos, ElRestoDelOrdenEsElDeUnaSolaLectura) {
     RelojFijo reloj{kAhora};
     QTemporaryDir dir;
@@ -29,11 +52,13 @@ TEST(ProductosListaPorPasos, ElRestoDelOrdenEsElDeUnaSolaLectura) {
     const int n = 700;
     base->transaccion([&] {
         Sentencia s(base->db(), "INSERT INTO productos (id, sku, nombre, categoria, unidad, precio, stock_milesimas, "
-                                "activo, busqueda, creado_ms, actualizado_ms) VALUES (?,?,?,'General','unidad',?,?,?,?,0,0)");
+                                "activo, busqueda, creado_ms, actualizado_ms) VALUES (?,?,?,?,'unidad',?,?,?,?,0,0)");
         for (int i = 0; i < n; ++i) {
             const QString sku = QString("C%1").arg((i * 37) % n, 3, 10, QChar('0'));  // codes unlike rowids
             const QString nombre = QStringList{"Pan", "pan", "Arroz"}[i % 3];
-            s.args(QString("id-") + sku, sku, nombre, qint64(i % 2 ? 990 : 100 * (i % 7)),
+            const QString categoria =
+                QStringList{"Lácteos", "lacteos", "Bebidas", "", "LÁCTEOS", " bebidas", "Aseo", "Lacteos"}[(i / 5) % 8];
+            s.args(QString("id-") + sku, sku, nombre, categoria, qint64(i % 2 ? 990 : 100 * (i % 7)),
                    qint64(i % 4 == 0 ? 0 : 1000 * (i % 3)), i % 11 != 0, (nombre + " " + sku).toLower());
             s.ejecutar();
             s.reiniciar();
@@ -53,11 +78,14 @@ TEST(ProductosListaPorPasos, ElRestoDelOrdenEsElDeUnaSolaLectura) {
         {OrdenProductos::nombre, "nombre", "", "nombre = 'Aaa'", "nombre = 'zzz'"},
         {OrdenProductos::stockMenor, "menor stock", "stock_milesimas, ", "stock_milesimas = -1000",
          "stock_milesimas = 9000000"},
+        {OrdenProductos::categoria, "categoría", "", "categoria = ''", "categoria = 'Zapatos'"},
     };
     const auto unaLectura = [&](const Caso& c) {
-        Sentencia s(base->db(), QString("SELECT rowid FROM productos NOT INDEXED WHERE activo = 1 ORDER BY %1"
+        Sentencia s(base->db(), QString("SELECT rowid, categoria FROM productos NOT INDEXED WHERE activo = 1 ORDER BY %1"
                                         "nombre COLLATE NOCASE, busqueda")
                                     .arg(c.clave));
+        if (c.orden == OrdenProductos::categoria)
+            return enGrupos(s);
         QList<qint64> r;
         while (s.paso())
             r << s.entero(0);
@@ -95,14 +123,15 @@ TEST(ProductosListaPorPasos, ElRestoDelOrdenEsElDeUnaSolaLectura) {
     };
     // What the moves below change: a product's sort columns, put back afterwards.
     const auto guardar = [&](qint64 fila) {
-        Sentencia s(base->db(), "SELECT precio, nombre, stock_milesimas FROM productos WHERE rowid = ?");
+        Sentencia s(base->db(), "SELECT precio, nombre, stock_milesimas, categoria FROM productos WHERE rowid = ?");
         s.args(fila);
         s.paso();
-        return std::tuple{s.entero(0), s.texto(1), s.entero(2)};
+        return std::tuple{s.entero(0), s.texto(1), s.entero(2), s.texto(3)};
     };
-    const auto reponer = [&](qint64 fila, const std::tuple<qint64, QString, qint64>& v) {
-        Sentencia s(base->db(), "UPDATE productos SET precio = ?, nombre = ?, stock_milesimas = ? WHERE rowid = ?");
-        s.args(std::get<0>(v), std::get<1>(v), std::get<2>(v), fila).ejecutar();
+    const auto reponer = [&](qint64 fila, const std::tuple<qint64, QString, qint64, QString>& v) {
+        Sentencia s(base->db(), "UPDATE productos SET precio = ?, nombre = ?, stock_milesimas = ?, categoria = ? "
+                                "WHERE rowid = ?");
+        s.args(std::get<0>(v), std::get<1>(v), std::get<2>(v), std::get<3>(v), fila).ejecutar();
     };
     for (const Caso& c : casos) {
         const QList<qint64> esperado = unaLectura(c);
@@ -152,25 +181,33 @@ TEST(ProductosListaPorPasos, ElRestoDelOrdenEsElDeUnaSolaLectura) {
 
     // Pairs of products whose name and search text are both equal (codes that differ by an accent only, which the
     // search text drops), a stretch ending between the two: each listed once, in the order the name index gives.
+    // By category, every other pair is split between two categories equal but for case, each pair's products the
+    // first of their groups: the name index puts "Sal" first, though its product was added second.
     base->transaccion([&] {
         Sentencia s(base->db(), "INSERT INTO productos (id, sku, nombre, categoria, unidad, precio, activo, busqueda, "
-                                "creado_ms, actualizado_ms) VALUES (?,?,'Sal','General','unidad',0,1,?,0,0)");
+                                "creado_ms, actualizado_ms) VALUES (?,?,'Sal',?,'unidad',0,1,?,0,0)");
         for (int i = 0; i < 250; ++i) {
             const QString sku = QString(i % 2 ? "Ñ%1" : "N%1").arg(i / 2);
-            s.args(QString("sal-%1").arg(i), sku, QString("sal n%1").arg(i / 2)).ejecutar();
+            const QString categoria = (i / 2) % 2 ? "General" : i % 2 ? "Sal" : "sal";
+            s.args(QString("sal-%1").arg(i), sku, categoria, QString("sal n%1").arg(i / 2)).ejecutar();
             s.reiniciar();
         }
     });
     for (Sentencia s(base->db(), "SELECT id, rowid FROM productos"); s.paso();)
         filaDe.insert(s.texto(0), s.entero(1));
-    QList<qint64> esperado;
-    for (Sentencia s(base->db(), "SELECT rowid FROM productos INDEXED BY productos_orden_nombre WHERE activo = 1 "
-                                 "ORDER BY nombre COLLATE NOCASE, busqueda");
-         s.paso();)
-        esperado << s.entero(0);
-    for (const Forma& f : formas) {
-        ListaProductos l = repo.lista(std::nullopt, false, OrdenProductos::nombre, false, "");
-        EXPECT_EQ(f.leer(l), esperado) << f.nombre << ", nombres y búsquedas iguales";
+    for (const OrdenProductos orden : {OrdenProductos::nombre, OrdenProductos::categoria}) {
+        Sentencia s(base->db(), "SELECT rowid, categoria FROM productos INDEXED BY productos_orden_nombre "
+                                "WHERE activo = 1 ORDER BY nombre COLLATE NOCASE, busqueda");
+        QList<qint64> esperado;
+        if (orden == OrdenProductos::categoria)
+            esperado = enGrupos(s);
+        else
+            while (s.paso())
+                esperado << s.entero(0);
+        for (const Forma& f : formas) {
+            ListaProductos l = repo.lista(std::nullopt, false, orden, false, "");
+            EXPECT_EQ(f.leer(l), esperado) << f.nombre << ", nombres y búsquedas iguales, " << orden.codigo().toStdString();
+        }
     }
 }
 

@@ -572,9 +572,10 @@ TEST_F(Productos, ListaDaElMismoOrdenConYSinLosIndicesDeOrden) {
         return r;
     };
     const QList<QList<qint64>> conIndices = todas();
-    ASSERT_EQ(contar("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'productos_orden_%'"), 4);
+    ASSERT_EQ(contar("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'productos_orden_%'"), 5);
     base->db()->ejecutar("DROP INDEX productos_orden_nombre; DROP INDEX productos_orden_precio; "
-                         "DROP INDEX productos_orden_precio_mayor; DROP INDEX productos_orden_stock;");
+                         "DROP INDEX productos_orden_precio_mayor; DROP INDEX productos_orden_stock; "
+                         "DROP INDEX productos_orden_categoria;");
     const QList<QList<qint64>> sinIndices = todas();
     ASSERT_EQ(conIndices.size(), sinIndices.size());
     for (qsizetype i = 0; i < conIndices.size(); ++i) {

@@ -197,14 +197,17 @@ constexpr int kVersionFinal = 5;
 
 // Indexes the till adds to its own file outside the numbered versions. Each inventory order has one that walks
 // it (the sort key, the name, then the search column that settles equal names) and carries the search column
-// and the active flag, so a list of every product reads only the index and sorts nothing; the register asks
-// for the pending sales at every refresh, a handful among years of sales. A file without them (made by an
-// older build, or one they could not be added to) gives the same answers, scanning and sorting.
+// and the active flag, so a list of every product reads only the index and sorts nothing; the category order's
+// holds only the products on sale, each category in name order, and its groups' order is found from each
+// category's first entry. The register asks for the pending sales at every refresh, a handful among years of
+// sales. A file without them (made by an older build, or one they could not be added to) gives the same
+// answers, scanning and sorting.
 const char* const kIndicesPropios = R"SQL(
 CREATE INDEX IF NOT EXISTS productos_orden_nombre ON productos (nombre COLLATE NOCASE, busqueda, activo, categoria);
 CREATE INDEX IF NOT EXISTS productos_orden_precio ON productos (precio, nombre COLLATE NOCASE, busqueda, activo);
 CREATE INDEX IF NOT EXISTS productos_orden_precio_mayor ON productos (precio DESC, nombre COLLATE NOCASE, busqueda, activo);
 CREATE INDEX IF NOT EXISTS productos_orden_stock ON productos (stock_milesimas, nombre COLLATE NOCASE, busqueda, activo);
+CREATE INDEX IF NOT EXISTS productos_orden_categoria ON productos (categoria, nombre COLLATE NOCASE, busqueda, activo) WHERE activo = 1;
 CREATE INDEX IF NOT EXISTS ventas_pendientes ON ventas (creada_ms) WHERE estado = 'pendiente';
 )SQL";
 }  // namespace
@@ -315,11 +318,11 @@ void BaseLocal::_crearIndicesPropios() {
         {
             Sentencia s(_con, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
                               "('productos_orden_nombre', 'productos_orden_precio', 'productos_orden_precio_mayor', "
-                              "'productos_orden_stock', 'ventas_pendientes')");
+                              "'productos_orden_stock', 'productos_orden_categoria', 'ventas_pendientes')");
             s.paso();
             hay = s.entero(0);
         }
-        if (hay == 5)
+        if (hay == 6)
             return;  // the usual case: nothing to write, no lock taken
         transaccion([&] { _con->ejecutar(kIndicesPropios); });
     } catch (const std::exception& e) {

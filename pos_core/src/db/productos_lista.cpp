@@ -1,5 +1,6 @@
 // The inventory's list (ListaProductos): its order, whole or read from its first pages, and its pages of products.
 #include "db/productos.h"
+#include "dinero.h"
 
 #include <QDebug>
 #include <QSet>
@@ -8,12 +9,14 @@
 #include <functional>
 #include <limits>
 
-// The order of every product on sale by price, by name or by lowest stock, read in stretches through the order's
-// index. A stretch starts at the key of the last entry read and skips by count the entries of that key already
-// read: the index's own order, which is the whole list's (the sort key, name ignoring case, then the search
-// column, which holds the unique code). A price order's key is the price alone; the others' is the whole sort
-// key, so a stretch starts right at the last entry however many products share a name or a stock. The count
-// and the first stretch are read in one transaction, so they describe the same file.
+// The order of every product on sale, read in stretches through the order's index. A stretch starts at the key of
+// the last entry read and skips by count the entries of that key already read: the index's own order, which is
+// the whole list's (the sort key, name ignoring case, then the search column, which holds the unique code). A
+// price order's key is the price alone; the others' is the whole sort key, so a stretch starts right at the last
+// entry however many products share a name or a stock. The order by category walks its groups one after the
+// other, each in name order through the index of the products on sale by category; the groups' order is fixed
+// when the list is made. The count, the groups and the first stretch are read in one transaction, so they
+// describe the same file.
 struct ListaProductos::Orden {
     ConexionPtr db;
     QList<qint64> filas;
@@ -29,12 +32,20 @@ struct ListaProductos::Orden {
     QByteArray nombre;
     QByteArray busqueda;
     qint64 iguales = 0;
+    // By category: each group's exact text and the name and search column of its first entry, in the list's
+    // order, and the group being read (the statement's first bound value).
+    struct Grupo {
+        QByteArray categoria, nombre, busqueda;
+    };
+    QList<Grupo> grupos;
+    qsizetype grupo = 0;
+    bool porGrupos = false;
     // The file as the list was made: other connections' commits (data_version) and this connection's changes.
     qint64 version = 0;
     qint64 cambios = 0;
     std::shared_ptr<std::function<void()>> antesDeEscribir;
 
-    // Every product on sale in `orden` (any order but by category) from its first pages. Null when the file lacks
+    // Every product on sale in `orden` from its first pages. Null when the file lacks
     // an index this reading relies on (made by an older build): the caller then reads the whole order at once.
     static std::shared_ptr<Orden> desdeLasPrimeras(const ConexionPtr& db, OrdenProductos orden);
     bool avanzar(qsizetype cuantas);
@@ -46,6 +57,11 @@ private:
     // Appends a stretch's rows (at most up to the count), skipping rows already listed when `vistas` is given;
     // the number of rows the statement gave.
     qsizetype leer(Sentencia& s, const QSet<qint64>* vistas);
+    // By category: the groups in the list's order, and up to `pedidas` entries from the group and key reached on
+    // (every one left when `vistas` is given, skipping rows already listed).
+    void leerGrupos();
+    void leerEnGrupos(qsizetype pedidas, const QSet<qint64>* vistas);
+    void empezarGrupo(qsizetype g);
     // Whole: positions the rest no longer has read as vanished rows.
     void terminar();
 };
@@ -67,11 +83,18 @@ struct LecturaPorPasos {
     const char* continuar;
     bool conNumero;
     bool conNombre;
+    bool porGrupos = false;
 };
 std::optional<LecturaPorPasos> lecturaPorPasos(OrdenProductos orden) {
     switch (orden) {
     case OrdenProductos::categoria:
-        break;
+        // Its groups come first (Orden::leerGrupos); then every stretch reads within one group.
+        return LecturaPorPasos{
+            "productos_orden_categoria", nullptr,
+            "SELECT rowid, nombre, busqueda FROM productos INDEXED BY productos_orden_categoria "
+            "WHERE activo = 1 AND categoria = ? AND (nombre, busqueda) >= (? COLLATE NOCASE, ?) "
+            "ORDER BY nombre COLLATE NOCASE, busqueda LIMIT ? OFFSET ?",
+            false, true, true};
     case OrdenProductos::nombre:
         return LecturaPorPasos{
             "productos_orden_nombre",
@@ -114,6 +137,12 @@ std::optional<LecturaPorPasos> lecturaPorPasos(OrdenProductos orden) {
 bool igualesSinMayusculas(const QByteArray& a, const QByteArray& b) {
     return a.size() == b.size() && sqlite3_strnicmp(a.constData(), b.constData(), int(a.size())) == 0;
 }
+
+// Compared as the NOCASE collation compares (the shorter first when one begins the other).
+int compararSinMayusculas(const QByteArray& a, const QByteArray& b) {
+    const int r = sqlite3_strnicmp(a.constData(), b.constData(), int(std::min(a.size(), b.size())));
+    return r != 0 ? r : (a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0);
+}
 }  // namespace
 
 std::shared_ptr<ListaProductos::Orden> ListaProductos::Orden::desdeLasPrimeras(const ConexionPtr& db,
@@ -126,6 +155,7 @@ std::shared_ptr<ListaProductos::Orden> ListaProductos::Orden::desdeLasPrimeras(c
     o->continuar = lectura->continuar;
     o->conNumero = lectura->conNumero;
     o->conNombre = lectura->conNombre;
+    o->porGrupos = lectura->porGrupos;
     // Products on sale counted from their partial index, a sixth of the order's index.
     const char* contar = "SELECT COUNT(*) FROM productos INDEXED BY productos_en_venta WHERE activo = 1";
     {
@@ -146,9 +176,15 @@ std::shared_ptr<ListaProductos::Orden> ListaProductos::Orden::desdeLasPrimeras(c
             o->largo = n.entero(0);
         }
         o->version = o->versionActual();
-        Sentencia s(db, lectura->primera);
-        s.args(qint64(pedidas));
-        o->completa = o->leer(s, nullptr) < pedidas;
+        if (o->porGrupos) {
+            o->completa = false;
+            o->leerGrupos();
+            o->leerEnGrupos(pedidas, nullptr);
+        } else {
+            Sentencia s(db, lectura->primera);
+            s.args(qint64(pedidas));
+            o->completa = o->leer(s, nullptr) < pedidas;
+        }
         Sentencia(db, "RELEASE lista_por_pasos").ejecutar();
     } catch (...) {
         try {
@@ -178,8 +214,74 @@ std::shared_ptr<ListaProductos::Orden> ListaProductos::Orden::desdeLasPrimeras(c
     return o;
 }
 
+void ListaProductos::Orden::leerGrupos() {
+    // One seek per category: the next category in the index and its first entry by name. The first category may be
+    // the empty text, so the first seek takes it inclusively.
+    const char* const primera = "SELECT categoria, nombre, busqueda FROM productos INDEXED BY productos_orden_categoria "
+                                "WHERE activo = 1 AND categoria >= '' ORDER BY categoria, nombre COLLATE NOCASE, "
+                                "busqueda LIMIT 1";
+    const char* const siguiente = "SELECT categoria, nombre, busqueda FROM productos INDEXED BY "
+                                  "productos_orden_categoria WHERE activo = 1 AND categoria > ? ORDER BY categoria, "
+                                  "nombre COLLATE NOCASE, busqueda LIMIT 1";
+    struct Clave {
+        QString normalizada;
+        Grupo grupo;
+    };
+    QList<Clave> claves;
+    for (;;) {
+        Sentencia s(db, claves.isEmpty() ? primera : siguiente);
+        if (!claves.isEmpty())
+            s.bind(1, QString::fromUtf8(claves.last().grupo.categoria));
+        if (!s.paso())
+            break;
+        Grupo g{s.blob(0), s.blob(1), s.blob(2)};
+        QString normalizada = dinero::normalizarTexto(QString::fromUtf8(g.categoria));
+        claves.append({std::move(normalizada), std::move(g)});
+    }
+    // Groups by their normalised text; equal ones in the order of their first entries by name, the order the name
+    // index gives them (name ignoring case, search column, then the exact category).
+    std::sort(claves.begin(), claves.end(), [](const Clave& a, const Clave& b) {
+        if (a.normalizada != b.normalizada)
+            return a.normalizada < b.normalizada;
+        if (const int r = compararSinMayusculas(a.grupo.nombre, b.grupo.nombre))
+            return r < 0;
+        if (a.grupo.busqueda != b.grupo.busqueda)
+            return a.grupo.busqueda < b.grupo.busqueda;
+        return a.grupo.categoria < b.grupo.categoria;
+    });
+    grupos.clear();
+    for (Clave& c : claves)
+        grupos << std::move(c.grupo);
+    empezarGrupo(0);
+}
+
+void ListaProductos::Orden::empezarGrupo(qsizetype g) {
+    grupo = g;
+    if (g < grupos.size()) {
+        nombre = grupos[g].nombre;
+        busqueda = grupos[g].busqueda;
+    }
+    iguales = 0;
+}
+
+void ListaProductos::Orden::leerEnGrupos(qsizetype pedidas, const QSet<qint64>* vistas) {
+    while (grupo < grupos.size() && filas.size() < largo && (vistas || pedidas > 0)) {
+        Sentencia s(db, continuar);
+        enlazarClave(s, vistas ? -1 : qint64(pedidas), vistas ? 0 : iguales);
+        const qsizetype dadas = leer(s, vistas);
+        if (vistas || dadas < pedidas)
+            empezarGrupo(grupo + 1);  // this group is read through
+        if (!vistas)
+            pedidas -= dadas;
+    }
+    if (grupo >= grupos.size() || filas.size() >= largo)
+        terminar();
+}
+
 void ListaProductos::Orden::enlazarClave(Sentencia& s, qint64 cuantas, qint64 saltar) const {
     int i = 1;
+    if (porGrupos)
+        s.bind(i++, QString::fromUtf8(grupos[grupo].categoria));
     if (conNumero)
         s.bind(i++, numero);
     if (conNombre) {
@@ -221,6 +323,10 @@ bool ListaProductos::Orden::avanzar(qsizetype cuantas) {
         return true;
     if (versionActual() == version && sqlite3_total_changes64(db->raw()) == cambios) {
         const qsizetype pedidas = std::clamp<qsizetype>(cuantas, 1, largo - filas.size());
+        if (porGrupos) {
+            leerEnGrupos(pedidas, nullptr);
+            return completa;
+        }
         Sentencia s(db, continuar);
         enlazarClave(s, qint64(pedidas), iguales);
         if (leer(s, nullptr) < pedidas || filas.size() >= largo)
@@ -231,6 +337,12 @@ bool ListaProductos::Orden::avanzar(qsizetype cuantas) {
     // only another connection's commit gets here: the rest then comes from the file as it is, from the key
     // reached on, without repeating a row already listed, and the list keeps the length it was made with.
     const QSet<qint64> vistas(filas.cbegin(), filas.cend());
+    if (porGrupos) {
+        // The groups as the list was made: a category that appeared since is not among them.
+        leerEnGrupos(0, &vistas);
+        terminar();
+        return true;
+    }
     Sentencia s(db, continuar);
     enlazarClave(s, -1, 0);
     leer(s, &vistas);
