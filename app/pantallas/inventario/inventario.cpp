@@ -34,18 +34,40 @@ constexpr Icono kMasVacio{0xe145, "add"};
 
 const bool registradaInventario = [] {
     marco::pantallas()[Seccion::inventario] = [](EstadoApp& e) -> QWidget* { return new PantallaInventario(e); };
+    marco::pantallasPorPiezas()[Seccion::inventario] = [](EstadoApp& e) -> QWidget* {
+        return new PantallaInventario(e, PantallaInventario::PorPiezas{});
+    };
     return true;
 }();
 }  // namespace
 
-PantallaInventario::PantallaInventario(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
+PantallaInventario::PantallaInventario(EstadoApp& estado, QWidget* padre)
+    : PantallaInventario(estado, PorPiezas{}, padre) {
+    while (construirPieza()) {
+    }
+}
+
+PantallaInventario::PantallaInventario(EstadoApp& estado, PorPiezas, QWidget* padre) : QWidget(padre), _estado(estado) {
     setObjectName(QStringLiteral("pantallaInventario"));
     _pila = new QStackedLayout(this);
-    _vistaLista = new VistaListaInventario(_estado, esAdmin());
+    _vistaLista = new VistaListaInventario(_estado, esAdmin(), VistaListaInventario::PorPiezas{});
+}
+
+bool PantallaInventario::construirPieza() {
+    if (_entera)
+        return false;
+    if (!_vistaEntera) {
+        _vistaEntera = !_vistaLista->construirPieza();
+        return true;
+    }
+    // The list page is whole: its signals, then the first query and the table, a piece of their own. The screen
+    // follows the data's changes from here on.
+    _entera = true;
     conectarLista();
     _pila->addWidget(_vistaLista);
     AlcanceApp::de(_estado, this, [this] { refrescar(); });
     refrescar();
+    return false;
 }
 
 PantallaInventario::~PantallaInventario() = default;

@@ -61,21 +61,43 @@ constexpr Icono kMas{0xe145, "add"};
 }  // namespace
 
 VistaListaInventario::VistaListaInventario(EstadoApp& estado, bool admin, QWidget* padre)
-    : QWidget(padre), _estado(estado) {
+    : VistaListaInventario(estado, admin, PorPiezas{}, padre) {
+    while (construirPieza()) {
+    }
+}
+
+VistaListaInventario::VistaListaInventario(EstadoApp& estado, bool admin, PorPiezas, QWidget* padre)
+    : QWidget(padre), _estado(estado), _admin(admin) {
     setObjectName(QStringLiteral("vistaLista"));
-    auto* hoja = new HojaLista;
-    _columna = new QVBoxLayout(hoja);
+    _hoja = new HojaLista;
+    _columna = new QVBoxLayout(_hoja);
     _columna->setSpacing(0);
-    construirEncabezado(admin);
-    construirFiltros(admin);
-    construirAviso();
-    construirConteo();
-    construirContenido();
-    hoja->filaAjustable = _contenido;
-    auto* exterior = new QVBoxLayout(this);
-    exterior->setContentsMargins(0, 0, 0, 0);
-    exterior->addWidget(campo_texto::desplazable(hoja));
-    alAjustar(this, [this] { _columna->setContentsMargins(px(24), px(24), px(24), px(24)); });
+}
+
+VistaListaInventario::~VistaListaInventario() {
+    if (_hoja && !_hoja->parent())
+        delete _hoja;  // left before it was whole
+}
+
+bool VistaListaInventario::construirPieza() {
+    switch (_pieza++) {
+    case 0: construirEncabezado(_admin); return true;
+    case 1: construirFiltros(_admin); return true;
+    case 2:
+        construirAviso();
+        construirConteo();
+        return true;
+    case 3: {
+        construirContenido();
+        static_cast<HojaLista*>(_hoja)->filaAjustable = _contenido;
+        auto* exterior = new QVBoxLayout(this);
+        exterior->setContentsMargins(0, 0, 0, 0);
+        exterior->addWidget(campo_texto::desplazable(_hoja));
+        alAjustar(this, [this] { _columna->setContentsMargins(px(24), px(24), px(24), px(24)); });
+        return false;
+    }
+    default: _pieza = 4; return false;
+    }
 }
 
 void VistaListaInventario::construirEncabezado(bool admin) {

@@ -48,6 +48,11 @@ public:
     // fit this many milliseconds (one at least).
     static constexpr int kFranjas = 8;
     static constexpr int kMsPorCuadro = 3;
+    // A section's screen made for the first time while the switch is drawn is built between its frames, as many
+    // pieces as fit this many milliseconds after each frame (one at least), or after this pause when no frame
+    // comes (a hidden window).
+    static constexpr int kMsArmarPorCuadro = 8;
+    static constexpr int kPausaArmarMs = 50;
     // Whether the lowest-price order has been read into the page cache since this frame came up.
     bool ordenPrecioLeido() const { return _pasoCalentar.fin; }
 
@@ -60,6 +65,8 @@ private:
     void ponerSeccion(Seccion s);
     void traerGuardada();
     void seguirTrayendo();
+    void seguirArmando();
+    void terminarArmado(bool deUnaVez);
     QPixmap* lienzoLibre();
     QPixmap imagenDe(QWidget* w);
     void calentarPaso();
@@ -90,6 +97,12 @@ private:
     // The kept screen's image after its refresh, painted a band at a time between the switch's frames and put
     // into the switch once whole; `_filasHechas` of its rows are done.
     QPointer<QWidget> _porPintar;
+    // The section's screen being built between the switch's frames, hidden until whole (the switch holds its
+    // first frame meanwhile), the old image that switch shows, and the pause after which the next pieces are built
+    // when no frame came.
+    QPointer<QWidget> _porArmar;
+    QPixmap _imagenEnEspera;
+    QTimer* _pausaArmar = nullptr;
     QPixmap* _enCurso = nullptr;
     int _filasHechas = 0;
 
