@@ -60,17 +60,25 @@ bool PantallaInventario::construirPieza() {
         _vistaEntera = !_vistaLista->construirPieza();
         return true;
     }
-    // The list page is whole: its signals, then the first query and the table, a piece of their own. The screen
-    // follows the data's changes from here on.
+    if (!_conectada) {
+        // The list page is whole: its signals and its place; the screen follows the data's changes from the next
+        // piece on, which reads them.
+        _conectada = true;
+        conectarLista();
+        _pila->addWidget(_vistaLista);
+        return true;
+    }
+    // The first query and the table.
     _entera = true;
-    conectarLista();
-    _pila->addWidget(_vistaLista);
     AlcanceApp::de(_estado, this, [this] { refrescar(); });
     refrescar();
     return false;
 }
 
-PantallaInventario::~PantallaInventario() = default;
+PantallaInventario::~PantallaInventario() {
+    if (!_conectada)
+        delete _vistaLista;  // left before it was whole, so never placed in the screen
+}
 
 void PantallaInventario::conectarLista() {
     VistaListaInventario* v = _vistaLista;

@@ -124,6 +124,7 @@ private:
 
     EstadoApp& _estado;
     bool _vistaEntera = false;
+    bool _conectada = false;
     bool _entera = false;
 
     // What is chosen.

@@ -72,32 +72,33 @@ VistaListaInventario::VistaListaInventario(EstadoApp& estado, bool admin, PorPie
     _hoja = new HojaLista;
     _columna = new QVBoxLayout(_hoja);
     _columna->setSpacing(0);
-}
-
-VistaListaInventario::~VistaListaInventario() {
-    if (_hoja && !_hoja->parent())
-        delete _hoja;  // left before it was whole
+    // The page goes into its scroll area before its parts, so that each part is styled once, in its own piece,
+    // where it will stay (the area's style sheet styles everything inside it again when it takes the page).
+    auto* exterior = new QVBoxLayout(this);
+    exterior->setContentsMargins(0, 0, 0, 0);
+    exterior->addWidget(campo_texto::desplazable(_hoja));
 }
 
 bool VistaListaInventario::construirPieza() {
+    const int antes = _columna->count();
     switch (_pieza++) {
-    case 0: construirEncabezado(_admin); return true;
-    case 1: construirFiltros(_admin); return true;
+    case 0: construirEncabezado(_admin); break;
+    case 1: construirFiltros(_admin); break;
     case 2:
         construirAviso();
         construirConteo();
-        return true;
-    case 3: {
+        break;
+    case 3:
         construirContenido();
         static_cast<HojaLista*>(_hoja)->filaAjustable = _contenido;
-        auto* exterior = new QVBoxLayout(this);
-        exterior->setContentsMargins(0, 0, 0, 0);
-        exterior->addWidget(campo_texto::desplazable(_hoja));
         alAjustar(this, [this] { _columna->setContentsMargins(px(24), px(24), px(24), px(24)); });
-        return false;
-    }
+        break;
     default: _pieza = 4; return false;
     }
+    for (int i = antes; i < _columna->count(); ++i)
+        if (QWidget* w = _columna->itemAt(i)->widget())
+            w->ensurePolished();
+    return _pieza < 4;
 }
 
 void VistaListaInventario::construirEncabezado(bool admin) {

@@ -23,7 +23,6 @@ public:
     // Made without its parts, to be built a part per call of construirPieza (a screen built between frames).
     struct PorPiezas {};
     VistaListaInventario(EstadoApp& estado, bool admin, PorPiezas, QWidget* padre = nullptr);
-    ~VistaListaInventario() override;
     // Builds the next part; false once the page is whole.
     bool construirPieza();
     BarraFiltros* barra() const { return _barra; }
@@ -69,7 +68,6 @@ private:
     EstadoApp& _estado;
     bool _admin = false;
     int _pieza = 0;
-    // The page inside the scroll area, which takes it once its parts are in.
     QWidget* _hoja = nullptr;
     QVBoxLayout* _columna = nullptr;
     BarraFiltros* _barra = nullptr;

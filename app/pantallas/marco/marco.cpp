@@ -394,6 +394,7 @@ void Marco::ponerSeccion(Seccion s) {
         if (animar && !_porPiezas && dynamic_cast<PiezasPorConstruir*>(nueva)) {
             nueva->hide();  // until whole: the layout would show it in the next turn
             _porArmar = nueva;
+            _armadoEntero = false;
         }
         _area->layout()->addWidget(nueva);
         if (seGuarda(s))
@@ -479,17 +480,21 @@ void Marco::seguirArmando() {
     }
     QPointer<QWidget> w = _porArmar;
     auto* piezas = dynamic_cast<PiezasPorConstruir*>(w.data());
+    if (_armadoEntero || !piezas) {
+        terminarArmado(false);  // shown in a step of its own, after the one of its last piece
+        return;
+    }
     QElapsedTimer reloj;
     reloj.start();
-    bool quedan = piezas != nullptr;
-    while (quedan && w && w == _porArmar) {
+    while (w && w == _porArmar) {
         // A piece that fails is told like any other failure and the screen goes on with the next one.
+        bool quedan = true;
         errores::proteger([&] { quedan = piezas->construirPieza(); }, false);
-        if (reloj.nsecsElapsed() >= kMsArmarPorCuadro * 1000000LL)
+        if (!quedan)
+            _armadoEntero = true;
+        if (!quedan || reloj.nsecsElapsed() >= kMsArmarPorCuadro * 1000000LL)
             break;
     }
-    if (!quedan && w && w == _porArmar)
-        terminarArmado(false);
 }
 
 // The screen built between the switch's frames is whole (the rest built now when `deUnaVez`) and shown.

@@ -101,6 +101,7 @@ private:
     // first frame meanwhile), the old image that switch shows, and the pause after which the next pieces are built
     // when no frame came.
     QPointer<QWidget> _porArmar;
+    bool _armadoEntero = false;
     QPixmap _imagenEnEspera;
     QTimer* _pausaArmar = nullptr;
     QPixmap* _enCurso = nullptr;
