@@ -29,6 +29,9 @@ Fundido::Fundido(QWidget* area, QPixmap vieja, QPixmap nueva, Forma forma)
         update();
     });
     connect(&_reloj, &QVariantAnimation::finished, this, [this] {
+        // A clock going round for good tells `finished` when it is stopped: the fade then has not begun.
+        if (_esperando)
+            return;
         emit termino();
         hide();
         deleteLater();
@@ -68,9 +71,9 @@ void Fundido::ponerNueva(QPixmap nueva) {
         return;
     _nueva = std::move(nueva);
     if (_esperando) {
-        _esperando = false;
         const bool andando = _reloj.state() == QAbstractAnimation::Running;
         _reloj.stop();
+        _esperando = false;
         _reloj.setLoopCount(1);
         if (andando) {
             _ms = 0;

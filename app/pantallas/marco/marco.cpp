@@ -158,9 +158,9 @@ bool Marco::construirPieza() {
     }
     _pieza = -1;
     _porPiezas = false;
-    // The inventory's first change to the lowest price walks that order's whole index, which the first use
-    // reads page by page from the operating system while the person waits. It is read here instead, a stretch
-    // at a time between frames, while no switch is being drawn.
+    // The inventory's first list (its count of products on sale, the name order) and its first change to the
+    // lowest price walk whole indexes, which a first use reads page by page from the operating system while the
+    // person waits. They are read here instead, a stretch at a time between frames, while no switch is drawn.
     _calentar = new QTimer(this);
     _calentar->setInterval(40);
     connect(_calentar, &QTimer::timeout, this, [this] { errores::proteger([this] { calentarPaso(); }, false); });

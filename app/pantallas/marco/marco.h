@@ -42,7 +42,7 @@ public:
     // The section switch being drawn now, if any.
     TransicionSeccion* transicion() const { return _transicion; }
     Aviso* avisoRespaldo() const { return _avisoRespaldo; }
-    // Entries of the lowest-price order read at each step of its warm-up between frames (a few ms of reading).
+    // Index entries read at each step of the inventory's warm-up between frames (a few ms of reading).
     static constexpr int kCalentarFilas = 2000;
     // A kept screen's new image is painted in bands of this share of its height, as many between two frames as
     // fit this many milliseconds (one at least).
@@ -53,7 +53,8 @@ public:
     // comes (a hidden window).
     static constexpr int kMsArmarPorCuadro = 8;
     static constexpr int kPausaArmarMs = 50;
-    // Whether the lowest-price order has been read into the page cache since this frame came up.
+    // Whether the inventory's orders (see calentarOrdenPrecio) have been read into the page cache since this frame
+    // came up.
     bool ordenPrecioLeido() const { return _pasoCalentar.fin; }
 
 protected:
