@@ -442,9 +442,8 @@ void anotar(benchmark::State& st, const Seguimiento& s, double& peor, double& cp
 // inventory's first visit builds it.
 //
 // The inventory's first visit is printed twice: right after the frame opens (the row's own first visit), and in a
-// frame opened again after the idle warm-up a login starts has read to its end (the connection's cache emptied
-// first, the warm-up run step by step as the frame runs it; its longest step printed too), with the longest
-// frame of that visit alone.
+// frame opened again (the connection's cache emptied first) once the idle warm-up it starts has run to its end
+// (the longest turn of the event loop meanwhile printed too), with the longest frame of that visit alone.
 void marcoIr(benchmark::State& st) {
     const Seccion destino = st.range(0) ? Seccion::inventario : Seccion::tarvo;
     const Seccion otra = st.range(0) ? Seccion::tarvo : Seccion::ventas;
@@ -473,15 +472,17 @@ void marcoIr(benchmark::State& st) {
     if (destino != Seccion::inventario)
         return;
     asentar();
-    ConMarco c(Seccion::tarvo);
     estado().pos().base().db()->ejecutar("PRAGMA shrink_memory;");
-    PasoCalentar paso;
+    ConMarco c(Seccion::tarvo);
+    // The frame's own warm-up, a step every 40 ms between its frames, to its end; the longest step's processor
+    // time beside it.
     double pasoMasLargo = 0;
-    while (!paso.fin) {
+    while (!c.m->ordenPrecioLeido()) {
         const double c0 = cpu();
-        calentarOrdenPrecio(estado().pos().base().db(), paso, Marco::kCalentarFilas);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         pasoMasLargo = std::max(pasoMasLargo, cpu() - c0);
     }
+    asentar();
     const Seguimiento s = c.ir(destino);
     st.counters["fase_primera_visita_tras_calentar"] = s.primero * 1e3;
     st.counters["fase_cuadro_mas_largo_primera_tras_calentar"] = s.peor * 1e3;

@@ -231,6 +231,19 @@ void Marco::armar(int pieza) {
 void Marco::calentarPaso() {
     if (_transicion)
         return;  // the switch's frames first
+    if (_partesLienzo < kPartesLienzo && _area && !_area->size().isEmpty()) {
+        // The first switch paints the old screen into an image of the area's size, memory the system hands over
+        // page by page at its first touch: more than a frame's time for a full-HD image. One is touched here first,
+        // a part per step, and kept for that switch.
+        QPixmap* lienzo = lienzoLibre();
+        const QSizeF tamano = lienzo->deviceIndependentSize();
+        const qreal alto = tamano.height() / kPartesLienzo;
+        QPainter p(lienzo);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRectF(0, alto * _partesLienzo, tamano.width(), alto), Qt::transparent);
+        ++_partesLienzo;
+        return;
+    }
     try {
         calentarOrdenPrecio(_estado.pos().base().db(), _pasoCalentar, kCalentarFilas);
     } catch (...) {

@@ -109,6 +109,9 @@ private:
     int _filasHechas = 0;
 
     PasoCalentar _pasoCalentar;
+    // Parts of a first image of the area's size touched by the warm-up, before it reads the inventory's orders.
+    static constexpr int kPartesLienzo = 4;
+    int _partesLienzo = 0;
     QTimer* _calentar = nullptr;
     QPointer<TransicionSeccion> _transicion;
     std::optional<Seccion> _seccion;
