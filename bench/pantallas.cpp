@@ -440,29 +440,54 @@ void anotar(benchmark::State& st, const Seguimiento& s, double& peor, double& cp
 // its fade and the first visit are printed under it. The frame opens on the register, as after a login, so the
 // register's visits are returns to the screen the login built (what a person gets from the menu) and the
 // inventory's first visit builds it.
+//
+// The inventory's first visit is printed twice: right after the frame opens (the row's own first visit), and in a
+// frame opened again (the connection's cache emptied first) once the idle warm-up it starts has run to its end
+// (the longest turn of the event loop meanwhile printed too), with the longest frame of that visit alone.
 void marcoIr(benchmark::State& st) {
-    ConMarco c(Seccion::tarvo);
     const Seccion destino = st.range(0) ? Seccion::inventario : Seccion::tarvo;
     const Seccion otra = st.range(0) ? Seccion::tarvo : Seccion::ventas;
-    if (destino == Seccion::tarvo) {
-        c.ir(otra);
-        c.esperarQuieto();
-    }
-    double peor = 0, cpuPrimero = 0, primeraVisita = -1;
-    for (auto _ : st) {
-        const Seguimiento s = c.ir(destino);
-        if (c.m->pantallaSeccion() == nullptr || estado().seccion() != destino) {
-            st.SkipWithError("el menú no cambió la sección");
-            return;
+    {
+        ConMarco c(Seccion::tarvo);
+        if (destino == Seccion::tarvo) {
+            c.ir(otra);
+            c.esperarQuieto();
         }
-        if (primeraVisita < 0)
-            primeraVisita = s.primero;
-        anotar(st, s, peor, cpuPrimero);
-        c.ir(otra);
+        double peor = 0, cpuPrimero = 0, primeraVisita = -1;
+        for (auto _ : st) {
+            const Seguimiento s = c.ir(destino);
+            if (c.m->pantallaSeccion() == nullptr || estado().seccion() != destino) {
+                st.SkipWithError("el menú no cambió la sección");
+                return;
+            }
+            if (primeraVisita < 0)
+                primeraVisita = s.primero;
+            anotar(st, s, peor, cpuPrimero);
+            c.ir(otra);
+        }
+        st.counters["fase_cuadro_mas_largo"] = peor * 1e3;
+        st.counters["fase_primer_cuadro_procesador_peor"] = cpuPrimero * 1e3;
+        st.counters["fase_primera_visita"] = primeraVisita * 1e3;
     }
-    st.counters["fase_cuadro_mas_largo"] = peor * 1e3;
-    st.counters["fase_primer_cuadro_procesador_peor"] = cpuPrimero * 1e3;
-    st.counters["fase_primera_visita"] = primeraVisita * 1e3;
+    if (destino != Seccion::inventario)
+        return;
+    asentar();
+    estado().pos().base().db()->ejecutar("PRAGMA shrink_memory;");
+    ConMarco c(Seccion::tarvo);
+    // The frame's own warm-up, a step every 40 ms between its frames, to its end; the longest step's processor
+    // time beside it.
+    double pasoMasLargo = 0;
+    while (!c.m->ordenPrecioLeido()) {
+        const double c0 = cpu();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        pasoMasLargo = std::max(pasoMasLargo, cpu() - c0);
+    }
+    asentar();
+    const Seguimiento s = c.ir(destino);
+    st.counters["fase_primera_visita_tras_calentar"] = s.primero * 1e3;
+    st.counters["fase_cuadro_mas_largo_primera_tras_calentar"] = s.peor * 1e3;
+    st.counters["fase_calentar_paso_mas_largo"] = pasoMasLargo * 1e3;
+    c.ir(otra);
 }
 
 // The sales history of a month through its date dialog: "Hasta" opens the calendar (untimed), a day is

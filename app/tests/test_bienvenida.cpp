@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -266,6 +267,44 @@ TEST(Bienvenida, FundidoConLaVistaNuevaVivaComoConLasDosImagenes) {
     // The ends: the old view alone at the start, the new one alone at the end.
     EXPECT_EQ(cuadroFundido(true, 0), QColor(200, 30, 40));
     EXPECT_EQ(cuadroFundido(true, 320), QColor(20, 90, 220));
+}
+
+// A fade whose new view's image comes later (a screen built between its frames) keeps painting its first frame,
+// the old view whole, however long that takes, and runs from its start once the image comes: it does not end
+// early, neither while it waits nor when the image is handed over.
+TEST(Bienvenida, FundidoQueEsperaLaVistaNueva) {
+    const QColor vieja(200, 30, 40), nueva(20, 90, 220);
+    auto area = std::make_unique<QWidget>();
+    area->resize(200, 100);
+    Fundido::Forma forma;
+    forma.msEntrada = 320;
+    forma.msSalida = 150;
+    forma.fondo = QColor(240, 240, 240);
+    QPointer<Fundido> f = new Fundido(area.get(), lisaFundido(vieja), Fundido::NuevaLuego{}, forma);
+    int cuadros = 0;
+    bool termino = false;
+    QObject::connect(f, &Fundido::cuadroPintado, [&] { ++cuadros; });
+    QObject::connect(f, &Fundido::termino, [&] { termino = true; });
+    area->show();
+    // Twice its length in frames of the animation clock.
+    ASSERT_TRUE(esperarQue([&] { return cuadros >= 2 * f->duracion() / 16 || !f; }));
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(termino);
+    EXPECT_TRUE(f->esperaNueva());
+    EXPECT_EQ(area->grab().toImage().pixelColor(100, 50), vieja);
+    f->ponerNueva(lisaFundido(nueva));
+    EXPECT_FALSE(f->esperaNueva());
+    const int antes = cuadros;
+    ASSERT_TRUE(esperarQue([&] { return termino; }));
+    EXPECT_GT(cuadros - antes, 3);  // the fade was drawn, not cut short at the hand-over
+    // A fade stopped at a moment while it waits still shows its first frame.
+    QPointer<Fundido> g = new Fundido(area.get(), lisaFundido(vieja), Fundido::NuevaLuego{}, forma);
+    g->ponerMs(200);
+    EXPECT_EQ(area->grab().toImage().pixelColor(100, 50), vieja);
+    g->ponerNueva(lisaFundido(nueva));
+    ASSERT_TRUE(g);
+    g->ponerMs(g->duracion());
+    EXPECT_EQ(area->grab().toImage().pixelColor(100, 50), nueva);
 }
 
 }  // namespace test_bienvenida

@@ -22,6 +22,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+#include <optional>
 
 namespace test_marco {
 
@@ -517,6 +520,66 @@ TEST(Marco, LasImagenesDelCambioSonLasPantallasComoSeVen) {
         delete m->transicion();
     }
     QApplication::setCursorFlashTime(parpadeo);
+}
+
+// The inventory's first visit answers within a frame: the switch's first frame is painted before any of the screen
+// is built, and the screen is built between the following frames. Whatever cuts that build short (the person
+// choosing another section at once, the window resized) never leaves a half-built screen: the next visit, or the
+// same one, shows the whole inventory with its products, and nothing of the half-built one stays behind.
+TEST(Marco, ElInventarioSeArmaEntreLosCuadrosDelCambio) {
+    struct Caso {
+        const char* nombre;
+        std::function<void(prueba_tarvo::ConTarvo&)> alPrimerCuadro;
+        bool volver;  // the inventory chosen again once the cut is over
+    };
+    const Caso casos[] = {
+        {"otra sección enseguida", [](prueba_tarvo::ConTarvo& s) { s.estado().irA(Seccion::ventas); }, true},
+        {"ventana de otro tamaño", [](prueba_tarvo::ConTarvo& s) { s.v.w->resize(1600, 1000); }, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        prueba_tarvo::ConTarvo s;
+        ASSERT_NE(s.t, nullptr);
+        Marco* m = s.v.esperar<Marco>();
+        ASSERT_NE(m, nullptr);
+        ConMovimiento movimiento;
+        const auto inventario = [m] { return qobject_cast<PantallaInventario*>(m->pantallaSeccion()); };
+        // At the switch's first paint: whether the inventory was already whole, and the cut, in the turn right
+        // after that paint, before the turn the switch gives to the screen's first pieces.
+        struct AlPrimerCuadro : QObject {
+            std::function<void()> cortar;
+            std::function<bool()> entero;
+            std::optional<bool> enteroAlPintar;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("transicionSeccion") &&
+                    !enteroAlPintar) {
+                    enteroAlPintar = entero();
+                    QTimer::singleShot(0, qApp, cortar);
+                }
+                return false;
+            }
+        } primero;
+        primero.cortar = [&] { c.alPrimerCuadro(s); };
+        primero.entero = [&] { return inventario() && inventario()->isVisible(); };
+        qApp->installEventFilter(&primero);
+        s.estado().irA(Seccion::inventario);
+        ASSERT_TRUE(esperarQue([&] { return primero.enteroAlPintar.has_value(); }));
+        qApp->removeEventFilter(&primero);
+        EXPECT_FALSE(*primero.enteroAlPintar);
+        ASSERT_TRUE(esperarQue([&] { return m->transicion() == nullptr; }));
+        if (c.volver) {
+            ASSERT_EQ(s.estado().seccion(), Seccion::ventas);
+            s.estado().irA(Seccion::inventario);
+            ASSERT_TRUE(esperarQue([&] { return m->transicion() == nullptr && inventario(); }));
+        }
+        PantallaInventario* p = inventario();
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(esperarQue([&] {
+            return p->isVisible() && p->tabla() && p->tabla()->isVisible() && !p->conteo()->text().isEmpty() &&
+                   m->findChildren<PantallaInventario*>().size() == 1;
+        }));
+        EXPECT_EQ(p->geometry().size(), m->pantallaSeccion()->parentWidget()->size());
+    }
 }
 
 // After a login the frame reads the lowest-price order into the page cache a stretch at a time, to its end.

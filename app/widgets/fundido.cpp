@@ -25,10 +25,13 @@ Fundido::Fundido(QWidget* area, QPixmap vieja, QPixmap nueva, Forma forma)
     _reloj.setEndValue(duracion());
     _reloj.setDuration(duracion());
     connect(&_reloj, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        _ms = v.toInt();
+        _ms = _esperando ? 0 : v.toInt();
         update();
     });
     connect(&_reloj, &QVariantAnimation::finished, this, [this] {
+        // A clock going round for good tells `finished` when it is stopped: the fade then has not begun.
+        if (_esperando)
+            return;
         emit termino();
         hide();
         deleteLater();
@@ -54,10 +57,29 @@ void Fundido::ponerMs(int ms) {
     update();
 }
 
+Fundido::Fundido(QWidget* area, QPixmap vieja, NuevaLuego, Forma forma)
+    : Fundido(area, vieja, vieja.isNull() ? QPixmap(1, 1) : vieja, std::move(forma)) {
+    // The old image stands in for the new one, which is never drawn while it waits: the cover stays opaque. The
+    // clock keeps going round meanwhile, so frames keep coming (the work between them is the new view's), each
+    // one the fade's first.
+    _esperando = true;
+    _reloj.setLoopCount(-1);
+}
+
 void Fundido::ponerNueva(QPixmap nueva) {
     if (_nueva.isNull() || nueva.isNull())
         return;
     _nueva = std::move(nueva);
+    if (_esperando) {
+        const bool andando = _reloj.state() == QAbstractAnimation::Running;
+        _reloj.stop();
+        _esperando = false;
+        _reloj.setLoopCount(1);
+        if (andando) {
+            _ms = 0;
+            _reloj.start();
+        }
+    }
     update();
 }
 
@@ -89,8 +111,9 @@ void Fundido::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setClipRegion(e->region());
     const QColor fondo = _forma.fondo.isValid() ? _forma.fondo : palette().color(QPalette::Window);
-    const double salida = _vieja.isNull() ? 0.0 : pesoSalida(_forma, _ms);
-    const double entrada = pesoEntrada(_forma, _ms);
+    const int ms = _esperando ? 0 : _ms;
+    const double salida = _vieja.isNull() ? 0.0 : pesoSalida(_forma, ms);
+    const double entrada = _esperando ? 0.0 : pesoEntrada(_forma, ms);
     if (_nueva.isNull()) {
         // The new view is live underneath, fully drawn. What the two images would give, the background, then the
         // old view at `salida`, then the new one at `entrada` on top, is reached from it in two layers: the

@@ -36,6 +36,11 @@ public:
     // enters): then only the old image is drawn over it, so that the two mix exactly as the two images would.
     // A null `vieja` fades in the new view alone.
     Fundido(QWidget* area, QPixmap vieja, QPixmap nueva, Forma forma);
+    // The same fade, with the new view's image still to come (a view built between the frames): until ponerNueva
+    // hands it over, every frame is the fade's first one (the old view whole, the new one not yet showing), and
+    // from then on the fade runs from its start as always.
+    struct NuevaLuego {};
+    Fundido(QWidget* area, QPixmap vieja, NuevaLuego, Forma forma);
     int duracion() const { return std::max(_forma.msEntrada, _forma.msSalida); }
     // The share of the old view and of the new one in a frame at `ms` from the start, each 0 to 1.
     static double pesoSalida(const Forma& f, int ms);
@@ -43,8 +48,10 @@ public:
     // Stops the clock at `ms` and draws that frame (tests and screenshots).
     void ponerMs(int ms);
     // A newer image of the new view, drawn from the next frame on (a view brought up to date after the fade began).
-    // Ignored when the new view is live underneath.
+    // Ignored when the new view is live underneath. The first image of a fade made with NuevaLuego starts it.
     void ponerNueva(QPixmap nueva);
+    // Whether a fade made with NuevaLuego still waits for the new view's image.
+    bool esperaNueva() const { return _esperando; }
 
 signals:
     // The first frame has been painted (told once, after that paint is over).
@@ -66,5 +73,6 @@ private:
     int _ms = 0;
     bool _pintado = false;
     bool _avisoPendiente = false;
+    bool _esperando = false;
     QVariantAnimation _reloj;
 };

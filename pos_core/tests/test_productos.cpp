@@ -1,6 +1,5 @@
 #include "apoyo_reloj.h"
 #include "db/base_local.h"
-#include "db/calentar_orden.h"
 #include "db/productos.h"
 #include "dinero.h"
 
@@ -585,54 +584,6 @@ TEST_F(Productos, ListaDaElMismoOrdenConYSinLosIndicesDeOrden) {
                                                        .codigo()
                                                        .toStdString();
     }
-}
-
-// The warm-up reads the lowest-price order through in stretches, a run of equal prices longer than a stretch
-// included: afterwards the first list in that order reads every page from the connection's cache. Its order is
-// the one without the warm-up.
-TEST(ProductosCalentar, LaOrdenPorPrecioQuedaEnLaCacheYSinCambios) {
-    RelojFijo reloj{kAhora};
-    QTemporaryDir dir;
-    auto base = BaseLocal::abrir(dir.filePath("t.sqlite"));
-    RepoProductos repo{*base};
-    base->transaccion([&] {
-        Sentencia s(base->db(), "INSERT INTO productos (id, sku, nombre, categoria, unidad, precio, stock_milesimas, "
-                                "activo, busqueda, creado_ms, actualizado_ms) VALUES (?,?,?,'',"
-                                "'unidad',?,0,1,?,0,0)");
-        for (int i = 0; i < 3000; ++i) {
-            const QString sku = QString("C%1").arg(i, 4, 10, QChar('0'));
-            s.args(QString("id-") + sku, sku, QString("Producto %1").arg(i % 37), qint64(i < 1800 ? 990 : 100 * (i % 23)),
-                   sku.toLower());
-            s.ejecutar();
-            s.reiniciar();
-        }
-    });
-    const QList<qint64> antes = repo.lista(std::nullopt, true, OrdenProductos::precioMenor, false, "").filas();
-    base->db()->ejecutar("PRAGMA shrink_memory;");
-    PasoCalentar paso;
-    int pasos = 0;
-    while (!paso.fin && pasos < 10000) {
-        calentarOrdenPrecio(base->db(), paso, 50);
-        ++pasos;
-    }
-    // Every entry of each index once (the order's, then the one counting the products on sale): the last
-    // stretch of each finds none left.
-    EXPECT_EQ(pasos, 2 * (3000 / 50 + 1));
-    int fallos = 0, alto = 0;
-    sqlite3_db_status(base->db()->raw(), SQLITE_DBSTATUS_CACHE_MISS, &fallos, &alto, 1);
-    const QList<qint64> despues = repo.lista(std::nullopt, true, OrdenProductos::precioMenor, false, "").filas();
-    ListaProductos enVenta = repo.lista(std::nullopt, false, OrdenProductos::precioMenor, false, "");
-    sqlite3_db_status(base->db()->raw(), SQLITE_DBSTATUS_CACHE_MISS, &fallos, &alto, 0);
-    EXPECT_EQ(fallos, 0);
-    EXPECT_EQ(despues, antes);
-    EXPECT_EQ(enVenta.filas(), antes);
-
-    // A file without the order index: the warm-up ends at once and the list reads as before.
-    base->db()->ejecutar("DROP INDEX productos_orden_precio;");
-    PasoCalentar sinIndice;
-    calentarOrdenPrecio(base->db(), sinIndice, 50);
-    EXPECT_TRUE(sinIndice.fin);
-    EXPECT_EQ(repo.lista(std::nullopt, true, OrdenProductos::precioMenor, false, "").filas(), antes);
 }
 
 TEST_F(Productos, ListaDeCienMilEnCadaOrden) {

@@ -34,21 +34,51 @@ constexpr Icono kMasVacio{0xe145, "add"};
 
 const bool registradaInventario = [] {
     marco::pantallas()[Seccion::inventario] = [](EstadoApp& e) -> QWidget* { return new PantallaInventario(e); };
+    marco::pantallasPorPiezas()[Seccion::inventario] = [](EstadoApp& e) -> QWidget* {
+        return new PantallaInventario(e, PantallaInventario::PorPiezas{});
+    };
     return true;
 }();
 }  // namespace
 
-PantallaInventario::PantallaInventario(EstadoApp& estado, QWidget* padre) : QWidget(padre), _estado(estado) {
-    setObjectName(QStringLiteral("pantallaInventario"));
-    _pila = new QStackedLayout(this);
-    _vistaLista = new VistaListaInventario(_estado, esAdmin());
-    conectarLista();
-    _pila->addWidget(_vistaLista);
-    AlcanceApp::de(_estado, this, [this] { refrescar(); });
-    refrescar();
+PantallaInventario::PantallaInventario(EstadoApp& estado, QWidget* padre)
+    : PantallaInventario(estado, PorPiezas{}, padre) {
+    while (construirPieza()) {
+    }
 }
 
-PantallaInventario::~PantallaInventario() = default;
+PantallaInventario::PantallaInventario(EstadoApp& estado, PorPiezas, QWidget* padre) : QWidget(padre), _estado(estado) {
+    setObjectName(QStringLiteral("pantallaInventario"));
+    _pila = new QStackedLayout(this);
+    _vistaLista = new VistaListaInventario(_estado, esAdmin(), VistaListaInventario::PorPiezas{});
+}
+
+bool PantallaInventario::construirPieza() {
+    if (_entera)
+        return false;
+    if (!_vistaEntera) {
+        _vistaEntera = !_vistaLista->construirPieza();
+        return true;
+    }
+    if (!_conectada) {
+        // The list page is whole: its signals and its place; the screen follows the data's changes from the next
+        // piece on, which reads them.
+        _conectada = true;
+        conectarLista();
+        _pila->addWidget(_vistaLista);
+        return true;
+    }
+    // The first query and the table.
+    _entera = true;
+    AlcanceApp::de(_estado, this, [this] { refrescar(); });
+    refrescar();
+    return false;
+}
+
+PantallaInventario::~PantallaInventario() {
+    if (!_conectada)
+        delete _vistaLista;  // left before it was whole, so never placed in the screen
+}
 
 void PantallaInventario::conectarLista() {
     VistaListaInventario* v = _vistaLista;

@@ -9,6 +9,7 @@
 #include "pantallas/inventario/importacion.h"
 #include "pantallas/inventario/menu_descargas.h"
 #include "pantallas/inventario/vista_catalogo.h"
+#include "pantallas/marco/marco_comun.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -29,7 +30,7 @@ class QTimer;
 class TablaProductos;
 class VistaListaInventario;
 
-class PantallaInventario : public QWidget {
+class PantallaInventario : public QWidget, public PiezasPorConstruir {
     Q_OBJECT
 public:
     // The rest of a list's order read after its first pages: entries per stretch and the pause between stretches
@@ -38,7 +39,13 @@ public:
     static constexpr int kCompletarCada = 10;
 
     explicit PantallaInventario(EstadoApp& estado, QWidget* padre = nullptr);
+    // Made without its parts, to be built a piece per call of construirPieza (the list page's parts, then its
+    // first query): the frame builds it between the frames of the switch that brings it, and shows it once whole.
+    struct PorPiezas {};
+    PantallaInventario(EstadoApp& estado, PorPiezas, QWidget* padre = nullptr);
     ~PantallaInventario() override;
+    // Builds the next piece; false once the screen is whole (at once for one made whole).
+    bool construirPieza() override;
 
     struct Importacion {
         QString archivo;
@@ -116,6 +123,9 @@ private:
     void cambiarOrden(OrdenProductos orden);
 
     EstadoApp& _estado;
+    bool _vistaEntera = false;
+    bool _conectada = false;
+    bool _entera = false;
 
     // What is chosen.
     bool _soloStockBajo = false;

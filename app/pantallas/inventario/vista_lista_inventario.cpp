@@ -61,21 +61,44 @@ constexpr Icono kMas{0xe145, "add"};
 }  // namespace
 
 VistaListaInventario::VistaListaInventario(EstadoApp& estado, bool admin, QWidget* padre)
-    : QWidget(padre), _estado(estado) {
+    : VistaListaInventario(estado, admin, PorPiezas{}, padre) {
+    while (construirPieza()) {
+    }
+}
+
+VistaListaInventario::VistaListaInventario(EstadoApp& estado, bool admin, PorPiezas, QWidget* padre)
+    : QWidget(padre), _estado(estado), _admin(admin) {
     setObjectName(QStringLiteral("vistaLista"));
-    auto* hoja = new HojaLista;
-    _columna = new QVBoxLayout(hoja);
+    _hoja = new HojaLista;
+    _columna = new QVBoxLayout(_hoja);
     _columna->setSpacing(0);
-    construirEncabezado(admin);
-    construirFiltros(admin);
-    construirAviso();
-    construirConteo();
-    construirContenido();
-    hoja->filaAjustable = _contenido;
+    // The page goes into its scroll area before its parts, so that each part is styled once, in its own piece,
+    // where it will stay (the area's style sheet styles everything inside it again when it takes the page).
     auto* exterior = new QVBoxLayout(this);
     exterior->setContentsMargins(0, 0, 0, 0);
-    exterior->addWidget(campo_texto::desplazable(hoja));
-    alAjustar(this, [this] { _columna->setContentsMargins(px(24), px(24), px(24), px(24)); });
+    exterior->addWidget(campo_texto::desplazable(_hoja));
+}
+
+bool VistaListaInventario::construirPieza() {
+    const int antes = _columna->count();
+    switch (_pieza++) {
+    case 0: construirEncabezado(_admin); break;
+    case 1: construirFiltros(_admin); break;
+    case 2:
+        construirAviso();
+        construirConteo();
+        break;
+    case 3:
+        construirContenido();
+        static_cast<HojaLista*>(_hoja)->filaAjustable = _contenido;
+        alAjustar(this, [this] { _columna->setContentsMargins(px(24), px(24), px(24), px(24)); });
+        break;
+    default: _pieza = 4; return false;
+    }
+    for (int i = antes; i < _columna->count(); ++i)
+        if (QWidget* w = _columna->itemAt(i)->widget())
+            w->ensurePolished();
+    return _pieza < 4;
 }
 
 void VistaListaInventario::construirEncabezado(bool admin) {

@@ -20,6 +20,11 @@ class VistaListaInventario : public QWidget {
     Q_OBJECT
 public:
     VistaListaInventario(EstadoApp& estado, bool admin, QWidget* padre = nullptr);
+    // Made without its parts, to be built a part per call of construirPieza (a screen built between frames).
+    struct PorPiezas {};
+    VistaListaInventario(EstadoApp& estado, bool admin, PorPiezas, QWidget* padre = nullptr);
+    // Builds the next part; false once the page is whole.
+    bool construirPieza();
     BarraFiltros* barra() const { return _barra; }
     QPushButton* chipStockBajo() const { return _chipStockBajo; }
     QPushButton* chipInactivos() const { return _chipInactivos; }
@@ -61,6 +66,9 @@ private:
     void dibujarBotonCargar(bool leyendo);
 
     EstadoApp& _estado;
+    bool _admin = false;
+    int _pieza = 0;
+    QWidget* _hoja = nullptr;
     QVBoxLayout* _columna = nullptr;
     BarraFiltros* _barra = nullptr;
     QPushButton* _chipStockBajo = nullptr;

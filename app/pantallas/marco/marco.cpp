@@ -158,9 +158,9 @@ bool Marco::construirPieza() {
     }
     _pieza = -1;
     _porPiezas = false;
-    // The inventory's first change to the lowest price walks that order's whole index, which the first use
-    // reads page by page from the operating system while the person waits. It is read here instead, a stretch
-    // at a time between frames, while no switch is being drawn.
+    // The inventory's first list (its count of products on sale, the name order) and its first change to the
+    // lowest price walk whole indexes, which a first use reads page by page from the operating system while the
+    // person waits. They are read here instead, a stretch at a time between frames, while no switch is drawn.
     _calentar = new QTimer(this);
     _calentar->setInterval(40);
     connect(_calentar, &QTimer::timeout, this, [this] { errores::proteger([this] { calentarPaso(); }, false); });
@@ -231,6 +231,19 @@ void Marco::armar(int pieza) {
 void Marco::calentarPaso() {
     if (_transicion)
         return;  // the switch's frames first
+    if (_partesLienzo < kPartesLienzo && _area && !_area->size().isEmpty()) {
+        // The first switch paints the old screen into an image of the area's size, memory the system hands over
+        // page by page at its first touch: more than a frame's time for a full-HD image. One is touched here first,
+        // a part per step, and kept for that switch.
+        QPixmap* lienzo = lienzoLibre();
+        const QSizeF tamano = lienzo->deviceIndependentSize();
+        const qreal alto = tamano.height() / kPartesLienzo;
+        QPainter p(lienzo);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRectF(0, alto * _partesLienzo, tamano.width(), alto), Qt::transparent);
+        ++_partesLienzo;
+        return;
+    }
     try {
         calentarOrdenPrecio(_estado.pos().base().db(), _pasoCalentar, kCalentarFilas);
     } catch (...) {
@@ -245,6 +258,7 @@ void Marco::calentarPaso() {
 void Marco::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     traerGuardada();
+    terminarArmado(true);
     delete _transicion.data();  // its images no longer fit the area
     _imagenesGuardadas.clear();
     _enCurso = nullptr;
@@ -326,14 +340,23 @@ void Marco::ponerSeccion(Seccion s) {
     const bool animar = ms > 0 && _area->isVisible() && !_area->size().isEmpty();
     // The old screen as it looks now, painted once: the switch fades it out from this image.
     QPixmap imagenVieja;
-    if (animar && _pantalla && _pantalla->isVisible())
+    if (animar && _pantalla && _pantalla == _porArmar)
+        imagenVieja = _imagenEnEspera;  // what the switch held while this screen was being built
+    else if (animar && _pantalla && _pantalla->isVisible())
         imagenVieja = imagenDe(_pantalla);
     _porTraer = nullptr;  // a kept screen left before its first frame stays aside, as it was
     _porPintar = nullptr;
     _enCurso = nullptr;
+    _imagenEnEspera = QPixmap();
     delete _transicion.data();
     if (QPointer<QWidget> vieja = _pantalla) {
         _pantalla = nullptr;
+        if (vieja == _porArmar) {
+            // Left before it was whole: it goes, and a later visit builds it anew.
+            _porArmar = nullptr;
+            for (auto g = _guardadas.begin(); g != _guardadas.end();)
+                g = g->second == vieja ? _guardadas.erase(g) : std::next(g);
+        }
         const auto guardada = std::find_if(_guardadas.begin(), _guardadas.end(),
                                            [&vieja](const auto& g) { return g.second == vieja; });
         if (guardada != _guardadas.end()) {
@@ -370,7 +393,10 @@ void Marco::ponerSeccion(Seccion s) {
             AlcanceApp::apartar(nueva, false);
         }
     } else {
-        auto& fabricas = _porPiezas && marco::pantallasPorPiezas().count(s) ? marco::pantallasPorPiezas() : marco::pantallas();
+        // Made for the first time while the switch is drawn: built between its frames, so that the click answers
+        // within a frame however much the screen has to build and read.
+        const bool porPiezas = _porPiezas || animar;
+        auto& fabricas = porPiezas && marco::pantallasPorPiezas().count(s) ? marco::pantallasPorPiezas() : marco::pantallas();
         nueva = errores::construirParte(
             [this, s, &fabricas]() -> QWidget* {
                 auto it = fabricas.find(s);
@@ -378,14 +404,35 @@ void Marco::ponerSeccion(Seccion s) {
             },
             _area);
         nueva->setObjectName(QStringLiteral("seccion_%1").arg(static_cast<int>(s)));
+        if (animar && !_porPiezas && dynamic_cast<PiezasPorConstruir*>(nueva)) {
+            nueva->hide();  // until whole: the layout would show it in the next turn
+            _porArmar = nueva;
+            _armadoEntero = false;
+        }
         _area->layout()->addWidget(nueva);
         if (seGuarda(s))
             _guardadas[s] = nueva;
     }
     _pantalla = nueva;
-    nueva->show();
+    if (nueva != _porArmar)
+        nueva->show();
     if (!animar)
         return;
+    if (nueva == _porArmar) {
+        // The switch holds its first frame (the old screen whole) until the new screen's image comes.
+        _imagenEnEspera = imagenVieja;
+        _transicion = new TransicionSeccion(_area, imagenVieja, Fundido::NuevaLuego{}, ms, Movimiento::duracion(this, 150));
+        connect(_transicion, &Fundido::cuadroPintado, this, [this] { errores::proteger([this] { seguirArmando(); }, false); });
+        // A switch cut short (the area resized) leaves the screen built at once and shown.
+        connect(_transicion, &Fundido::termino, this, [this] { errores::proteger([this] { terminarArmado(true); }, false); });
+        if (!_pausaArmar) {
+            _pausaArmar = new QTimer(this);
+            _pausaArmar->setSingleShot(true);
+            connect(_pausaArmar, &QTimer::timeout, this, [this] { errores::proteger([this] { seguirArmando(); }, false); });
+        }
+        _pausaArmar->start(kPausaArmarMs);
+        return;
+    }
     const bool traerLuego = !imagenNueva.isNull();
     if (!traerLuego) {
         // The new screen in place and painted once, under the switch that shows its image.
@@ -432,6 +479,57 @@ QPixmap Marco::imagenDe(QWidget* w) {
     QPixmap* lienzo = lienzoLibre();
     pintarEntera(w, *lienzo);
     return *lienzo;
+}
+
+// One step between two frames of the switch to a screen built for the first time: its next pieces, as many as fit
+// a few milliseconds; once whole it is shown under the switch and its image is painted in bands from the next
+// step on, as a kept screen's is, and the switch runs from its start once that image is whole.
+void Marco::seguirArmando() {
+    if (_transicion && _transicion->esperaNueva())
+        _pausaArmar->start(kPausaArmarMs);  // the next step after the next frame, or after this pause
+    if (!_porArmar) {
+        seguirTrayendo();
+        return;
+    }
+    QPointer<QWidget> w = _porArmar;
+    auto* piezas = dynamic_cast<PiezasPorConstruir*>(w.data());
+    if (_armadoEntero || !piezas) {
+        terminarArmado(false);  // shown in a step of its own, after the one of its last piece
+        return;
+    }
+    QElapsedTimer reloj;
+    reloj.start();
+    while (w && w == _porArmar) {
+        // A piece that fails is told like any other failure and the screen goes on with the next one.
+        bool quedan = true;
+        errores::proteger([&] { quedan = piezas->construirPieza(); }, false);
+        if (!quedan)
+            _armadoEntero = true;
+        if (!quedan || reloj.nsecsElapsed() >= kMsArmarPorCuadro * 1000000LL)
+            break;
+    }
+}
+
+// The screen built between the switch's frames is whole (the rest built now when `deUnaVez`) and shown.
+void Marco::terminarArmado(bool deUnaVez) {
+    QPointer<QWidget> w = _porArmar;
+    if (!w)
+        return;
+    if (deUnaVez)
+        if (auto* piezas = dynamic_cast<PiezasPorConstruir*>(w.data())) {
+            bool quedan = true;
+            while (quedan && w == _porArmar)
+                errores::proteger([&] { quedan = piezas->construirPieza(); }, false);
+        }
+    if (!w || w != _porArmar)
+        return;
+    _porArmar = nullptr;
+    _imagenEnEspera = QPixmap();
+    w->show();
+    if (_transicion && w == _pantalla) {
+        _porPintar = w;  // its image from the next step on
+        _enCurso = nullptr;
+    }
 }
 
 // The kept screen shown from its image reads what changed while it was away (once).

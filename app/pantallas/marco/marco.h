@@ -42,13 +42,19 @@ public:
     // The section switch being drawn now, if any.
     TransicionSeccion* transicion() const { return _transicion; }
     Aviso* avisoRespaldo() const { return _avisoRespaldo; }
-    // Entries of the lowest-price order read at each step of its warm-up between frames (a few ms of reading).
+    // Index entries read at each step of the inventory's warm-up between frames (a few ms of reading).
     static constexpr int kCalentarFilas = 2000;
     // A kept screen's new image is painted in bands of this share of its height, as many between two frames as
     // fit this many milliseconds (one at least).
     static constexpr int kFranjas = 8;
     static constexpr int kMsPorCuadro = 3;
-    // Whether the lowest-price order has been read into the page cache since this frame came up.
+    // A section's screen made for the first time while the switch is drawn is built between its frames, as many
+    // pieces as fit this many milliseconds after each frame (one at least), or after this pause when no frame
+    // comes (a hidden window).
+    static constexpr int kMsArmarPorCuadro = 8;
+    static constexpr int kPausaArmarMs = 50;
+    // Whether the inventory's orders (see calentarOrdenPrecio) have been read into the page cache since this frame
+    // came up.
     bool ordenPrecioLeido() const { return _pasoCalentar.fin; }
 
 protected:
@@ -60,6 +66,8 @@ private:
     void ponerSeccion(Seccion s);
     void traerGuardada();
     void seguirTrayendo();
+    void seguirArmando();
+    void terminarArmado(bool deUnaVez);
     QPixmap* lienzoLibre();
     QPixmap imagenDe(QWidget* w);
     void calentarPaso();
@@ -90,10 +98,20 @@ private:
     // The kept screen's image after its refresh, painted a band at a time between the switch's frames and put
     // into the switch once whole; `_filasHechas` of its rows are done.
     QPointer<QWidget> _porPintar;
+    // The section's screen being built between the switch's frames, hidden until whole (the switch holds its
+    // first frame meanwhile), the old image that switch shows, and the pause after which the next pieces are built
+    // when no frame came.
+    QPointer<QWidget> _porArmar;
+    bool _armadoEntero = false;
+    QPixmap _imagenEnEspera;
+    QTimer* _pausaArmar = nullptr;
     QPixmap* _enCurso = nullptr;
     int _filasHechas = 0;
 
     PasoCalentar _pasoCalentar;
+    // Parts of a first image of the area's size touched by the warm-up, before it reads the inventory's orders.
+    static constexpr int kPartesLienzo = 4;
+    int _partesLienzo = 0;
     QTimer* _calentar = nullptr;
     QPointer<TransicionSeccion> _transicion;
     std::optional<Seccion> _seccion;

@@ -14,4 +14,6 @@ class TransicionSeccion : public Fundido {
 public:
     // Covers `area` (its parent) and deletes itself at the end. A null `vieja` fades in the new screen alone.
     TransicionSeccion(QWidget* area, QPixmap vieja, QPixmap nueva, int msEntrada, int msSalida);
+    // Held at its first frame until the new screen's image comes (ponerNueva): a screen built between its frames.
+    TransicionSeccion(QWidget* area, QPixmap vieja, NuevaLuego, int msEntrada, int msSalida);
 };

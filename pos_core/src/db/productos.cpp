@@ -589,21 +589,72 @@ qint64 RepoProductos::contar() {
     return s.entero("n");
 }
 
+namespace {
+// Equal as the index's NOCASE collation compares them: ASCII letters without case, every other character as is.
+bool igualesSinMayusculasAscii(const QString& a, const QString& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
 void calentarOrdenPrecio(const ConexionPtr& db, PasoCalentar& paso, int filas) {
     if (paso.fin)
         return;
     const int pedidas = std::max(1, filas);
+    // Each index's own order: every entry of a key before the next key, so the entries of the key reached that
+    // were read already are skipped by count.
+    int leidas = 0;
     try {
-        // Each index's own order: every entry of a key before the next key, so the entries of the key reached that
-        // were read already are skipped by count.
-        int leidas = 0;
-        if (!paso.enVenta) {
+        switch (paso.etapa) {
+        case 0: {
+            Sentencia s(db, "SELECT categoria FROM productos INDEXED BY productos_en_venta WHERE activo = 1 AND "
+                            "categoria >= ? ORDER BY categoria LIMIT ? OFFSET ?");
+            s.args(paso.categoria, pedidas, paso.iguales);
+            while (s.paso()) {
+                const QString categoria = s.texto(0);
+                if (paso.iguales > 0 && categoria == paso.categoria) {
+                    ++paso.iguales;
+                } else {
+                    paso.categoria = categoria;
+                    paso.iguales = 1;
+                }
+                ++leidas;
+            }
+            break;
+        }
+        case 1: {
+            Sentencia s(db, "SELECT nombre FROM productos INDEXED BY productos_orden_nombre WHERE nombre >= ? COLLATE "
+                            "NOCASE ORDER BY nombre COLLATE NOCASE LIMIT ? OFFSET ?");
+            s.args(paso.nombre, pedidas, paso.iguales);
+            while (s.paso()) {
+                const QString nombre = s.texto(0);
+                if (paso.iguales > 0 && igualesSinMayusculasAscii(nombre, paso.nombre)) {
+                    ++paso.iguales;
+                } else {
+                    paso.nombre = nombre;
+                    paso.iguales = 1;
+                }
+                ++leidas;
+            }
+            break;
+        }
+        default: {
             Sentencia s(db, "SELECT precio FROM productos INDEXED BY productos_orden_precio WHERE precio >= ? "
                             "ORDER BY precio LIMIT ? OFFSET ?");
             s.args(paso.precio, pedidas, paso.iguales);
             while (s.paso()) {
                 const qint64 precio = s.entero(0);
-                if (precio == paso.precio) {
+                if (paso.iguales > 0 && precio == paso.precio) {
                     ++paso.iguales;
                 } else {
                     paso.precio = precio;
@@ -611,30 +662,17 @@ void calentarOrdenPrecio(const ConexionPtr& db, PasoCalentar& paso, int filas) {
                 }
                 ++leidas;
             }
-            if (leidas < pedidas) {
-                paso.enVenta = true;
-                paso.iguales = 0;
-            }
-            return;
+            break;
         }
-        Sentencia s(db, "SELECT categoria FROM productos INDEXED BY productos_en_venta WHERE activo = 1 AND "
-                        "categoria >= ? ORDER BY categoria LIMIT ? OFFSET ?");
-        s.args(paso.categoria, pedidas, paso.iguales);
-        while (s.paso()) {
-            const QString categoria = s.texto(0);
-            if (paso.iguales > 0 && categoria == paso.categoria) {
-                ++paso.iguales;
-            } else {
-                paso.categoria = categoria;
-                paso.iguales = 1;
-            }
-            ++leidas;
         }
-        paso.fin = leidas < pedidas;
     } catch (const ErrorSqlite&) {
-        // A file without the index (made by an older build) sorts as it did before; a failing read shows when
-        // the list itself is read.
-        paso.fin = true;
+        // A file without the index (made by an older build) reads and sorts as it did before; a failing read
+        // shows when the list itself is read. The next index's turn.
+        leidas = 0;
+    }
+    if (leidas < pedidas) {
+        paso.iguales = 0;
+        paso.fin = ++paso.etapa > 2;
     }
 }
 
