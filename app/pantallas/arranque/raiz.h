@@ -3,6 +3,7 @@
 // of the application state.
 #include "widgets/fundido.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -33,6 +34,7 @@ private:
     void mostrar(QWidget* nueva);
     void armarTramo();
     void siguienteTramo();
+    bool tocarLienzo();
     EstadoApp& _estado;
     QString _clave;
     QPointer<QWidget> _actual;
@@ -41,4 +43,8 @@ private:
     QPointer<QWidget> _ventanaVigilada;
     bool _tramoPedido = false;
     QTimer* _pausa = nullptr;
+    // The progress screen's last image is painted here at the switch: its memory is touched a stretch at a time
+    // while the frame is built, since the first touch of a fresh full-HD image costs more than a frame.
+    QImage _lienzo;
+    int _filasTocadas = 0;
 };
