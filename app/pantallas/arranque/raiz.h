@@ -3,6 +3,7 @@
 // of the application state.
 #include "widgets/fundido.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -42,6 +43,9 @@ private:
     QPointer<QWidget> _armando;  // a Marco
     QPointer<QWidget> _ventanaVigilada;
     bool _tramoPedido = false;
+    // The time the pieces took since the window's last frame, and that frame.
+    qint64 _usadoNs = 0;
+    QElapsedTimer _desdeCuadro;
     QTimer* _pausa = nullptr;
     // The progress screen's last image is painted here at the switch: its memory is touched a stretch at a time
     // while the frame is built, since the first touch of a fresh full-HD image costs more than a frame.

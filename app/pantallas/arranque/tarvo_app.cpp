@@ -59,12 +59,15 @@ QString Raiz::clavePara(EstadoApp& estado) {
 }
 
 namespace {
-// The processor time the frame's pieces may take between two frames of the progress screen, and the longest
-// wait for such a frame (none comes when nothing on the screen moves).
+// The time the frame's pieces may take between two frames of the progress screen, and the longest wait for such
+// a frame (none comes when nothing on the screen moves). The progress bar moves about 30 times a second, so two
+// turns may come between two of its frames: they share that time. After a longer stretch without a frame the time
+// is renewed, or nothing would go on while nothing moves.
 constexpr qint64 kTramoArmarNs = 6'000'000;
 constexpr int kPausaArmarMs = 16;
+constexpr qint64 kSinCuadroNs = 48'000'000;
 // The progress screen's image is touched in this many stretches, one per turn of the pieces.
-constexpr int kTramosLienzo = 16;
+constexpr int kTramosLienzo = 32;
 // The frame is uncovered at the end of its fade in this many bands, one per frame.
 constexpr int kFranjasDestape = 6;
 }  // namespace
@@ -114,9 +117,12 @@ void Raiz::siguienteTramo() {
 }
 
 bool Raiz::eventFilter(QObject* o, QEvent* e) {
-    if (o == _ventanaVigilada && e->type() == QEvent::UpdateRequest && _tramoPedido) {
+    if (o == _ventanaVigilada && e->type() == QEvent::UpdateRequest) {
+        _usadoNs = 0;
+        _desdeCuadro.start();
         // The frame is painted as this event is delivered; the pieces run right after it.
-        _pausa->start(0);
+        if (_tramoPedido)
+            _pausa->start(0);
     }
     return QWidget::eventFilter(o, e);
 }
@@ -126,6 +132,16 @@ void Raiz::armarTramo() {
     if (!_armando)
         return;
     auto* marco = static_cast<Marco*>(_armando.data());
+    if (!_desdeCuadro.isValid() || _desdeCuadro.nsecsElapsed() > kSinCuadroNs) {
+        _usadoNs = 0;
+        _desdeCuadro.start();
+    }
+    const qint64 tiempo = kTramoArmarNs - _usadoNs;
+    if (tiempo < kTramoArmarNs / 4 || (_usadoNs > 0 && marco->entero())) {
+        // Little left before the next frame (and the switch starts right after one): the next frame first.
+        siguienteTramo();
+        return;
+    }
     QElapsedTimer reloj;
     reloj.start();
     const bool lienzoListo = tocarLienzo();
@@ -133,9 +149,16 @@ void Raiz::armarTramo() {
         // A piece that fails is told like any other failure and the frame goes on with the next one: the
         // progress screen never stays up for good.
         errores::proteger([&] {
-            while (marco->construirPieza() && reloj.nsecsElapsed() < kTramoArmarNs) {
+            // The next piece only when one like the last still fits (one at least).
+            for (qint64 antes = reloj.nsecsElapsed();;) {
+                const bool sigue = marco->construirPieza();
+                const qint64 ahora = reloj.nsecsElapsed();
+                if (!sigue || ahora + (ahora - antes) > tiempo)
+                    break;
+                antes = ahora;
             }
         }, false);
+        _usadoNs += reloj.nsecsElapsed();
         // The switch, whole, in a turn of its own after the next frame.
         siguienteTramo();
         return;

@@ -136,6 +136,9 @@ namespace {
 constexpr int kPiezasMarco = 2;
 // Bands of the hidden rehearsal of the first paint, as many between two frames as fit the pieces' time.
 constexpr int kBandasEnsayo = 16;
+// Before them: the children marked shown, then rounds of laying out.
+constexpr int kVueltasEnsayo = 3;
+constexpr int kPasosEnsayo = 1 + kVueltasEnsayo + kBandasEnsayo;
 }  // namespace
 
 bool Marco::construirPieza() {
@@ -153,7 +156,7 @@ bool Marco::construirPieza() {
     }
     if (auto* p = dynamic_cast<PiezasPorConstruir*>(_pantalla.data()); p && p->construirPieza())
         return true;
-    if (_porPiezas && _banda < kBandasEnsayo + 1) {
+    if (_porPiezas && _banda < kPasosEnsayo) {
         ensayarBanda();
         return true;
     }
@@ -184,19 +187,20 @@ void Marco::ensayarBanda() {
                 w->setVisible(true);
         return;
     }
-    if (_banda == 1) {
+    if (_banda <= kVueltasEnsayo) {
         // Laid out as showing it would: the pending resizes are told (a rendering tells them; the bar, for one,
-        // refreshes at its real width), which may change sizes again, so until nothing moves (a few rounds).
+        // refreshes at its real width), which may change sizes again, so until nothing moves: a round per call.
+        ++_banda;
         QImage punto(1, 1, QImage::Format_ARGB32_Premultiplied);
-        for (int vuelta = 0; vuelta < 3; ++vuelta) {
-            render(&punto, QPoint(), QRegion(0, 0, 1, 1));
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            for (QWidget* w : findChildren<QWidget*>())
-                if (w->layout())
-                    w->layout()->activate();
-            if (layout())
-                layout()->activate();
-        }
+        render(&punto, QPoint(), QRegion(0, 0, 1, 1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QWidget* w : findChildren<QWidget*>())
+            if (w->layout())
+                w->layout()->activate();
+        if (layout())
+            layout()->activate();
+        if (_banda <= kVueltasEnsayo)
+            return;
         // At the screen's pixel ratio, so the glyphs and pictures drawn are the ones the screen will need.
         const qreal dpr = devicePixelRatioF();
         _ensayo = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
@@ -204,9 +208,10 @@ void Marco::ensayarBanda() {
         _lugaresEnsayo.clear();
         for (const auto& [w, lugar] : lugaresVisibles())
             _lugaresEnsayo[w] = {w, lugar};
+        return;
     }
     const int alto = (height() + kBandasEnsayo - 1) / kBandasEnsayo;
-    const QRect banda = QRect(0, (_banda - 1) * alto, width(), alto) & rect();
+    const QRect banda = QRect(0, (_banda - 1 - kVueltasEnsayo) * alto, width(), alto) & rect();
     ++_banda;
     if (_ensayo.isNull() || banda.isEmpty())
         return;
@@ -232,7 +237,7 @@ QPixmap Marco::tomarEnsayo() {
     _ensayo = QImage();
     auto lugares = std::move(_lugaresEnsayo);
     _lugaresEnsayo.clear();
-    if (imagen.isNull() || _banda < kBandasEnsayo + 1 || _estado.avisos() != _avisosEnsayo ||
+    if (imagen.isNull() || _banda < kPasosEnsayo || _estado.avisos() != _avisosEnsayo ||
         (_barra ? _barra->reloj()->hora() : QString()) != _horaEnsayo ||
         imagen.deviceIndependentSize().toSize() != size() || imagen.devicePixelRatio() != devicePixelRatioF())
         return {};
