@@ -9,6 +9,7 @@
 #include "widgets/comunes.h"
 #include "widgets/fundido.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstring>
 #include <QResizeEvent>
@@ -152,6 +153,9 @@ void Raiz::armarTramo() {
             // The next piece only when one like the last still fits (one at least).
             for (qint64 antes = reloj.nsecsElapsed();;) {
                 const bool sigue = marco->construirPieza();
+                // Every new widget asks to be polished (its style sheet applied) in a later turn: done here,
+                // within the piece's time, rather than after it in the same frame.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
                 const qint64 ahora = reloj.nsecsElapsed();
                 if (!sigue || ahora + (ahora - antes) > tiempo)
                     break;

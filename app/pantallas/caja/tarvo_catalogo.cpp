@@ -206,7 +206,7 @@ void ColumnaCatalogo::construir(double paso) {
 
 namespace {
 // Cards made per call while the register is built by pieces.
-constexpr qsizetype kTarjetasPorParte = 24;
+constexpr qsizetype kTarjetasPorParte = 12;
 }  // namespace
 
 void ColumnaCatalogo::refrescar() {
@@ -264,9 +264,9 @@ void ColumnaCatalogo::refrescar() {
             }
             _tarjetasPorHacer = productos;
         }
-        // The first cards only while the register is built by pieces; otherwise all of them (those left from
-        // pieces included).
-        hacerTarjetas(_porPartes ? kTarjetasPorParte : _tarjetasPorHacer.size());
+        // No cards yet while the register is built by pieces (they come a few per piece); otherwise all of them,
+        // those left from pieces included.
+        hacerTarjetas(_porPartes ? 0 : _tarjetasPorHacer.size());
         for (TarjetaProducto* t : tarjetas())
             t->ponerCantidad(cantidadDe(t->producto().id));
         _resultados->setCurrentWidget(_scrollRejilla);

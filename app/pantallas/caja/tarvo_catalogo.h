@@ -31,8 +31,8 @@ public:
     void construir(double k);
     // Queries again and updates the chips and the grid in place.
     void refrescar();
-    // For a register built by pieces: refrescar makes only the first cards, and the rest are made a few per call
-    // of seguirTarjetas (true while some are left).
+    // For a register built by pieces: refrescar reads the products and makes no cards, which are made a few per
+    // call of seguirTarjetas (true while some are left).
     void ponerPorPartes(bool si) { _porPartes = si; }
     bool seguirTarjetas();
     // Empties the search field without drawing the grid for the empty field: the caller draws everything next.
