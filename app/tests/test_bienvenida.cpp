@@ -216,6 +216,53 @@ TEST(Bienvenida, ElMarcoSeArmaDetrasDeLaEsperaYApareceEntero) {
     EXPECT_TRUE(esperarQue([&] { return t->buscar()->hasFocus(); }));
 }
 
+// The frame built behind the progress screen fades in from the image of its rehearsed first paint and is
+// uncovered at the end: the last frame of the fade, the register's search field with the focus, is exactly the
+// live frame that is uncovered.
+TEST(Bienvenida, ElFundidoAlMarcoTerminaEnElMarcoVivo) {
+    Carpeta c;
+    Ventana v({1920, 1080});
+    ASSERT_TRUE(v.esperarEstado());
+    EstadoApp& e = v.estado();
+    const QList<Usuario> activos = e.pos().usuarios().activos();
+    const Usuario admin = activos[0].esAdmin() ? activos[0] : activos[1];
+    e.pos().usuarios().cambiarPin(admin.id, "2468", admin);
+    e.entrar(admin);
+    auto* b = v.esperar<PantallaBienvenida>();
+    ASSERT_NE(b, nullptr);
+    b->elegir("ferreteria");
+    prueba_widgets::asentar();
+    auto* raiz = v.w->findChild<Raiz*>();
+    ASSERT_NE(raiz, nullptr);
+    const int parpadeo = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);  // a caret that does not blink: the same in both pictures
+    Movimiento::forzarReducido(false);
+    prueba_widgets::clicVentana(b->botonEmpezar());
+    PantallaTarvo* t = nullptr;
+    const bool enFundido = esperarQue([&] {
+        t = raiz->findChild<PantallaTarvo*>();
+        return raiz->clave() == "marco" && raiz->fundido() && t && t->buscar()->hasFocus();
+    });
+    QPointer<Fundido> f = raiz->fundido();
+    Movimiento::forzarReducido(true);
+    QImage tapado, vivo;
+    if (enFundido && f) {
+        f->ponerMs(f->duracion());
+        tapado = raiz->grab().toImage();
+        f->hide();
+        vivo = raiz->grab().toImage();
+        f->show();
+    }
+    QApplication::setCursorFlashTime(parpadeo);
+    ASSERT_TRUE(enFundido);
+    ASSERT_EQ(tapado.size(), vivo.size());
+    int distintos = 0;
+    for (int y = 0; y < vivo.height(); ++y)
+        for (int x = 0; x < vivo.width(); ++x)
+            distintos += tapado.pixel(x, y) != vivo.pixel(x, y);
+    EXPECT_EQ(distintos, 0) << "el fundido terminó en una imagen distinta del marco";
+}
+
 namespace {
 // A view that fills itself with one colour.
 class LisaFundido : public QWidget {

@@ -355,6 +355,55 @@ TEST(Marco, ArmadoPorPiezasSePintaIgualQueEntero) {
     EXPECT_EQ(distintos, 0);
 }
 
+// The image of the rehearsed first paint is the frame as it shows once whole (the switch fades it in and then
+// uncovers the frame itself): with nothing changed it equals the shown frame pixel for pixel, and after a change
+// told once it was painted (a product put in the sale) it is not given at all, so no stale image is faded in.
+TEST(Marco, ElEnsayoEsElMarcoComoSeVeONoSeUsa) {
+    RelojFijoApp reloj(QDateTime::currentMSecsSinceEpoch());
+    prueba_tarvo::ConTarvo s({1366, 768});
+    ASSERT_NE(s.t, nullptr);
+    EstadoApp& e = s.estado();
+    s.v.w->hide();
+    const QList<Producto> productos = e.pos().productos().buscar(1, QString(), std::nullopt);
+    ASSERT_FALSE(productos.isEmpty());
+    for (const bool cambio : {false, true}) {
+        SCOPED_TRACE(cambio ? "con un cambio tras el ensayo" : "sin cambios");
+        QWidget ventana;
+        ventana.resize(1366, 768);
+        ventana.show();
+        auto* m = new Marco(e, Marco::PorPiezas{}, &ventana);
+        m->setGeometry(ventana.rect());
+        while (m->construirPieza()) {
+        }
+        if (cambio) {
+            Carrito carro = e.carrito();
+            carro.agregar(productos.first());
+            e.ponerCarrito(carro);
+        }
+        m->show();
+        const QPixmap ensayo = m->tomarEnsayo();
+        prueba_widgets::asentar();
+        if (QWidget* f = QApplication::focusWidget())
+            f->clearFocus();  // the focus is painted again at the switch
+        prueba_widgets::asentar();
+        if (cambio) {
+            EXPECT_TRUE(ensayo.isNull());
+            e.ponerCarrito(Carrito{});
+            continue;
+        }
+        ASSERT_FALSE(ensayo.isNull());
+        const QImage visto = m->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage imagen = ensayo.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(visto.size(), imagen.size());
+        int distintos = 0;
+        for (int y = 0; y < visto.height(); ++y)
+            for (int x = 0; x < visto.width(); ++x)
+                distintos += visto.pixel(x, y) != imagen.pixel(x, y);
+        EXPECT_EQ(distintos, 0);
+        EXPECT_TRUE(m->tomarEnsayo().isNull()) << "la imagen se entrega una sola vez";
+    }
+}
+
 TEST(Marco, ElCambioDeSeccionSeDibujaConImagenes) {
     prueba_tarvo::ConTarvo s;
     ASSERT_NE(s.t, nullptr);

@@ -1,5 +1,6 @@
 #include "widgets/fundido.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
@@ -26,7 +27,18 @@ Fundido::Fundido(QWidget* area, QPixmap vieja, QPixmap nueva, Forma forma)
     _reloj.setDuration(duracion());
     connect(&_reloj, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         _ms = _esperando ? 0 : v.toInt();
-        update();
+        if (_ms <= duracion()) {
+            update();
+            return;
+        }
+        // Uncovering the live view from the bottom up: the cover's own pixels stay as they are (static
+        // contents), and only the band it leaves is painted, from the live view beneath.
+        const int hechas = std::min(_franjas, (_ms - duracion() + kMsFranja - 1) / kMsFranja);
+        const int alto = parentWidget()->height() - parentWidget()->height() * hechas / std::max(1, _franjas);
+        if (alto != height()) {
+            _tamano = QSize(width(), alto);
+            resize(_tamano);
+        }
     });
     connect(&_reloj, &QVariantAnimation::finished, this, [this] {
         // A clock going round for good tells `finished` when it is stopped: the fade then has not begun.
@@ -54,6 +66,10 @@ double Fundido::pesoEntrada(const Forma& f, int ms) {
 void Fundido::ponerMs(int ms) {
     _reloj.stop();
     _ms = std::clamp(ms, 0, duracion());
+    if (_franjas > 0 && size() != parentWidget()->size()) {
+        _tamano = parentWidget()->size();
+        resize(_tamano);
+    }
     update();
 }
 
@@ -81,6 +97,29 @@ void Fundido::ponerNueva(QPixmap nueva) {
         }
     }
     update();
+}
+
+void Fundido::destaparPorFranjas(QWidget* vista, int franjas) {
+    if (_nueva.isNull() || franjas < 1 || !vista)
+        return;
+    _franjas = franjas;
+    _vista = vista;
+    // A field's look with the focus (its border, the caret) is painted again where it changed.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* despues) {
+        for (QWidget* w : {antes, despues}) {
+            if (!_vista || !w || !_vista->isAncestorOf(w) || _nueva.isNull())
+                continue;
+            const int margen = 8;
+            const QRect r = QRect(w->mapTo(_vista.data(), QPoint(0, 0)), w->size()).adjusted(-margen, -margen, margen, margen) &
+                            _vista->rect();
+            _vista->render(&_nueva, r.topLeft(), QRegion(r));
+            update(r);
+        }
+    });
+    setAttribute(Qt::WA_StaticContents);
+    const int total = duracion() + _franjas * kMsFranja;
+    _reloj.setEndValue(total);
+    _reloj.setDuration(total);
 }
 
 void Fundido::resizeEvent(QResizeEvent* e) {

@@ -8,6 +8,7 @@
 #include <QEasingCurve>
 #include <QPixmap>
 #include <QPointF>
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -52,6 +53,13 @@ public:
     void ponerNueva(QPixmap nueva);
     // Whether a fade made with NuevaLuego still waits for the new view's image.
     bool esperaNueva() const { return _esperando; }
+    // `nueva` is `vista`, live underneath, as it is painted: at the end the cover does not go at once (the whole
+    // view painted into the window in one frame) but shrinks up from the bottom a band per frame, uncovering the
+    // live view over `franjas` more frames, each painting one band of it. Meanwhile a field of the view that takes
+    // or loses the focus is painted again into the image, so what is uncovered is what the cover showed.
+    void destaparPorFranjas(QWidget* vista, int franjas);
+    // The length of one band's frame at the end.
+    static constexpr int kMsFranja = 16;
 
 signals:
     // The first frame has been painted (told once, after that paint is over).
@@ -74,5 +82,7 @@ private:
     bool _pintado = false;
     bool _avisoPendiente = false;
     bool _esperando = false;
+    int _franjas = 0;
+    QPointer<QWidget> _vista;
     QVariantAnimation _reloj;
 };

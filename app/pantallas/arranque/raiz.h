@@ -3,6 +3,8 @@
 // of the application state.
 #include "widgets/fundido.h"
 
+#include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -33,6 +35,7 @@ private:
     void mostrar(QWidget* nueva);
     void armarTramo();
     void siguienteTramo();
+    bool tocarLienzo();
     EstadoApp& _estado;
     QString _clave;
     QPointer<QWidget> _actual;
@@ -40,5 +43,12 @@ private:
     QPointer<QWidget> _armando;  // a Marco
     QPointer<QWidget> _ventanaVigilada;
     bool _tramoPedido = false;
+    // The time the pieces took since the window's last frame, and that frame.
+    qint64 _usadoNs = 0;
+    QElapsedTimer _desdeCuadro;
     QTimer* _pausa = nullptr;
+    // The progress screen's last image is painted here at the switch: its memory is touched a stretch at a time
+    // while the frame is built, since the first touch of a fresh full-HD image costs more than a frame.
+    QImage _lienzo;
+    int _filasTocadas = 0;
 };

@@ -9,7 +9,9 @@
 #include "widgets/comunes.h"
 #include "widgets/fundido.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <cstring>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -58,10 +60,17 @@ QString Raiz::clavePara(EstadoApp& estado) {
 }
 
 namespace {
-// The processor time the frame's pieces may take between two frames of the progress screen, and the longest
-// wait for such a frame (none comes when nothing on the screen moves).
+// The time the frame's pieces may take between two frames of the progress screen, and the longest wait for such
+// a frame (none comes when nothing on the screen moves). The progress bar moves about 30 times a second, so two
+// turns may come between two of its frames: they share that time. After a longer stretch without a frame the time
+// is renewed, or nothing would go on while nothing moves.
 constexpr qint64 kTramoArmarNs = 6'000'000;
 constexpr int kPausaArmarMs = 16;
+constexpr qint64 kSinCuadroNs = 48'000'000;
+// The progress screen's image is touched in this many stretches, one per turn of the pieces.
+constexpr int kTramosLienzo = 32;
+// The frame is uncovered at the end of its fade in this many bands, one per frame.
+constexpr int kFranjasDestape = 6;
 }  // namespace
 
 void Raiz::refrescar() {
@@ -109,9 +118,12 @@ void Raiz::siguienteTramo() {
 }
 
 bool Raiz::eventFilter(QObject* o, QEvent* e) {
-    if (o == _ventanaVigilada && e->type() == QEvent::UpdateRequest && _tramoPedido) {
+    if (o == _ventanaVigilada && e->type() == QEvent::UpdateRequest) {
+        _usadoNs = 0;
+        _desdeCuadro.start();
         // The frame is painted as this event is delivered; the pieces run right after it.
-        _pausa->start(0);
+        if (_tramoPedido)
+            _pausa->start(0);
     }
     return QWidget::eventFilter(o, e);
 }
@@ -121,15 +133,36 @@ void Raiz::armarTramo() {
     if (!_armando)
         return;
     auto* marco = static_cast<Marco*>(_armando.data());
-    if (!marco->entero()) {
-        QElapsedTimer reloj;
-        reloj.start();
+    if (!_desdeCuadro.isValid() || _desdeCuadro.nsecsElapsed() > kSinCuadroNs) {
+        _usadoNs = 0;
+        _desdeCuadro.start();
+    }
+    const qint64 tiempo = kTramoArmarNs - _usadoNs;
+    if (tiempo < kTramoArmarNs / 4 || (_usadoNs > 0 && marco->entero())) {
+        // Little left before the next frame (and the switch starts right after one): the next frame first.
+        siguienteTramo();
+        return;
+    }
+    QElapsedTimer reloj;
+    reloj.start();
+    const bool lienzoListo = tocarLienzo();
+    if (!marco->entero() || !lienzoListo) {
         // A piece that fails is told like any other failure and the frame goes on with the next one: the
         // progress screen never stays up for good.
         errores::proteger([&] {
-            while (marco->construirPieza() && reloj.nsecsElapsed() < kTramoArmarNs) {
+            // The next piece only when one like the last still fits (one at least).
+            for (qint64 antes = reloj.nsecsElapsed();;) {
+                const bool sigue = marco->construirPieza();
+                // Every new widget asks to be polished (its style sheet applied) in a later turn: done here,
+                // within the piece's time, rather than after it in the same frame.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+                const qint64 ahora = reloj.nsecsElapsed();
+                if (!sigue || ahora + (ahora - antes) > tiempo)
+                    break;
+                antes = ahora;
             }
         }, false);
+        _usadoNs += reloj.nsecsElapsed();
         // The switch, whole, in a turn of its own after the next frame.
         siguienteTramo();
         return;
@@ -140,11 +173,31 @@ void Raiz::armarTramo() {
         return;
     if (clavePara(_estado) != QLatin1String("marco")) {
         delete listo.data();
+        _lienzo = QImage();
         refrescar();
         return;
     }
     _clave = QStringLiteral("marco");
     mostrar(listo);
+}
+
+// One stretch of the progress screen's image touched; true once all of it is (or there is nothing to touch).
+bool Raiz::tocarLienzo() {
+    const qreal dpr = devicePixelRatioF();
+    const QSize tamano = (QSizeF(size()) * dpr).toSize();
+    if (tamano.isEmpty())
+        return true;
+    if (_lienzo.size() != tamano || _lienzo.devicePixelRatio() != dpr) {
+        _lienzo = QImage(tamano, QImage::Format_ARGB32_Premultiplied);
+        _lienzo.setDevicePixelRatio(dpr);
+        _filasTocadas = 0;
+    }
+    if (_filasTocadas >= _lienzo.height())
+        return true;
+    const int filas = std::min(_lienzo.height() - _filasTocadas, (_lienzo.height() + kTramosLienzo - 1) / kTramosLienzo);
+    std::memset(_lienzo.scanLine(_filasTocadas), 0, size_t(_lienzo.bytesPerLine()) * size_t(filas));
+    _filasTocadas += filas;
+    return false;
 }
 
 void Raiz::mostrar(QWidget* nueva) {
@@ -153,14 +206,27 @@ void Raiz::mostrar(QWidget* nueva) {
     const int ms = Movimiento::duracion(this, 320);
     QPointer<QWidget> vieja = _actual;
     QPixmap imagenVieja;
+    QImage lienzo = std::move(_lienzo);
+    _lienzo = QImage();
+    const bool lienzoTocado = _filasTocadas >= lienzo.height();
+    _filasTocadas = 0;
     if (ms > 0 && vieja && vieja->isVisible() && !size().isEmpty()) {
         QWidget* aspecto = vieja;
         // The welcome's progress screen covers all of it: its image is the welcome's, for a fraction of the paint.
         if (auto* b = qobject_cast<PantallaBienvenida*>(vieja.data());
             b && b->preparando() && b->preparando()->isVisible() && b->preparando()->geometry() == b->rect())
             aspecto = b->preparando();
-        imagenVieja = aspecto->grab();
+        if (lienzoTocado && !lienzo.isNull() && lienzo.deviceIndependentSize().toSize() == aspecto->size() &&
+            lienzo.devicePixelRatio() == aspecto->devicePixelRatioF()) {
+            // Painted as QWidget::grab paints it, into memory already touched (and cleared: all transparent).
+            aspecto->render(&lienzo, QPoint(), QRegion(),
+                            QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+            imagenVieja = QPixmap::fromImage(std::move(lienzo), Qt::NoFormatConversion);
+        } else {
+            imagenVieja = aspecto->grab();
+        }
     }
+    lienzo = QImage();
     if (nueva->parentWidget() != this)
         nueva->setParent(this);
     nueva->setObjectName(nueva->objectName().isEmpty() ? _clave : nueva->objectName());
@@ -173,10 +239,18 @@ void Raiz::mostrar(QWidget* nueva) {
         vieja->deleteLater();
     }
     delete _fundido.data();
+    // A frame built behind the progress screen has rehearsed its first paint into an image, which is the frame as
+    // it shows: the fade is drawn from the two images and the live frame uncovered a band at a time at the end,
+    // so no frame of the fade paints the frame's widgets whole.
+    QPixmap imagenNueva;
+    if (auto* m = qobject_cast<Marco*>(nueva))
+        imagenNueva = m->tomarEnsayo();
     if (!imagenVieja.isNull()) {
-        // The new screen stays live underneath (the login's card rises as it enters): only the old image is
-        // drawn over it, mixing the two as a cross-fade of both would.
-        _fundido = new Fundido(this, imagenVieja, QPixmap(), Fundido::Forma::con(ms, ms));
+        // Otherwise the new screen stays live underneath (the login's card rises as it enters): only the old
+        // image is drawn over it, mixing the two as a cross-fade of both would.
+        _fundido = new Fundido(this, imagenVieja, imagenNueva, Fundido::Forma::con(ms, ms));
+        if (!imagenNueva.isNull())
+            _fundido->destaparPorFranjas(nueva, kFranjasDestape);
     }
     // The screen has put the focus in its own field as it was shown; the whole screen takes it only when
     // it named none.

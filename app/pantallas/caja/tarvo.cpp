@@ -135,7 +135,26 @@ PantallaTarvo::~PantallaTarvo() {
 bool PantallaTarvo::construirPieza() {
     if (_piezasHechas >= kPiezas)
         return false;
+    if (_piezasHechas == 5) {
+        // The catalogue's cards, a few per call after it read its products; then the sale's lines (the most sold
+        // with an empty sale) ahead of the rest of the panel.
+        if (_catalogo->seguirTarjetas())
+            return true;
+        if (!_lineasHechas) {
+            _lineasHechas = true;
+            if (!_est().desechado()) {
+                _venta->ponerPorPartes(true);
+                _venta->refrescarLineas();
+                _venta->ponerPorPartes(false);
+            }
+            return true;
+        }
+        if (_venta->seguirVendidos())
+            return true;
+    }
+    _catalogo->ponerPorPartes(_piezasHechas == 4);
     _armar(_piezasHechas++);
+    _catalogo->ponerPorPartes(false);
     return _piezasHechas < kPiezas;
 }
 

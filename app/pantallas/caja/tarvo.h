@@ -121,6 +121,7 @@ private:
     double _escalaConstruida = 0;  // the interface scale they were built at
     bool _construyendo = false;
     int _piezasHechas = 0;  // of a register built by pieces; kPiezas once whole
+    bool _lineasHechas = false;  // ahead of the last piece
     bool _refrescoPendiente = false;
     quint64 _avisosVistos = 0;  // EstadoApp::avisos() at the last redraw
     quint64 _avisosPieza = 0;   // the same when the data pieces began

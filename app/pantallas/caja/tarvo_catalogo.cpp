@@ -117,6 +117,7 @@ void ColumnaCatalogo::desarmar() {
     _rejilla = nullptr;
     _chipsHechos = _rejillaHecha = false;
     _productosMostrados.clear();
+    _tarjetasPorHacer.clear();
     _claveVacio.clear();
 }
 
@@ -203,6 +204,11 @@ void ColumnaCatalogo::construir(double paso) {
     _construyendo = false;
 }
 
+namespace {
+// Cards made per call while the register is built by pieces.
+constexpr qsizetype kTarjetasPorParte = 12;
+}  // namespace
+
 void ColumnaCatalogo::refrescar() {
     _rejillaTrasRafaga.stop();
     EstadoApp& estado = AlcanceApp::leer(_estado);
@@ -256,13 +262,11 @@ void ColumnaCatalogo::refrescar() {
                 }
                 delete i;
             }
-            for (const Producto& p : productos) {
-                auto* t = new TarjetaProducto(
-                    p, [this, p] { errores::proteger([this, p] { emit productoTocado(p); }); }, cantidadDe(p.id), _k, _rejilla);
-                t->setObjectName(QStringLiteral("tarjeta_") + p.sku);
-                capa->addWidget(t);
-            }
+            _tarjetasPorHacer = productos;
         }
+        // No cards yet while the register is built by pieces (they come a few per piece); otherwise all of them,
+        // those left from pieces included.
+        hacerTarjetas(_porPartes ? 0 : _tarjetasPorHacer.size());
         for (TarjetaProducto* t : tarjetas())
             t->ponerCantidad(cantidadDe(t->producto().id));
         _resultados->setCurrentWidget(_scrollRejilla);
@@ -270,6 +274,7 @@ void ColumnaCatalogo::refrescar() {
     }
 
     // Nothing to show: the empty state that fits.
+    _tarjetasPorHacer.clear();
     const bool admin = estado.usuario() && estado.usuario()->esAdmin();
     const bool inicial = texto.isEmpty() && categorias.isEmpty();
     const QString clave = (inicial ? QStringLiteral("inicial|") : QStringLiteral("sin|")) + (admin ? "a|" : "c|") +
@@ -308,6 +313,30 @@ void ColumnaCatalogo::refrescar() {
         capa->addWidget(vacio);
     }
     _resultados->setCurrentWidget(_vacioCatalogo);
+}
+
+// The next `cuantas` cards of the products read, each with its quantity in the sale.
+void ColumnaCatalogo::hacerTarjetas(qsizetype cuantas) {
+    const Carrito& carrito = AlcanceApp::leer(_estado).carrito();
+    QLayout* capa = _rejilla->layout();
+    for (qsizetype i = 0; i < cuantas && !_tarjetasPorHacer.isEmpty(); ++i) {
+        const Producto p = _tarjetasPorHacer.takeFirst();
+        std::optional<qint64> cantidad;
+        for (const LineaVenta& l : carrito.lineas)
+            if (l.productoId == p.id)
+                cantidad = l.cantidadMilesimas;
+        auto* t = new TarjetaProducto(
+            p, [this, p] { errores::proteger([this, p] { emit productoTocado(p); }); }, cantidad, _k, _rejilla);
+        t->setObjectName(QStringLiteral("tarjeta_") + p.sku);
+        capa->addWidget(t);
+    }
+}
+
+bool ColumnaCatalogo::seguirTarjetas() {
+    if (_tarjetasPorHacer.isEmpty() || !_rejilla)
+        return false;
+    hacerTarjetas(kTarjetasPorParte);
+    return !_tarjetasPorHacer.isEmpty();
 }
 
 QList<TarjetaProducto*> ColumnaCatalogo::tarjetas() const {

@@ -31,6 +31,10 @@ public:
     void construir(double k);
     // Queries again and updates the chips and the grid in place.
     void refrescar();
+    // For a register built by pieces: refrescar reads the products and makes no cards, which are made a few per
+    // call of seguirTarjetas (true while some are left).
+    void ponerPorPartes(bool si) { _porPartes = si; }
+    bool seguirTarjetas();
     // Empties the search field without drawing the grid for the empty field: the caller draws everything next.
     void borrarSinRejilla();
 
@@ -67,6 +71,9 @@ private:
     QScrollArea* _scrollRejilla = nullptr;
     QList<Producto> _productosMostrados;
     bool _rejillaHecha = false;
+    bool _porPartes = false;
+    QList<Producto> _tarjetasPorHacer;
+    void hacerTarjetas(qsizetype cuantas);
     QWidget* _vacioCatalogo = nullptr;
     QString _claveVacio;
 };

@@ -143,6 +143,7 @@ void PanelVenta::desarmar() {
             campo->aplicar = nullptr;
     _cantidades.clear();
     _clienteHecho = _vacioHecho = false;
+    _vendidosPorHacer.clear();
 }
 
 QWidget* PanelVenta::botonTamano(int offset, Icono icono, const QString& ayuda) {
@@ -301,9 +302,12 @@ void PanelVenta::refrescarLineas() {
         if (!_vacioHecho || ids != _masVendidosMostrados) {
             _vacioHecho = true;
             _masVendidosMostrados = ids;
+            _vendidosPorHacer.clear();
             comunes::vaciarCapa(_vacio->layout());
             _vacio->layout()->addWidget(ventaVacia());
         }
+        if (!_porPartes)
+            hacerVendidos(_vendidosPorHacer.size());  // those left from pieces too
         _areaLineas->setCurrentWidget(_vacio);
         return;
     }
@@ -651,6 +655,11 @@ void PanelVenta::reponerCantidades() {
 }
 
 // -------------------------------------------------------------------------------------------- empty sale
+namespace {
+// Tiles of the most sold made per call while the register is built by pieces.
+constexpr qsizetype kVendidosPorParte = 2;
+}  // namespace
+
 QWidget* PanelVenta::ventaVacia() {
     const double k = _k;
     auto* desplaza = area_desplazable::vertical();
@@ -690,21 +699,42 @@ QWidget* PanelVenta::ventaVacia() {
         col->addSpacing(px(8 * k));
         auto* rejilla = new QGridLayout;
         rejilla->setSpacing(px(8 * k));
-        for (int i = 0; i < vendidos.size(); ++i) {
-            const Producto p = vendidos[i];
-            auto* tile = new TileVendido(p, k, contenido);
-            tile->setObjectName(QStringLiteral("masVendido_") + p.sku);
-            connect(tile, &QAbstractButton::clicked, this, [this, p] { errores::proteger([this, p] { emit productoElegido(p); }); });
-            rejilla->addWidget(tile, i / 2, i % 2);
-        }
         rejilla->setColumnStretch(0, 1);
         rejilla->setColumnStretch(1, 1);
         col->addLayout(rejilla);
+        _contenidoVacio = contenido;
+        _rejillaVendidos = rejilla;
+        _vendidosPorHacer = vendidos;
+        _vendidosHechos = 0;
+        hacerVendidos(_porPartes ? 0 : _vendidosPorHacer.size());
     }
     col->addStretch(1);
     desplaza->setWidget(contenido);
     contenido->setAutoFillBackground(false);  // setWidget turns it on
     return desplaza;
+}
+
+// The next `cuantos` tiles of the most sold, two a row.
+void PanelVenta::hacerVendidos(qsizetype cuantos) {
+    if (!_contenidoVacio) {
+        _vendidosPorHacer.clear();
+        return;
+    }
+    for (qsizetype n = 0; n < cuantos && !_vendidosPorHacer.isEmpty(); ++n) {
+        const Producto p = _vendidosPorHacer.takeFirst();
+        auto* tile = new TileVendido(p, _k, _contenidoVacio);
+        tile->setObjectName(QStringLiteral("masVendido_") + p.sku);
+        connect(tile, &QAbstractButton::clicked, this, [this, p] { errores::proteger([this, p] { emit productoElegido(p); }); });
+        _rejillaVendidos->addWidget(tile, _vendidosHechos / 2, _vendidosHechos % 2);
+        ++_vendidosHechos;
+    }
+}
+
+bool PanelVenta::seguirVendidos() {
+    if (_vendidosPorHacer.isEmpty())
+        return false;
+    hacerVendidos(kVendidosPorParte);
+    return !_vendidosPorHacer.isEmpty();
 }
 
 // ------------------------------------------------------------------------------------------------ customer

@@ -25,6 +25,8 @@ class QToolButton;
 class QVBoxLayout;
 class TextoCifras;
 
+class QGridLayout;
+
 class PanelVenta : public QWidget, private PasoTarvo {
     Q_OBJECT
 public:
@@ -36,6 +38,13 @@ public:
     void construir(double k);
     // Draws the cart again, in place; the size buttons say whether a smaller or a larger step is there.
     void refrescar(bool puedeAchicar, bool puedeAgrandar);
+    // The cart's lines (with an empty sale, the most sold) drawn again alone: a register built by pieces makes
+    // them in a piece of their own, and the refresh right after finds them current.
+    void refrescarLineas();
+    // For a register built by pieces: with an empty sale refrescarLineas makes the most sold a few per call of
+    // seguirVendidos (true while some are left) instead of all at once.
+    void ponerPorPartes(bool si) { _porPartes = si; }
+    bool seguirVendidos();
     // Whether the panel is wide enough for lines of one row; true when the lines must be drawn again.
     bool ponerAnchoAlcanza(bool alcanza);
 
@@ -74,7 +83,6 @@ private:
         std::optional<qint64> stock;
     };
     QWidget* botonTamano(int offset, Icono icono, const QString& ayuda);
-    void refrescarLineas();
     bool lineasAnchas();
     FilaLinea lineaVenta(const LineaVenta& linea);
     void avisoStock(FilaLinea& fila, const LineaVenta& linea);
@@ -106,6 +114,13 @@ private:
     QWidget* _vacio = nullptr;
     QList<QString> _masVendidosMostrados;
     bool _vacioHecho = false;
+    bool _porPartes = false;
+    // The most sold still to be put in their grid (of a panel built by pieces).
+    QPointer<QWidget> _contenidoVacio;
+    QGridLayout* _rejillaVendidos = nullptr;
+    QList<Producto> _vendidosPorHacer;
+    int _vendidosHechos = 0;
+    void hacerVendidos(qsizetype cuantos);
 
     QLabel* _textoTotal = nullptr;
     MontoAnimado* _montoTotal = nullptr;

@@ -19,6 +19,7 @@
 #include "widgets/estilo_texto.h"
 #include "widgets/icono_producto.h"
 #include "widgets/logo_3d.h"
+#include "widgets/reloj_chile.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -133,8 +134,11 @@ Marco::Marco(EstadoApp& estado, PorPiezas, QWidget* padre) : QWidget(padre), _es
 namespace {
 // Pieces of a frame before its section's screen: the menu, the bar with the notices' place and the area.
 constexpr int kPiezasMarco = 2;
-// Bands of the hidden rehearsal of the first paint.
-constexpr int kBandasEnsayo = 6;
+// Bands of the hidden rehearsal of the first paint, as many between two frames as fit the pieces' time.
+constexpr int kBandasEnsayo = 16;
+// Before them: the children marked shown, then rounds of laying out.
+constexpr int kVueltasEnsayo = 3;
+constexpr int kPasosEnsayo = 1 + kVueltasEnsayo + kBandasEnsayo;
 }  // namespace
 
 bool Marco::construirPieza() {
@@ -152,7 +156,7 @@ bool Marco::construirPieza() {
     }
     if (auto* p = dynamic_cast<PiezasPorConstruir*>(_pantalla.data()); p && p->construirPieza())
         return true;
-    if (_porPiezas && _banda < kBandasEnsayo) {
+    if (_porPiezas && _banda < kPasosEnsayo) {
         ensayarBanda();
         return true;
     }
@@ -171,29 +175,101 @@ bool Marco::construirPieza() {
 void Marco::ensayarBanda() {
     // The first paint of the register draws its texts and pictures for the first time in the process (shaping,
     // glyphs, icons): painted at the switch, that took longer than a frame. It is rehearsed here, hidden, a band
-    // at a time into a scratch image: the children are marked shown (as showing the frame would) so that the
-    // layouts place them at the real size, and the real first paint finds all of it ready.
+    // at a time into an image: the children are marked shown (as showing the frame would) so that the layouts
+    // place them at the real size, and the real first paint finds all of it ready. The image is the frame as it
+    // will show, and the switch fades it in.
     if (_banda == 0) {
+        ++_banda;
+        _avisosEnsayo = _estado.avisos();
+        _horaEnsayo = _barra ? _barra->reloj()->hora() : QString();
         for (QWidget* w : findChildren<QWidget*>())
             if (!w->isWindow() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
                 w->setVisible(true);
+        return;
+    }
+    if (_banda <= kVueltasEnsayo) {
+        // Laid out as showing it would: the pending resizes are told (a rendering tells them; the bar, for one,
+        // refreshes at its real width), which may change sizes again, so until nothing moves: a round per call.
+        ++_banda;
+        QImage punto(1, 1, QImage::Format_ARGB32_Premultiplied);
+        render(&punto, QPoint(), QRegion(0, 0, 1, 1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (QWidget* w : findChildren<QWidget*>())
             if (w->layout())
                 w->layout()->activate();
         if (layout())
             layout()->activate();
+        if (_banda <= kVueltasEnsayo)
+            return;
         // At the screen's pixel ratio, so the glyphs and pictures drawn are the ones the screen will need.
         const qreal dpr = devicePixelRatioF();
         _ensayo = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
         _ensayo.setDevicePixelRatio(dpr);
+        _lugaresEnsayo.clear();
+        for (const auto& [w, lugar] : lugaresVisibles())
+            _lugaresEnsayo[w] = {w, lugar};
+        return;
     }
     const int alto = (height() + kBandasEnsayo - 1) / kBandasEnsayo;
-    const QRect banda(0, _banda * alto, width(), alto);
+    const QRect banda = QRect(0, (_banda - 1 - kVueltasEnsayo) * alto, width(), alto) & rect();
     ++_banda;
-    if (!_ensayo.isNull() && !banda.isEmpty())
-        render(&_ensayo, banda.topLeft(), QRegion(banda));
-    if (_banda >= kBandasEnsayo)
-        _ensayo = QImage();
+    if (_ensayo.isNull() || banda.isEmpty())
+        return;
+    {
+        QPainter p(&_ensayo);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(banda, Qt::transparent);
+    }
+    render(&_ensayo, banda.topLeft(), QRegion(banda), QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+}
+
+// Each widget of the frame that shows (as the frame's own children go), with its place in the frame.
+std::map<QWidget*, QRect> Marco::lugaresVisibles() const {
+    std::map<QWidget*, QRect> r;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->isWindow() && w->isVisibleTo(this))
+            r[w] = QRect(w->mapTo(this, QPoint(0, 0)), w->size());
+    return r;
+}
+
+QPixmap Marco::tomarEnsayo() {
+    QImage imagen = std::move(_ensayo);
+    _ensayo = QImage();
+    auto lugares = std::move(_lugaresEnsayo);
+    _lugaresEnsayo.clear();
+    if (imagen.isNull() || _banda < kPasosEnsayo || _estado.avisos() != _avisosEnsayo ||
+        (_barra ? _barra->reloj()->hora() : QString()) != _horaEnsayo ||
+        imagen.deviceIndependentSize().toSize() != size() || imagen.devicePixelRatio() != devicePixelRatioF())
+        return {};
+    // Shown now: what showing it changed (a row that fits its content to its real height as it is shown, a
+    // place the layouts moved) is painted again where it was and where it is, the rest is the frame as it shows.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QRegion otraVez;
+    for (const auto& [w, lugar] : lugaresVisibles()) {
+        const auto antes = lugares.find(w);
+        if (antes == lugares.end() || !antes->second.first) {
+            otraVez += lugar;
+            continue;
+        }
+        if (antes->second.second != lugar)
+            otraVez += antes->second.second | lugar;
+        lugares.erase(antes);
+    }
+    for (const auto& [w, antes] : lugares)
+        otraVez += antes.second;  // no longer shown
+    otraVez &= rect();
+    const QRect caja = otraVez.boundingRect();
+    if (qint64(caja.width()) * caja.height() * 3 > qint64(width()) * height())
+        return {};  // much of it moved: the frame itself is faded in
+    for (const QRect& r : otraVez) {
+        {
+            QPainter p(&imagen);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(r, Qt::transparent);
+        }
+        render(&imagen, r.topLeft(), QRegion(r), QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    }
+    return QPixmap::fromImage(std::move(imagen), Qt::NoFormatConversion);
 }
 
 void Marco::armar(int pieza) {

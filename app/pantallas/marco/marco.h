@@ -33,6 +33,10 @@ public:
     // Builds the next piece; false once the frame is whole.
     bool construirPieza();
     bool entero() const { return _pieza < 0; }
+    // The frame's first paint, rehearsed while it was built by pieces, once whole: the frame as it shows, taken
+    // once (a switch fades it in from this image). Null when it may no longer be what the frame shows: a change
+    // was told after it was painted, the clock's minute moved on, or the frame changed size.
+    QPixmap tomarEnsayo();
     MenuLateral* menu() const { return _menu; }
     BarraSuperior* barra() const { return _barra; }
     QWidget* pantallaSeccion() const { return _pantalla; }
@@ -91,6 +95,12 @@ private:
     bool _porPiezas = false;
     int _banda = 0;
     QImage _ensayo;
+    quint64 _avisosEnsayo = 0;
+    QString _horaEnsayo;
+    // Where each widget was (in the frame) when the bands were painted, and whether it showed: what moved or
+    // changed its visibility when the frame was shown is painted again into the image.
+    std::map<QWidget*, std::pair<QPointer<QWidget>, QRect>> _lugaresEnsayo;
+    std::map<QWidget*, QRect> lugaresVisibles() const;
     // Images of the area's size painted again and again instead of made anew: the first touch of a new full-HD
     // image's memory costs the system more than painting a screen into it. One is free when nothing else holds
     // it (neither a switch nor the kept images).
