@@ -107,7 +107,7 @@ void Fundido::destaparPorFranjas(QWidget* vista, int franjas) {
     // A field's look with the focus (its border, the caret) is painted again where it changed.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* despues) {
         for (QWidget* w : {antes, despues}) {
-            if (!_vista || !w || !_vista->isAncestorOf(w) || _nueva.isNull())
+            if (!_vista || !w || w == _vista || !_vista->isAncestorOf(w) || _nueva.isNull())
                 continue;
             const int margen = 8;
             const QRect r = QRect(w->mapTo(_vista.data(), QPoint(0, 0)), w->size()).adjusted(-margen, -margen, margen, margen) &

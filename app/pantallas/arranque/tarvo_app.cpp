@@ -242,15 +242,18 @@ void Raiz::mostrar(QWidget* nueva) {
     // A frame built behind the progress screen has rehearsed its first paint into an image, which is the frame as
     // it shows: the fade is drawn from the two images and the live frame uncovered a band at a time at the end,
     // so no frame of the fade paints the frame's widgets whole.
-    QPixmap imagenNueva;
-    if (auto* m = qobject_cast<Marco*>(nueva))
-        imagenNueva = m->tomarEnsayo();
+    auto* marco = qobject_cast<Marco*>(nueva);
     if (!imagenVieja.isNull()) {
+        QPixmap imagenNueva = marco ? marco->tomarEnsayo() : QPixmap();
+        const bool conImagen = !imagenNueva.isNull();
         // Otherwise the new screen stays live underneath (the login's card rises as it enters): only the old
-        // image is drawn over it, mixing the two as a cross-fade of both would.
-        _fundido = new Fundido(this, imagenVieja, imagenNueva, Fundido::Forma::con(ms, ms));
-        if (!imagenNueva.isNull())
+        // image is drawn over it, mixing the two as a cross-fade of both would. The images are handed over, not
+        // shared, so that the switch paints into the new one without copying it.
+        _fundido = new Fundido(this, std::move(imagenVieja), std::move(imagenNueva), Fundido::Forma::con(ms, ms));
+        if (conImagen)
             _fundido->destaparPorFranjas(nueva, kFranjasDestape);
+    } else if (marco) {
+        marco->soltarEnsayo();
     }
     // The screen has put the focus in its own field as it was shown; the whole screen takes it only when
     // it named none.

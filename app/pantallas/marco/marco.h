@@ -37,6 +37,11 @@ public:
     // once (a switch fades it in from this image). Null when it may no longer be what the frame shows: a change
     // was told after it was painted, the clock's minute moved on, or the frame changed size.
     QPixmap tomarEnsayo();
+    // The rehearsed image let go unused (a switch without a fade).
+    void soltarEnsayo() {
+        _ensayo = QImage();
+        _lugaresEnsayo.clear();
+    }
     MenuLateral* menu() const { return _menu; }
     BarraSuperior* barra() const { return _barra; }
     QWidget* pantallaSeccion() const { return _pantalla; }
