@@ -43,7 +43,8 @@ QList<qint64> enGrupos(Sentencia& s) {
 // this connection writes. Each way gives the order of one reading (the sort key, name ignoring case, then the
 // search column; by category, the name order grouped), with runs of equal prices, stocks and names equal but for
 // case longer than a stretch and a page, categories equal but for case, accents and spaces (their groups in the
-// order of their first products by name, not of their text), an empty category, and inactive products among them.
+// order of their first products by name, not of their text), an empty category, a category of inactive products
+// only, and inactive products among the others.
 TEST(ProductosListaPorPasos, ElRestoDelOrdenEsElDeUnaSolaLectura) {
     RelojFijo reloj{kAhora};
     QTemporaryDir dir;
@@ -57,7 +58,9 @@ TEST(ProductosListaPorPasos, ElRestoDelOrdenEsElDeUnaSolaLectura) {
             const QString sku = QString("C%1").arg((i * 37) % n, 3, 10, QChar('0'));  // codes unlike rowids
             const QString nombre = QStringList{"Pan", "pan", "Arroz"}[i % 3];
             const QString categoria =
-                QStringList{"Lácteos", "lacteos", "Bebidas", "", "LÁCTEOS", " bebidas", "Aseo", "Lacteos"}[(i / 5) % 8];
+                i % 22 == 11 ? QString("Bazar")  // inactive products only
+                             : QStringList{"Lácteos", "lacteos", "Bebidas", "", "LÁCTEOS", " bebidas", "Aseo",
+                                           "Lacteos"}[(i / 5) % 8];
             s.args(QString("id-") + sku, sku, nombre, categoria, qint64(i % 2 ? 990 : 100 * (i % 7)),
                    qint64(i % 4 == 0 ? 0 : 1000 * (i % 3)), i % 11 != 0, (nombre + " " + sku).toLower());
             s.ejecutar();

@@ -197,9 +197,10 @@ constexpr int kVersionFinal = 5;
 
 // Indexes the till adds to its own file outside the numbered versions. Each inventory order has one that walks
 // it (the sort key, the name, then the search column that settles equal names) and carries the search column
-// and the active flag, so a list of every product reads only the index and sorts nothing; the category order's
-// holds only the products on sale, each category in name order, and its groups' order is found from each
-// category's first entry. The register asks for the pending sales at every refresh, a handful among years of
+// and the active flag, so a list of every product reads only the index and sorts nothing (by category, each
+// category in name order: its groups' order is found from each category's first entry). Not partial: SQLite
+// would take an index `WHERE activo = 1` of every product on sale for the low-stock count instead of that
+// count's own small one. The register asks for the pending sales at every refresh, a handful among years of
 // sales. A file without them (made by an older build, or one they could not be added to) gives the same
 // answers, scanning and sorting.
 const char* const kIndicesPropios = R"SQL(
@@ -207,7 +208,7 @@ CREATE INDEX IF NOT EXISTS productos_orden_nombre ON productos (nombre COLLATE N
 CREATE INDEX IF NOT EXISTS productos_orden_precio ON productos (precio, nombre COLLATE NOCASE, busqueda, activo);
 CREATE INDEX IF NOT EXISTS productos_orden_precio_mayor ON productos (precio DESC, nombre COLLATE NOCASE, busqueda, activo);
 CREATE INDEX IF NOT EXISTS productos_orden_stock ON productos (stock_milesimas, nombre COLLATE NOCASE, busqueda, activo);
-CREATE INDEX IF NOT EXISTS productos_orden_categoria ON productos (categoria, nombre COLLATE NOCASE, busqueda, activo) WHERE activo = 1;
+CREATE INDEX IF NOT EXISTS productos_orden_categoria ON productos (categoria, nombre COLLATE NOCASE, busqueda, activo);
 CREATE INDEX IF NOT EXISTS ventas_pendientes ON ventas (creada_ms) WHERE estado = 'pendiente';
 )SQL";
 }  // namespace

@@ -14,7 +14,7 @@
 // the whole list's (the sort key, name ignoring case, then the search column, which holds the unique code). A
 // price order's key is the price alone; the others' is the whole sort key, so a stretch starts right at the last
 // entry however many products share a name or a stock. The order by category walks its groups one after the
-// other, each in name order through the index of the products on sale by category; the groups' order is fixed
+// other, each in name order through the products' index by category; the groups' order is fixed
 // when the list is made. The count, the groups and the first stretch are read in one transaction, so they
 // describe the same file.
 struct ListaProductos::Orden {
@@ -215,8 +215,9 @@ std::shared_ptr<ListaProductos::Orden> ListaProductos::Orden::desdeLasPrimeras(c
 }
 
 void ListaProductos::Orden::leerGrupos() {
-    // One seek per category: the next category in the index and its first entry by name. The first category may be
-    // the empty text, so the first seek takes it inclusively.
+    // One seek per category: the next category with a product on sale and its first such entry by name (the
+    // inactive entries on the way are passed over within the index). The first category may be the empty text, so
+    // the first seek takes it inclusively.
     const char* const primera = "SELECT categoria, nombre, busqueda FROM productos INDEXED BY productos_orden_categoria "
                                 "WHERE activo = 1 AND categoria >= '' ORDER BY categoria, nombre COLLATE NOCASE, "
                                 "busqueda LIMIT 1";
