@@ -180,6 +180,19 @@ TEST(ProductosListaPorPasos, ElRestoDelOrdenEsElDeUnaSolaLectura) {
         for (qsizetype i = 0; i < otraVez.length(); ++i)
             EXPECT_NO_THROW(otraVez[i]) << i << ", " << c.nombre;
         reponer(esperado.last(), ultimo);
+
+        // A list let go of (about to be replaced) before a write on this connection: the write does not read its
+        // rest first; what is still asked of it comes from the file as it is then, each product once.
+        ListaProductos soltada = repo.lista(std::nullopt, false, c.orden, false, "");
+        soltada.soltarDelArchivo();
+        Sentencia(base->db(), QString("UPDATE productos SET %1 WHERE rowid = ?").arg(c.adelante))
+            .args(esperado.last())
+            .ejecutar();
+        EXPECT_FALSE(soltada.completa()) << c.nombre;
+        const QList<qint64> sueltas = soltada.filas();
+        EXPECT_EQ(sueltas.size(), esperado.size()) << c.nombre;
+        EXPECT_EQ(QSet<qint64>(sueltas.cbegin(), sueltas.cend()).size(), sueltas.size()) << c.nombre;
+        reponer(esperado.last(), ultimo);
     }
 
     // Pairs of products whose name and search text are both equal (codes that differ by an accent only, which the

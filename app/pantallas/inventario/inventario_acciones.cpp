@@ -203,6 +203,10 @@ void PantallaInventario::cambiarOrden(OrdenProductos orden) {
     Pos& pos = AlcanceApp::leer(_estado).pos();
     if (pos.ordenInventario() == orden)
         return;
+    // The list shown gives way to the new order at once: saving the choice must not first read the rest of the
+    // old order (a whole index, cold, while the person waits for the new one).
+    if (_productos)
+        _productos->soltarDelArchivo();
     pos.setOrdenInventario(orden);
     refrescar();
 }

@@ -48,6 +48,10 @@ public:
     bool completa() const;
     // Reads up to `cuantas` more entries of the order; true once it is whole.
     bool avanzar(qsizetype cuantas);
+    // For a list about to be replaced: this connection's next write no longer waits for the rest of its order to
+    // be read first. What is still asked of it afterwards is read from the file as it is then, as after another
+    // connection's commit (same length, no row twice).
+    void soltarDelArchivo();
     // The product at position i (0..length-1), or none when its row vanished since the list was made.
     std::optional<Producto> operator[](qsizetype i);
 

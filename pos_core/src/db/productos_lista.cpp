@@ -378,6 +378,8 @@ bool ListaProductos::completa() const { return _orden->completa; }
 
 bool ListaProductos::avanzar(qsizetype cuantas) { return _orden->avanzar(cuantas); }
 
+void ListaProductos::soltarDelArchivo() { _orden->antesDeEscribir.reset(); }
+
 const QList<qint64>& ListaProductos::filas() {
     while (!_orden->avanzar(std::numeric_limits<qsizetype>::max())) {
     }
