@@ -605,6 +605,24 @@ bool igualesSinMayusculasAscii(const QString& a, const QString& b) {
     }
     return true;
 }
+
+// Walks a stretch of an index in its own order, keeping the key reached and how many entries of it were read
+// (`igual` compares keys as the index does); the number of entries read.
+template <typename Clave, typename Leer, typename Igual>
+int recorrerTramo(Sentencia& s, Clave& clave, qint64& iguales, Leer leer, Igual igual) {
+    int leidas = 0;
+    while (s.paso()) {
+        Clave leida = leer(s);
+        if (iguales > 0 && igual(leida, clave)) {
+            ++iguales;
+        } else {
+            clave = std::move(leida);
+            iguales = 1;
+        }
+        ++leidas;
+    }
+    return leidas;
+}
 }  // namespace
 
 void calentarOrdenPrecio(const ConexionPtr& db, PasoCalentar& paso, int filas) {
@@ -620,48 +638,24 @@ void calentarOrdenPrecio(const ConexionPtr& db, PasoCalentar& paso, int filas) {
             Sentencia s(db, "SELECT categoria FROM productos INDEXED BY productos_en_venta WHERE activo = 1 AND "
                             "categoria >= ? ORDER BY categoria LIMIT ? OFFSET ?");
             s.args(paso.categoria, pedidas, paso.iguales);
-            while (s.paso()) {
-                const QString categoria = s.texto(0);
-                if (paso.iguales > 0 && categoria == paso.categoria) {
-                    ++paso.iguales;
-                } else {
-                    paso.categoria = categoria;
-                    paso.iguales = 1;
-                }
-                ++leidas;
-            }
+            leidas = recorrerTramo(s, paso.categoria, paso.iguales, [](Sentencia& f) { return f.texto(0); },
+                                   std::equal_to<>());
             break;
         }
         case 1: {
             Sentencia s(db, "SELECT nombre FROM productos INDEXED BY productos_orden_nombre WHERE nombre >= ? COLLATE "
                             "NOCASE ORDER BY nombre COLLATE NOCASE LIMIT ? OFFSET ?");
             s.args(paso.nombre, pedidas, paso.iguales);
-            while (s.paso()) {
-                const QString nombre = s.texto(0);
-                if (paso.iguales > 0 && igualesSinMayusculasAscii(nombre, paso.nombre)) {
-                    ++paso.iguales;
-                } else {
-                    paso.nombre = nombre;
-                    paso.iguales = 1;
-                }
-                ++leidas;
-            }
+            leidas = recorrerTramo(s, paso.nombre, paso.iguales, [](Sentencia& f) { return f.texto(0); },
+                                   igualesSinMayusculasAscii);
             break;
         }
         default: {
             Sentencia s(db, "SELECT precio FROM productos INDEXED BY productos_orden_precio WHERE precio >= ? "
                             "ORDER BY precio LIMIT ? OFFSET ?");
             s.args(paso.precio, pedidas, paso.iguales);
-            while (s.paso()) {
-                const qint64 precio = s.entero(0);
-                if (paso.iguales > 0 && precio == paso.precio) {
-                    ++paso.iguales;
-                } else {
-                    paso.precio = precio;
-                    paso.iguales = 1;
-                }
-                ++leidas;
-            }
+            leidas = recorrerTramo(s, paso.precio, paso.iguales, [](Sentencia& f) { return f.entero(0); },
+                                   std::equal_to<>());
             break;
         }
         }
