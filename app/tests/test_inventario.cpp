@@ -187,14 +187,18 @@ TEST(Inventario, ArmadaPorPiezasMuestraLaListaAlDia) {
             t.guardar(producto(QStringLiteral("N%1").arg(nuevos), QStringLiteral("Agregado %1").arg(nuevos), 500, 3));
             t.estado->huboCambios();
         }
-        ventana.show();
+        // What the screen shows once whole, before any event is handled: a refresh now (the one the last change
+        // asks for) finds nothing new to show.
         ASSERT_NE(p->tabla(), nullptr);
-        if (!cambios) {
-            EXPECT_EQ(p->consultas(), 1);
-        } else {
-            ASSERT_GT(nuevos, 1);
+        const QString alArmar = p->conteo()->text();
+        const int consultas = p->consultas();
+        EXPECT_EQ(consultas, cambios ? 2 : 1);
+        p->refrescarAhora();
+        EXPECT_EQ(p->conteo()->text(), alArmar);
+        EXPECT_EQ(p->consultas(), consultas);
+        ventana.show();
+        if (cambios)
             EXPECT_TRUE(esperarQue([&] { return fila(p, QStringLiteral("Agregado %1").arg(nuevos)) != nullptr; }));
-        }
     }
 }
 
