@@ -164,6 +164,44 @@ TEST(Inventario, LaConsultaCorreSoloCuandoCambiaSuClave) {
     EXPECT_NE(p->tabla(), tabla);
 }
 
+// Built a piece at a time (between the frames of a section switch), the screen reads its list once, in a piece
+// before the one that makes the table, and shows that read; a change stored between the pieces is in the table
+// once the screen is whole, never the list read before it.
+TEST(Inventario, ArmadaPorPiezasMuestraLaListaAlDia) {
+    for (const bool cambios : {false, true}) {
+        SCOPED_TRACE(cambios ? "con cambios entre las piezas" : "sin cambios");
+        Tienda t;
+        t.muchos(30);
+        t.estado->entrar(t.usuario(true));
+        QWidget ventana;
+        auto* l = new QVBoxLayout(&ventana);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto* p = new PantallaInventario(*t.estado, PantallaInventario::PorPiezas{});
+        l->addWidget(p);
+        ventana.resize(1920, 1080);
+        int nuevos = 0;
+        while (p->construirPieza()) {
+            if (!cambios)
+                continue;
+            ++nuevos;
+            t.guardar(producto(QStringLiteral("N%1").arg(nuevos), QStringLiteral("Agregado %1").arg(nuevos), 500, 3));
+            t.estado->huboCambios();
+        }
+        // What the screen shows once whole, before any event is handled: a refresh now (the one the last change
+        // asks for) finds nothing new to show.
+        ASSERT_NE(p->tabla(), nullptr);
+        const QString alArmar = p->conteo()->text();
+        const int consultas = p->consultas();
+        EXPECT_EQ(consultas, cambios ? 2 : 1);
+        p->refrescarAhora();
+        EXPECT_EQ(p->conteo()->text(), alArmar);
+        EXPECT_EQ(p->consultas(), consultas);
+        ventana.show();
+        if (cambios)
+            EXPECT_TRUE(esperarQue([&] { return fila(p, QStringLiteral("Agregado %1").arg(nuevos)) != nullptr; }));
+    }
+}
+
 TEST(Inventario, MilesDeProductosSoloConstruyenLasFilasVisibles) {
     Tienda t;
     t.muchos(3000);

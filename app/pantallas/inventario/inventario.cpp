@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
+#include <utility>
 
 namespace {
 constexpr Icono kLupaTachada{0xea76, "search_off"};
@@ -68,9 +69,19 @@ bool PantallaInventario::construirPieza() {
         _pila->addWidget(_vistaLista);
         return true;
     }
-    // The first query and the table.
+    if (!_consultada) {
+        // The list's first query, in a piece apart from the table it fills: on a cold cache it is the longest step.
+        _consultada = true;
+        AlcanceApp::de(_estado, this, [this] { refrescar(); });
+        if (!_estado.desechado()) {
+            const OrdenProductos orden = _estado.pos().ordenInventario();
+            consultar(clavesLista(orden).first, orden);
+            _leidaSinMostrar = true;
+        }
+        return true;
+    }
+    // The table.
     _entera = true;
-    AlcanceApp::de(_estado, this, [this] { refrescar(); });
     refrescar();
     return false;
 }
@@ -310,19 +321,26 @@ void PantallaInventario::actualizarPanel(bool admin) {
     });
 }
 
+std::pair<QString, QString> PantallaInventario::clavesLista(const OrdenProductos& orden) const {
+    const BarraFiltros* barra = _vistaLista->barra();
+    QString tabla = barra->texto() + QLatin1Char('|') +
+                    (barra->categoria() ? *barra->categoria() : QStringLiteral("null")) + QLatin1Char('|') +
+                    (_soloStockBajo ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char('|') +
+                    (esAdmin() && _incluirInactivos ? QStringLiteral("true") : QStringLiteral("false")) +
+                    QLatin1Char('|') + orden.codigo();
+    QString clave = QString::number(_estado.revision()) + QLatin1Char('|') + QString::number(_recargas) + QLatin1Char('|') + tabla;
+    return {std::move(clave), std::move(tabla)};
+}
+
 void PantallaInventario::refrescarLista() {
     const bool admin = esAdmin();
     const OrdenProductos orden = _estado.pos().ordenInventario();
-    const BarraFiltros* barra = _vistaLista->barra();
-    const QString tabla = barra->texto() + QLatin1Char('|') +
-                          (barra->categoria() ? *barra->categoria() : QStringLiteral("null")) + QLatin1Char('|') +
-                          (_soloStockBajo ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char('|') +
-                          (admin && _incluirInactivos ? QStringLiteral("true") : QStringLiteral("false")) +
-                          QLatin1Char('|') + orden.codigo();
-    const QString clave = QString::number(_estado.revision()) + QLatin1Char('|') + QString::number(_recargas) + QLatin1Char('|') + tabla;
-    const bool consulto = clave != _clave;
-    if (consulto)
+    const auto [clave, tabla] = clavesLista(orden);
+    bool consulto = std::exchange(_leidaSinMostrar, false);
+    if (clave != _clave) {
         consultar(clave, orden);
+        consulto = true;
+    }
     const bool filtros = filtrosActivos();
 
     _vistaLista->ponerLeyendo(_leyendo);

@@ -98,6 +98,8 @@ private:
     void conectarLista();
     void refrescar();
     void refrescarLista();
+    // The keys of the list the filters and `orden` ask for: the list's (with the data's revision) and its table's.
+    std::pair<QString, QString> clavesLista(const OrdenProductos& orden) const;
     void consultar(const QString& clave, OrdenProductos orden);
     std::optional<QString> categoriaEfectiva() const;
     bool filtrosActivos() const;
@@ -125,7 +127,10 @@ private:
     EstadoApp& _estado;
     bool _vistaEntera = false;
     bool _conectada = false;
+    bool _consultada = false;
     bool _entera = false;
+    // A list read (in a piece of its own) and not yet shown: the next refresh shows it as newly read.
+    bool _leidaSinMostrar = false;
 
     // What is chosen.
     bool _soloStockBajo = false;

@@ -575,14 +575,17 @@ void Marco::seguirArmando() {
     }
     QElapsedTimer reloj;
     reloj.start();
+    qint64 antes = 0;
     while (w && w == _porArmar) {
         // A piece that fails is told like any other failure and the screen goes on with the next one.
         bool quedan = true;
         errores::proteger([&] { quedan = piezas->construirPieza(); }, false);
         if (!quedan)
             _armadoEntero = true;
-        if (!quedan || reloj.nsecsElapsed() >= kMsArmarPorCuadro * 1000000LL)
+        const qint64 hecho = reloj.nsecsElapsed();
+        if (!quedan || hecho + (hecho - antes) > kMsArmarPorCuadro * 1000000LL)
             break;
+        antes = hecho;
     }
 }
 

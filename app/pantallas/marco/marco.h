@@ -58,9 +58,9 @@ public:
     static constexpr int kFranjas = 8;
     static constexpr int kMsPorCuadro = 3;
     // A section's screen made for the first time while the switch is drawn is built between its frames, as many
-    // pieces as fit this many milliseconds after each frame (one at least), or after this pause when no frame
-    // comes (a hidden window).
-    static constexpr int kMsArmarPorCuadro = 8;
+    // pieces as fit this many milliseconds after each frame (one at least; the next starts only while one as long
+    // as the last still fits), or after this pause when no frame comes (a hidden window).
+    static constexpr int kMsArmarPorCuadro = 6;
     static constexpr int kPausaArmarMs = 50;
     // Whether the inventory's orders (see calentarOrdenPrecio) have been read into the page cache since this frame
     // came up.
