@@ -26,6 +26,14 @@ namespace test_bienvenida {
 using namespace prueba_shell;
 using prueba_widgets::esperarQue;
 
+// The administrator with a PIN of their own: no longer a fresh till, so the login leads to the welcome.
+Usuario adminConPinPropio(EstadoApp& e) {
+    const QList<Usuario> activos = e.pos().usuarios().activos();
+    const Usuario admin = activos[0].esAdmin() ? activos[0] : activos[1];
+    e.pos().usuarios().cambiarPin(admin.id, "2468", admin);
+    return admin;
+}
+
 TEST(Bienvenida, ColumnasYAltoDeLasTarjetas) {
     const std::pair<double, int> columnas[] = {{1200, 3}, {760, 3}, {759, 2}, {460, 2}, {459, 1}, {0, 1}};
     for (const auto& [ancho, n] : columnas)
@@ -172,10 +180,7 @@ TEST(Bienvenida, ElMarcoSeArmaDetrasDeLaEsperaYApareceEntero) {
     Ventana v({1920, 1080});
     ASSERT_TRUE(v.esperarEstado());
     EstadoApp& e = v.estado();
-    const QList<Usuario> activos = e.pos().usuarios().activos();
-    const Usuario admin = activos[0].esAdmin() ? activos[0] : activos[1];
-    e.pos().usuarios().cambiarPin(admin.id, "2468", admin);  // no longer a fresh till
-    e.entrar(admin);
+    e.entrar(adminConPinPropio(e));
     auto* b = v.esperar<PantallaBienvenida>();
     ASSERT_NE(b, nullptr);
     QPointer<PantallaBienvenida> yo(b);
@@ -224,10 +229,7 @@ TEST(Bienvenida, ElFundidoAlMarcoTerminaEnElMarcoVivo) {
     Ventana v({1920, 1080});
     ASSERT_TRUE(v.esperarEstado());
     EstadoApp& e = v.estado();
-    const QList<Usuario> activos = e.pos().usuarios().activos();
-    const Usuario admin = activos[0].esAdmin() ? activos[0] : activos[1];
-    e.pos().usuarios().cambiarPin(admin.id, "2468", admin);
-    e.entrar(admin);
+    e.entrar(adminConPinPropio(e));
     auto* b = v.esperar<PantallaBienvenida>();
     ASSERT_NE(b, nullptr);
     b->elegir("ferreteria");
