@@ -55,23 +55,21 @@ PantallaInventario::PantallaInventario(EstadoApp& estado, PorPiezas, QWidget* pa
 }
 
 bool PantallaInventario::construirPieza() {
-    if (_entera)
-        return false;
-    if (!_vistaEntera) {
-        _vistaEntera = !_vistaLista->construirPieza();
+    switch (_armado) {
+    case Armado::vista:
+        if (!_vistaLista->construirPieza())
+            _armado = Armado::senales;
         return true;
-    }
-    if (!_conectada) {
+    case Armado::senales:
         // The list page is whole: its signals and its place; the screen follows the data's changes from the next
         // piece on, which reads them.
-        _conectada = true;
+        _armado = Armado::consulta;
         conectarLista();
         _pila->addWidget(_vistaLista);
         return true;
-    }
-    if (!_consultada) {
+    case Armado::consulta:
         // The list's first query, in a piece apart from the table it fills: on a cold cache it is the longest step.
-        _consultada = true;
+        _armado = Armado::tabla;
         AlcanceApp::de(_estado, this, [this] { refrescar(); });
         if (!_estado.desechado()) {
             const OrdenProductos orden = _estado.pos().ordenInventario();
@@ -79,15 +77,18 @@ bool PantallaInventario::construirPieza() {
             _leidaSinMostrar = true;
         }
         return true;
+    case Armado::tabla:
+        _armado = Armado::entera;
+        refrescar();
+        return false;
+    case Armado::entera:
+        break;
     }
-    // The table.
-    _entera = true;
-    refrescar();
     return false;
 }
 
 PantallaInventario::~PantallaInventario() {
-    if (!_conectada)
+    if (_armado < Armado::consulta)
         delete _vistaLista;  // left before it was whole, so never placed in the screen
 }
 

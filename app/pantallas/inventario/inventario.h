@@ -125,10 +125,9 @@ private:
     void cambiarOrden(OrdenProductos orden);
 
     EstadoApp& _estado;
-    bool _vistaEntera = false;
-    bool _conectada = false;
-    bool _consultada = false;
-    bool _entera = false;
+    // How far the screen is built: the list page's parts, its signals and place, its first query, its table.
+    enum class Armado { vista, senales, consulta, tabla, entera };
+    Armado _armado = Armado::vista;
     // A list read (in a piece of its own) and not yet shown: the next refresh shows it as newly read.
     bool _leidaSinMostrar = false;
 
