@@ -34,6 +34,28 @@ Usuario adminConPinPropio(EstadoApp& e) {
     return admin;
 }
 
+// A till with history, its administrator in the welcome at full HD with a kind chosen, about to click
+// "Empezar a vender".
+struct AnteEmpezar {
+    Carpeta c;
+    Ventana v{QSize(1920, 1080)};
+    PantallaBienvenida* b = nullptr;
+    Raiz* raiz = nullptr;
+    bool preparar() {
+        if (!v.esperarEstado())
+            return false;
+        EstadoApp& e = v.estado();
+        e.entrar(adminConPinPropio(e));
+        b = v.esperar<PantallaBienvenida>();
+        if (!b)
+            return false;
+        b->elegir("ferreteria");
+        prueba_widgets::asentar();
+        raiz = v.w->findChild<Raiz*>();
+        return raiz != nullptr;
+    }
+};
+
 TEST(Bienvenida, ColumnasYAltoDeLasTarjetas) {
     const std::pair<double, int> columnas[] = {{1200, 3}, {760, 3}, {759, 2}, {460, 2}, {459, 1}, {0, 1}};
     for (const auto& [ancho, n] : columnas)
@@ -176,18 +198,12 @@ TEST(Bienvenida, LaInterfazSigueVivaMientrasSeGuardaElRubro) {
 // progress screen a few pieces between its frames: no turn shows the frame half-built, the progress screen is up
 // until it is whole, and once it is shown the register's search field has the focus.
 TEST(Bienvenida, ElMarcoSeArmaDetrasDeLaEsperaYApareceEntero) {
-    Carpeta c;
-    Ventana v({1920, 1080});
-    ASSERT_TRUE(v.esperarEstado());
-    EstadoApp& e = v.estado();
-    e.entrar(adminConPinPropio(e));
-    auto* b = v.esperar<PantallaBienvenida>();
-    ASSERT_NE(b, nullptr);
+    AnteEmpezar a;
+    ASSERT_TRUE(a.preparar());
+    Ventana& v = a.v;
+    PantallaBienvenida* b = a.b;
     QPointer<PantallaBienvenida> yo(b);
-    b->elegir("ferreteria");
-    prueba_widgets::asentar();
-    auto* raiz = v.w->findChild<Raiz*>();
-    ASSERT_NE(raiz, nullptr);
+    Raiz* raiz = a.raiz;
     Movimiento::forzarReducido(false);
     bool enCaminoTrasLaEspera = false, medioArmado = false, sinEspera = false;
     const auto mirar = [&] {
@@ -225,17 +241,10 @@ TEST(Bienvenida, ElMarcoSeArmaDetrasDeLaEsperaYApareceEntero) {
 // uncovered at the end: the last frame of the fade, the register's search field with the focus, is exactly the
 // live frame that is uncovered.
 TEST(Bienvenida, ElFundidoAlMarcoTerminaEnElMarcoVivo) {
-    Carpeta c;
-    Ventana v({1920, 1080});
-    ASSERT_TRUE(v.esperarEstado());
-    EstadoApp& e = v.estado();
-    e.entrar(adminConPinPropio(e));
-    auto* b = v.esperar<PantallaBienvenida>();
-    ASSERT_NE(b, nullptr);
-    b->elegir("ferreteria");
-    prueba_widgets::asentar();
-    auto* raiz = v.w->findChild<Raiz*>();
-    ASSERT_NE(raiz, nullptr);
+    AnteEmpezar a;
+    ASSERT_TRUE(a.preparar());
+    PantallaBienvenida* b = a.b;
+    Raiz* raiz = a.raiz;
     const int parpadeo = QApplication::cursorFlashTime();
     QApplication::setCursorFlashTime(0);  // a caret that does not blink: the same in both pictures
     Movimiento::forzarReducido(false);

@@ -51,6 +51,18 @@ protected:
         }
     }
 };
+
+// Products A and B in a file (so that another connection can open it), the clock fixed.
+struct ConAyB {
+    RelojFijo reloj{kAhora};
+    QTemporaryDir dir;
+    std::unique_ptr<BaseLocal> base = BaseLocal::abrir(dir.filePath("t.sqlite"));
+    RepoProductos repo{*base};
+    ConAyB() {
+        for (const char* sku : {"A", "B"})
+            repo.guardar(nuevo(sku, sku), kAdmin);
+    }
+};
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -381,12 +393,10 @@ TEST_F(Productos, ConteosYMasVendidos) {
 // The most sold are kept between asks, and read again after a sale stored through another connection (the
 // worker's), a change on this one, or when the month has moved on past an old sale.
 TEST(ProductosMasVendidos, SeLeenDeNuevoCuandoLaBaseCambia) {
-    RelojFijo reloj{kAhora};
-    QTemporaryDir dir;
-    auto base = BaseLocal::abrir(dir.filePath("t.sqlite"));
-    RepoProductos repo{*base};
-    for (const char* sku : {"A", "B"})
-        repo.guardar(nuevo(sku, sku), kAdmin);
+    ConAyB t;
+    QTemporaryDir& dir = t.dir;
+    auto& base = t.base;
+    RepoProductos& repo = t.repo;
     base->db()->ejecutar("INSERT INTO turnos (id, numero, estado, abierto_ms, abierto_por, fondo_inicial) "
                          "VALUES ('t', 1, 'abierto', 0, 'Ana', 0)");
     const auto skus = [&repo] {
@@ -429,12 +439,10 @@ TEST(ProductosMasVendidos, RespuestaDeOtraConexion) {
     for (const Caso& c : {Caso{"nada cambió", false, 0, true}, Caso{"se escribió aquí", true, 0, false},
                           Caso{"pasó la hora", false, 3600000, false}}) {
         SCOPED_TRACE(c.nombre);
-        RelojFijo reloj{kAhora};
-        QTemporaryDir dir;
-        auto base = BaseLocal::abrir(dir.filePath("t.sqlite"));
-        RepoProductos repo{*base};
-        for (const char* sku : {"A", "B"})
-            repo.guardar(nuevo(sku, sku), kAdmin);
+        ConAyB t;
+        QTemporaryDir& dir = t.dir;
+        auto& base = t.base;
+        RepoProductos& repo = t.repo;
         EXPECT_TRUE(repo.masVendidos().isEmpty());
         const qint64 antes = repo.cambiosPropios();
         RepoProductos::MasVendidosLeidos leidos;
