@@ -162,7 +162,7 @@ void inventarioOrden(benchmark::State& st) {
     double pasoMasLargo = 0;
     while (!paso.fin) {
         const double c0 = cpu();
-        calentarOrdenPrecio(estado().pos().base().db(), paso, Marco::kCalentarFilas);
+        calentarOrdenes(estado().pos().base().db(), paso, Marco::kCalentarFilas);
         pasoMasLargo = std::max(pasoMasLargo, cpu() - c0);
     }
     QAction* precio = nullptr;

@@ -197,8 +197,9 @@ TEST(Inventario, ArmadaPorPiezasMuestraLaListaAlDia) {
         EXPECT_EQ(p->conteo()->text(), alArmar);
         EXPECT_EQ(p->consultas(), consultas);
         ventana.show();
-        if (cambios)
+        if (cambios) {
             EXPECT_TRUE(esperarQue([&] { return fila(p, QStringLiteral("Agregado %1").arg(nuevos)) != nullptr; }));
+        }
     }
 }
 

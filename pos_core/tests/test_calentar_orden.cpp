@@ -41,7 +41,7 @@ TEST(ProductosCalentar, LasOrdenesQuedanEnLaCacheYSinCambios) {
         PasoCalentar paso;
         int pasos = 0;
         while (!paso.fin && pasos < 10000) {
-            calentarOrdenPrecio(base->db(), paso, 50);
+            calentarOrdenes(base->db(), paso, 50);
             ++pasos;
         }
         EXPECT_TRUE(paso.fin);

@@ -321,7 +321,7 @@ void Marco::calentarPaso() {
         return;
     }
     try {
-        calentarOrdenPrecio(_estado.pos().base().db(), _pasoCalentar, kCalentarFilas);
+        calentarOrdenes(_estado.pos().base().db(), _pasoCalentar, kCalentarFilas);
     } catch (...) {
         _pasoCalentar.fin = true;  // once: a closed till has nothing more to read
         _calentar->stop();

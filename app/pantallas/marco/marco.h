@@ -62,7 +62,7 @@ public:
     // as the last still fits), or after this pause when no frame comes (a hidden window).
     static constexpr int kMsArmarPorCuadro = 6;
     static constexpr int kPausaArmarMs = 50;
-    // Whether the inventory's orders (see calentarOrdenPrecio) have been read into the page cache since this frame
+    // Whether the inventory's orders (see calentarOrdenes) have been read into the page cache since this frame
     // came up.
     bool ordenPrecioLeido() const { return _pasoCalentar.fin; }
 

@@ -22,4 +22,4 @@ struct PasoCalentar {
 // Reads the next `filas` entries of the index being read into the connection's page cache and advances `paso`;
 // an index the file lacks (made by an older build) is passed over; `fin` once all are read through.
 // Reads only: no list's order changes.
-void calentarOrdenPrecio(const ConexionPtr& db, PasoCalentar& paso, int filas);
+void calentarOrdenes(const ConexionPtr& db, PasoCalentar& paso, int filas);

@@ -625,7 +625,7 @@ int recorrerTramo(Sentencia& s, Clave& clave, qint64& iguales, Leer leer, Igual 
 }
 }  // namespace
 
-void calentarOrdenPrecio(const ConexionPtr& db, PasoCalentar& paso, int filas) {
+void calentarOrdenes(const ConexionPtr& db, PasoCalentar& paso, int filas) {
     if (paso.fin)
         return;
     const int pedidas = std::max(1, filas);
