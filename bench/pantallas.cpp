@@ -329,34 +329,50 @@ void historialMes(benchmark::State& st) {
 }
 
 // ---- the frame: what a person sees between a click and the quiet screen ----------------------------------------
-// Frames of a window: each repaint of it is one update request handled by the window.
-class Cuadros : public QObject {
+// Frames of a window: each repaint of it is one update request handled by the window. The end of each is taken
+// as the application has delivered it (the wall clock for the first, this thread's processor time for all), after
+// every event filter (the root's own watches the window's frames): the work between the ends of two frames is the
+// later frame's, however many turns of the event loop it took and however many frames one turn painted.
+class Cuadros;
+Cuadros* g_cuadros = nullptr;
+class Cuadros {
 public:
-    explicit Cuadros(QWidget* ventana) : _ventana(ventana) { qApp->installEventFilter(this); }
-    ~Cuadros() override { qApp->removeEventFilter(this); }
-    int n = 0;
-    // When the first frame was painted (wall clock, this thread's processor time): work the window posts for
-    // after its first frame (a kept screen brought up to date under its fade) belongs to the frames that follow.
+    explicit Cuadros(QObject* ventana) : _ventana(ventana), _antes(g_cuadros) { g_cuadros = this; }
+    ~Cuadros() { g_cuadros = _antes; }
+    Cuadros(const Cuadros&) = delete;
+    Cuadros& operator=(const Cuadros&) = delete;
     std::optional<std::chrono::steady_clock::time_point> primero;
-    double cpuPrimero = 0;
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o != _ventana || e->type() != QEvent::UpdateRequest)
-            return false;
-        if (++n > 1)
-            return false;
-        o->event(e);  // the window paints the frame now, so its end is the moment taken
-        primero = std::chrono::steady_clock::now();
-        cpuPrimero = cpu();
-        return true;
+    std::vector<double> fines;  // this thread's processor time at the end of each frame
+    void entregado(QObject* o) {
+        if (o != _ventana)
+            return;
+        if (!primero)
+            primero = std::chrono::steady_clock::now();
+        fines.push_back(cpu());
     }
 
 private:
-    QWidget* _ventana;
+    QObject* _ventana;
+    Cuadros* _antes;
+};
+
+// The bench's application: it tells the frames being followed when a window's update request has been delivered.
+class AppBanco : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* o, QEvent* e) override {
+        const bool cuadro = e->type() == QEvent::UpdateRequest;
+        const bool r = QApplication::notify(o, e);
+        if (cuadro && g_cuadros)
+            g_cuadros->entregado(o);
+        return r;
+    }
 };
 
 // One input followed to the quiet window: the wall time to the first frame painted after it (the row), the
-// processor time of that span, and the longest processor time between two frames until the window is quiet
-// (nothing animating, no update pending). Waiting for the animation clock's tick is not work and not counted.
+// processor time of that span, and the longest processor time between the ends of two frames until the window is
+// quiet (nothing animating, no update pending), the work after the last frame counted as one more. Waiting for
+// the animation clock's tick is not work and not counted.
 struct Seguimiento {
     double primero = 0, primeroCpu = 0, peor = 0;
 };
@@ -367,31 +383,21 @@ Seguimiento seguir(QWidget* ventana, const std::function<void()>& entrada, const
     const auto t0 = std::chrono::steady_clock::now();
     entrada();
     asentar();
-    for (int i = 0; i < 50 && cuadros.n == 0; ++i)  // a change posted further than one turn away
+    for (int i = 0; i < 50 && cuadros.fines.empty(); ++i)  // a change posted further than one turn away
         asentar();
     r.primero = std::chrono::duration<double>(cuadros.primero.value_or(std::chrono::steady_clock::now()) - t0).count();
-    r.primeroCpu = (cuadros.primero ? cuadros.cpuPrimero : cpu()) - c0;
-    // The work done after the first frame within the turns above is the next frame's.
-    double desde = cuadros.primero ? cuadros.cpuPrimero : cpu();
-    if (cuadros.n > 1) {
-        // Frames already painted in those turns: their work together, as if it were one frame.
-        r.peor = cpu() - desde;
-        desde = cpu();
-    }
-    int vistos = cuadros.n;
+    r.primeroCpu = (cuadros.fines.empty() ? cpu() : cuadros.fines.front()) - c0;
     while (animando()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);  // sleeps until the next tick
         asentar();
-        if (cuadros.n == vistos)
-            continue;
-        vistos = cuadros.n;
-        const double ahora = cpu();
-        r.peor = std::max(r.peor, ahora - desde);
-        desde = ahora;
     }
     asentar();
-    if (cuadros.n != vistos)
-        r.peor = std::max(r.peor, cpu() - desde);
+    std::vector<double> fines = std::move(cuadros.fines);
+    if (fines.empty())
+        return r;
+    fines.push_back(cpu());
+    for (size_t i = 1; i < fines.size(); ++i)
+        r.peor = std::max(r.peor, fines[i] - fines[i - 1]);
     return r;
 }
 
@@ -603,7 +609,7 @@ void registrar() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    AppBanco app(argc, argv);
     banco::Datos datos;
     if (const int rc = banco::prepararDatos(argc, argv, "tarvo_bench_pantallas", datos))
         return rc;
