@@ -135,7 +135,7 @@ PantallaTarvo::~PantallaTarvo() {
 bool PantallaTarvo::construirPieza() {
     if (_piezasHechas >= kPiezas)
         return false;
-    if (_piezasHechas == 5) {
+    if (_piezasHechas == 6) {
         // The catalogue's cards, a few per call after it read its products; then the sale's lines (the most sold
         // with an empty sale) ahead of the rest of the panel.
         if (_catalogo->seguirTarjetas())
@@ -152,7 +152,18 @@ bool PantallaTarvo::construirPieza() {
         if (_venta->seguirVendidos())
             return true;
     }
-    _catalogo->ponerPorPartes(_piezasHechas == 4);
+    // The payment view (not shown at first) is the largest piece on a first build: its parts one per piece.
+    if (_piezasHechas == 2 && _cobro->construirParte(_k))
+        return true;
+    // The catalogue's read in three pieces: its categories and their chips, the first of its products, then all.
+    if (_piezasHechas == 5 && _adelantos < 2) {
+        if (!_est().desechado())
+            _adelantos++ == 0 ? _catalogo->hacerChips() : _catalogo->leerPrimerosProductos();
+        else
+            _adelantos = 2;
+        return true;
+    }
+    _catalogo->ponerPorPartes(_piezasHechas == 5);
     _armar(_piezasHechas++);
     _catalogo->ponerPorPartes(false);
     return _piezasHechas < kPiezas;
@@ -272,6 +283,8 @@ void PantallaTarvo::_armar(int pieza) {
     case 3:
         _sinTurno->construir(_k);
         _paginaSinTurno = new Panel(_sinTurno, 20 * _k);
+        break;
+    case 4:
         _pila->addWidget(_paginaVenta);
         _pila->addWidget(_paginaCobro);
         _pila->addWidget(_paginaLista);
@@ -281,7 +294,7 @@ void PantallaTarvo::_armar(int pieza) {
         _colocar();
         _contenido->show();
         break;
-    case 4:
+    case 5:
         // refrescar in two pieces: a change told between them leaves the next change refresh to run.
         if (_est().desechado())
             break;

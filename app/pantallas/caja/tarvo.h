@@ -94,9 +94,9 @@ private:
     EstadoApp& _est() { return AlcanceApp::leer(_estado); }
     void _construir();
     void _desarmar();
-    // One piece of the widgets: the catalogue, the sale, the payment, the shift and the right panel, then the
-    // data: the catalogue's, the right panel's.
-    static constexpr int kPiezas = 6;
+    // One piece of the widgets: the catalogue, the sale, the payment, the shift, the right panel, then the data:
+    // the catalogue's, the right panel's.
+    static constexpr int kPiezas = 7;
     void _armar(int pieza);
     void _colocar();
     void _medir();
@@ -122,6 +122,7 @@ private:
     bool _construyendo = false;
     int _piezasHechas = 0;  // of a register built by pieces; kPiezas once whole
     bool _lineasHechas = false;  // ahead of the last piece
+    int _adelantos = 0;          // pieces of the catalogue's read ahead of its own piece
     bool _refrescoPendiente = false;
     quint64 _avisosVistos = 0;  // EstadoApp::avisos() at the last redraw
     quint64 _avisosPieza = 0;   // the same when the data pieces began

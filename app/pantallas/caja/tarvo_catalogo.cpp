@@ -207,19 +207,19 @@ void ColumnaCatalogo::construir(double paso) {
 namespace {
 // Cards made per call while the register is built by pieces.
 constexpr qsizetype kTarjetasPorParte = 12;
+// The products the grid shows at most.
+constexpr qint64 kProductosCatalogo = 120;
 }  // namespace
 
-void ColumnaCatalogo::refrescar() {
-    _rejillaTrasRafaga.stop();
-    EstadoApp& estado = AlcanceApp::leer(_estado);
-    RepoProductos& repo = estado.pos().productos();
-    const QStringList categorias = repo.categorias(true);
-    const QString texto = _buscar->text();
-    const QList<Producto> productos = repo.buscar(120, texto, _categoria);
-    const bool conTexto = !texto.isEmpty();
-    _borrarBusqueda->setVisible(conTexto);
-    _teclaF2->setVisible(!conTexto);
+void ColumnaCatalogo::hacerChips() {
+    ponerChips(AlcanceApp::leer(_estado).pos().productos().categorias(true));
+}
 
+void ColumnaCatalogo::leerPrimerosProductos() {
+    AlcanceApp::leer(_estado).pos().productos().buscar(kProductosCatalogo / 2, _buscar->text(), _categoria);
+}
+
+void ColumnaCatalogo::ponerChips(const QStringList& categorias) {
     // Chips are made again only when the categories change; a tap only moves the selection, so the chip that
     // was tapped is never deleted under its own click.
     if (!_chipsHechos || categorias != _chipsMostrados) {
@@ -240,6 +240,20 @@ void ColumnaCatalogo::refrescar() {
     }
     for (ChipCategoria* chip : chips())
         chip->ponerSeleccionado(chip->categoria() == _categoria);
+}
+
+void ColumnaCatalogo::refrescar() {
+    _rejillaTrasRafaga.stop();
+    EstadoApp& estado = AlcanceApp::leer(_estado);
+    RepoProductos& repo = estado.pos().productos();
+    const QStringList categorias = repo.categorias(true);
+    const QString texto = _buscar->text();
+    const QList<Producto> productos = repo.buscar(kProductosCatalogo, texto, _categoria);
+    const bool conTexto = !texto.isEmpty();
+    _borrarBusqueda->setVisible(conTexto);
+    _teclaF2->setVisible(!conTexto);
+
+    ponerChips(categorias);
 
     const Carrito& carrito = estado.carrito();
     auto cantidadDe = [&carrito](const QString& id) -> std::optional<qint64> {

@@ -35,6 +35,11 @@ public:
     // call of seguirTarjetas (true while some are left).
     void ponerPorPartes(bool si) { _porPartes = si; }
     bool seguirTarjetas();
+    // Ahead of a refrescar, each in a piece of its own: the categories read and their chips made; the first half
+    // of the products read (a first read of the catalogue fetches their pages from the disk, which refrescar then
+    // finds at hand).
+    void hacerChips();
+    void leerPrimerosProductos();
     // Empties the search field without drawing the grid for the empty field: the caller draws everything next.
     void borrarSinRejilla();
 
@@ -51,6 +56,7 @@ signals:
 
 private:
     void elegirCategoria(const std::optional<QString>& categoria);
+    void ponerChips(const QStringList& categorias);
 
     EstadoApp& _estado;
     const LectorCodigos& _lector;

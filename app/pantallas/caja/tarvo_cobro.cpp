@@ -30,12 +30,19 @@ VistaCobro::VistaCobro(EstadoApp& estado, QWidget* padre)
     setObjectName(QStringLiteral("vistaCobro"));
 }
 
-VistaCobro::~VistaCobro() { *_vivo = false; }
+VistaCobro::~VistaCobro() {
+    *_vivo = false;
+    delete _contenido;
+}
 
 void VistaCobro::desarmar() {
     // What was typed survives a change of size step.
     _textoRecibido = _campoRecibido ? recibido()->text() : QString();
     tarvo_piezas::vaciar(this);
+    delete _contenido;  // parts built, not yet in the view
+    _contenido = nullptr;
+    _columna = nullptr;
+    _partesHechas = 0;
     _campoRecibido = nullptr;
     _sugeridosPara = -1;
     _claveResultado.clear();
@@ -43,12 +50,35 @@ void VistaCobro::desarmar() {
 }
 
 void VistaCobro::construir(double k) {
-    _k = k;
-    auto* desplaza = tarvo_piezas::llenarConDesplazable(this);
-    auto* contenido = new QWidget;
-    auto* col = new QVBoxLayout(contenido);
-    col->setContentsMargins(px(20 * k), px(20 * k), px(20 * k), px(20 * k));
-    col->setSpacing(0);
+    while (construirParte(k)) {
+    }
+}
+
+bool VistaCobro::construirParte(double k) {
+    constexpr int partes = 4;
+    if (_partesHechas >= partes)
+        return false;
+    switch (_partesHechas++) {
+    case 0: {
+        _k = k;
+        _contenido = new QWidget;
+        _columna = new QVBoxLayout(_contenido);
+        _columna->setContentsMargins(px(20 * k), px(20 * k), px(20 * k), px(20 * k));
+        _columna->setSpacing(0);
+        construirCabeza();
+        break;
+    }
+    case 1: construirSelector(); break;
+    case 2: construirEfectivo(); break;
+    default: construirBotones(); break;
+    }
+    return true;
+}
+
+void VistaCobro::construirCabeza() {
+    const double k = _k;
+    QWidget* contenido = _contenido;
+    QVBoxLayout* col = _columna;
 
     auto* atras = _botonIcono(tarvo_iconos::flechaAtras, 26, colores::texto, QStringLiteral("Volver a la venta (Esc)"), contenido);
     atras->setObjectName(QStringLiteral("atrasCobro"));
@@ -77,7 +107,12 @@ void VistaCobro::construir(double k) {
     col->addSpacing(px(20 * k));
     col->addWidget(_texto(QStringLiteral("Medio de pago"), 16, 600, colores::texto, contenido));
     col->addSpacing(px(8 * k));
+}
 
+void VistaCobro::construirSelector() {
+    const double k = _k;
+    QWidget* contenido = _contenido;
+    QVBoxLayout* col = _columna;
     // Method selector: exactly one segment selected.
     auto* selector = new QWidget(contenido);
     selector->setObjectName(QStringLiteral("selectorMedio"));
@@ -128,7 +163,12 @@ void VistaCobro::construir(double k) {
     }
     col->addWidget(selector);
     col->addSpacing(px(20 * k));
+}
 
+void VistaCobro::construirEfectivo() {
+    const double k = _k;
+    QWidget* contenido = _contenido;
+    QVBoxLayout* col = _columna;
     // Cash: amount received, suggested amounts and the change box.
     _zonaEfectivo = new QWidget(contenido);
     auto* colE = new QVBoxLayout(_zonaEfectivo);
@@ -159,6 +199,12 @@ void VistaCobro::construir(double k) {
     _capaAvisoMedio->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_avisoMedio);
     col->addSpacing(px(24 * k));
+}
+
+void VistaCobro::construirBotones() {
+    const double k = _k;
+    QWidget* contenido = _contenido;
+    QVBoxLayout* col = _columna;
     _botonConfirmar = new BotonPrincipal(QStringLiteral("Confirmar venta"), [this] { errores::lanzar(confirmar()); }, contenido);
     _botonConfirmar->setObjectName(QStringLiteral("botonConfirmar"));
     _botonConfirmar->ponerIcono(iconos::check);
@@ -171,8 +217,10 @@ void VistaCobro::construir(double k) {
     connect(volver, &QPushButton::clicked, this, [this] { emit pideVolver(); });
     col->addWidget(volver);
     col->addStretch(1);
-    desplaza->setWidget(contenido);
+    tarvo_piezas::llenarConDesplazable(this)->setWidget(contenido);
     contenido->setAutoFillBackground(false);  // setWidget turns it on
+    _contenido = nullptr;
+    _columna = nullptr;
     _construyendo = true;
     recibido()->setText(_textoRecibido);
     _construyendo = false;

@@ -30,6 +30,9 @@ public:
     // them at step k.
     void desarmar();
     void construir(double k);
+    // Builds the next part of the widgets (the head and total, the method selector, the cash zone, the buttons),
+    // for a register built by pieces; false once they are whole (nothing built). construir builds what is left.
+    bool construirParte(double k);
     void refrescar();
     // A new payment: cash, nothing received yet.
     void empezar();
@@ -55,6 +58,10 @@ signals:
     void ventaRegistrada(const Venta& venta);
 
 private:
+    void construirCabeza();
+    void construirSelector();
+    void construirEfectivo();
+    void construirBotones();
     void elegirMedio(MedioPago medio);
     QWidget* resultadoEfectivo(const CalculoCobro& c);
     QCoro::Task<bool> vueltoCorrecto(CalculoCobro c);
@@ -67,6 +74,9 @@ private:
     bool _revisandoVuelto = false;
     bool _activa = false;
     bool _construyendo = false;
+    int _partesHechas = 0;  // of construirParte
+    QWidget* _contenido = nullptr;  // while the parts are built
+    QVBoxLayout* _columna = nullptr;
 
     QString _textoRecibido;  // kept across a rebuild
     TextoCifras* _totalCobrar = nullptr;

@@ -305,8 +305,11 @@ void Marco::armar(int pieza) {
 }
 
 void Marco::calentarPaso() {
-    if (_transicion)
-        return;  // the switch's frames first
+    // The switch's frames first: this frame's own, and the one that brings the frame in (it is hidden while built
+    // behind a progress screen, then faded in over it).
+    if (_transicion || !isVisible() ||
+        (parentWidget() && parentWidget()->findChild<Fundido*>(QString(), Qt::FindDirectChildrenOnly)))
+        return;
     if (_partesLienzo < kPartesLienzo && _area && !_area->size().isEmpty()) {
         // The first switch paints the old screen into an image of the area's size, memory the system hands over
         // page by page at its first touch: more than a frame's time for a full-HD image. One is touched here first,
