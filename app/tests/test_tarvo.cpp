@@ -931,4 +931,31 @@ TEST(Tarvo, EnterTrasUnaPausaEnLaPreguntaDelClienteEsDeLaPersona) {
     EXPECT_FALSE(s.mensajes.ultimo().has_value()) << s.mensaje().toStdString();
 }
 
+// A register built a piece at a time (its payment view in parts, its catalogue read ahead) has the same widgets as
+// one built whole: the payment view, not shown at first, is complete once the register is, widget for widget.
+TEST(Tarvo, ArmadaPorPiezasTieneLaVistaDeCobroEntera) {
+    ConTarvo s;
+    ASSERT_NE(s.t, nullptr);
+    const auto widgetsDelCobro = [&](bool porPiezas) {
+        QWidget ventana;
+        ventana.resize(1366, 768);
+        auto* t = porPiezas ? new PantallaTarvo(s.estado(), PantallaTarvo::PorPiezas{}, &ventana)
+                            : new PantallaTarvo(s.estado(), &ventana);
+        int piezas = 0;
+        while (t->construirPieza())
+            ++piezas;
+        EXPECT_EQ(piezas > 6, porPiezas);
+        QStringList r;
+        auto* cobro = t->findChild<VistaCobro*>();
+        EXPECT_NE(cobro, nullptr);
+        if (cobro)
+            for (QWidget* w : cobro->findChildren<QWidget*>())
+                r << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+        return r;
+    };
+    const QStringList entera = widgetsDelCobro(false);
+    EXPECT_GT(entera.size(), 20);
+    EXPECT_EQ(widgetsDelCobro(true), entera);
+}
+
 }  // namespace test_tarvo
