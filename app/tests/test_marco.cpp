@@ -1,6 +1,7 @@
 // Main frame: menu entries by role, compact forms by logical width, zoom keys, initials and badge texts, and
 // the focus ring that only the keyboard lights.
 #include "apoyo_reloj_app.h"
+#include "widgets/reloj_chile.h"
 #include "apoyo_shell.h"
 #include "apoyo_tarvo.h"
 #include "carrito.h"
@@ -356,24 +357,33 @@ TEST(Marco, ArmadoPorPiezasSePintaIgualQueEntero) {
 }
 
 // The image of the rehearsed first paint is the frame as it shows once whole (the switch fades it in and then
-// uncovers the frame itself): with nothing changed it equals the shown frame pixel for pixel, and after a change
-// told once it was painted (a product put in the sale) it is not given at all, so no stale image is faded in.
+// uncovers the frame itself): with nothing changed, or only the clock's minute (painted again into it), it equals
+// the shown frame pixel for pixel, and after a change told once it was painted (a product put in the sale) it is
+// not given at all, so no stale image is faded in.
 TEST(Marco, ElEnsayoEsElMarcoComoSeVeONoSeUsa) {
-    RelojFijoApp reloj(QDateTime::currentMSecsSinceEpoch());
+    const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
+    RelojFijoApp reloj(ahora);
     prueba_tarvo::ConTarvo s({1366, 768});
     ASSERT_NE(s.t, nullptr);
     EstadoApp& e = s.estado();
     s.v.w->hide();
     const QList<Producto> productos = e.pos().productos().buscar(1, QString(), std::nullopt);
     ASSERT_FALSE(productos.isEmpty());
-    for (const bool cambio : {false, true}) {
-        SCOPED_TRACE(cambio ? "con un cambio tras el ensayo" : "sin cambios");
+    enum class Tras { nada, minuto, cambio };
+    for (const Tras tras : {Tras::nada, Tras::minuto, Tras::cambio}) {
+        const bool cambio = tras == Tras::cambio;
+        SCOPED_TRACE(cambio ? "con un cambio tras el ensayo" : tras == Tras::minuto ? "con otro minuto" : "sin cambios");
+        HoraChile::reloj = [ahora] { return QDateTime::fromMSecsSinceEpoch(ahora, QTimeZone::utc()); };
         QWidget ventana;
         ventana.resize(1366, 768);
         ventana.show();
         auto* m = new Marco(e, Marco::PorPiezas{}, &ventana);
         m->setGeometry(ventana.rect());
         while (m->construirPieza()) {
+        }
+        if (tras == Tras::minuto) {
+            // The clock shows the new minute as the frame is shown: the image has it too.
+            HoraChile::reloj = [ahora] { return QDateTime::fromMSecsSinceEpoch(ahora + 60000, QTimeZone::utc()); };
         }
         if (cambio) {
             Carrito carro = e.carrito();
@@ -382,6 +392,12 @@ TEST(Marco, ElEnsayoEsElMarcoComoSeVeONoSeUsa) {
         }
         m->show();
         const QPixmap ensayo = m->tomarEnsayo();
+        if (tras == Tras::minuto) {
+            RelojChile* rel = m->findChild<RelojChile*>();
+            ASSERT_NE(rel, nullptr);
+            EXPECT_EQ(rel->hora(), HoraChile::hora(ahora + 60000));
+            EXPECT_NE(rel->hora(), HoraChile::hora(ahora));
+        }
         prueba_widgets::asentar();
         if (QWidget* f = QApplication::focusWidget())
             f->clearFocus();  // the focus is painted again at the switch

@@ -238,13 +238,15 @@ QPixmap Marco::tomarEnsayo() {
     auto lugares = std::move(_lugaresEnsayo);
     _lugaresEnsayo.clear();
     if (imagen.isNull() || _banda < kPasosEnsayo || _estado.avisos() != _avisosEnsayo ||
-        (_barra ? _barra->reloj()->hora() : QString()) != _horaEnsayo ||
         imagen.deviceIndependentSize().toSize() != size() || imagen.devicePixelRatio() != devicePixelRatioF())
         return {};
     // Shown now: what showing it changed (a row that fits its content to its real height as it is shown, a
-    // place the layouts moved) is painted again where it was and where it is, the rest is the frame as it shows.
+    // place the layouts moved, the clock turned to a new minute) is painted again where it was and where it is,
+    // the rest is the frame as it shows.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QRegion otraVez;
+    if (RelojChile* reloj = _barra ? _barra->reloj() : nullptr; reloj && reloj->hora() != _horaEnsayo)
+        otraVez += QRect(reloj->mapTo(this, QPoint(0, 0)), reloj->size());
     for (const auto& [w, lugar] : lugaresVisibles()) {
         const auto antes = lugares.find(w);
         if (antes == lugares.end() || !antes->second.first) {

@@ -34,8 +34,9 @@ public:
     bool construirPieza();
     bool entero() const { return _pieza < 0; }
     // The frame's first paint, rehearsed while it was built by pieces, once whole: the frame as it shows, taken
-    // once (a switch fades it in from this image). Null when it may no longer be what the frame shows: a change
-    // was told after it was painted, the clock's minute moved on, or the frame changed size.
+    // once (a switch fades it in from this image), what moved since and the clock's new minute painted again into
+    // it. Null when it may no longer be what the frame shows: a change was told after it was painted, much of it
+    // moved, or the frame changed size.
     QPixmap tomarEnsayo();
     // The rehearsed image let go unused (a switch without a fade).
     void soltarEnsayo() {
