@@ -196,7 +196,7 @@ TEST(Bienvenida, LaInterfazSigueVivaMientrasSeGuardaElRubro) {
 
 // On a till with history the administrator's "Empezar a vender" leads to the frame, which is built behind the
 // progress screen a few pieces between its frames: no turn shows the frame half-built, the progress screen is up
-// until it is whole, and once it is shown the register's search field has the focus.
+// until it is whole, and once it is shown the register's search field has the focus and the welcome is deleted.
 TEST(Bienvenida, ElMarcoSeArmaDetrasDeLaEsperaYApareceEntero) {
     AnteEmpezar a;
     ASSERT_TRUE(a.preparar());
@@ -235,6 +235,7 @@ TEST(Bienvenida, ElMarcoSeArmaDetrasDeLaEsperaYApareceEntero) {
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->isVisible());
     EXPECT_TRUE(esperarQue([&] { return t->buscar()->hasFocus(); }));
+    EXPECT_TRUE(esperarQue([&] { return yo.isNull(); })) << "la bienvenida no se borró tras el cambio";
 }
 
 // The frame built behind the progress screen fades in from the image of its rehearsed first paint and is

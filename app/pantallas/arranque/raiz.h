@@ -51,4 +51,6 @@ private:
     // while the frame is built, since the first touch of a fresh full-HD image costs more than a frame.
     QImage _lienzo;
     int _filasTocadas = 0;
+    // The screen a switch from the progress screen left, hidden: deleted after the switch's first frame, not in it.
+    QPointer<QWidget> _porBorrar;
 };

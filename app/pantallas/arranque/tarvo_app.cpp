@@ -124,6 +124,8 @@ bool Raiz::eventFilter(QObject* o, QEvent* e) {
         // The frame is painted as this event is delivered; the pieces run right after it.
         if (_tramoPedido)
             _pausa->start(0);
+        if (_porBorrar)
+            _porBorrar->deleteLater();
     }
     return QWidget::eventFilter(o, e);
 }
@@ -234,9 +236,15 @@ void Raiz::mostrar(QWidget* nueva) {
     _actual = nueva;
     nueva->show();
     nueva->raise();
+    delete _porBorrar.data();
     if (vieja) {
         vieja->hide();
-        vieja->deleteLater();
+        // Deleting the welcome takes a good part of a frame: after the switch's first one, when its frames are
+        // watched (the frame was built behind the progress screen), otherwise at once.
+        if (!imagenVieja.isNull() && _ventanaVigilada == window())
+            _porBorrar = vieja;
+        else
+            vieja->deleteLater();
     }
     delete _fundido.data();
     // A frame built behind the progress screen has rehearsed its first paint into an image, which is the frame as
