@@ -270,25 +270,27 @@ void PantallaTarvo::_armar(int pieza) {
         _pila->setObjectName(QStringLiteral("panelDerecho"));
         break;
     }
+    // Each page goes into the right panel's stack as it is made: moving a page's widgets under their new parent
+    // takes a while, so it is done a page per piece.
     case 1:
         _venta->construir(_k);
         _paginaVenta = new Panel(_venta, 0.0);
+        _pila->addWidget(_paginaVenta);
         break;
     case 2:
         _cobro->construir(_k);
         _paginaCobro = new Panel(_cobro, 0.0);
         _paginaLista = new Panel(nullptr, 0.0);
         _paginaLista->layout()->setContentsMargins(0, 0, 0, 0);
+        _pila->addWidget(_paginaCobro);
+        _pila->addWidget(_paginaLista);
         break;
     case 3:
         _sinTurno->construir(_k);
         _paginaSinTurno = new Panel(_sinTurno, 20 * _k);
+        _pila->addWidget(_paginaSinTurno);
         break;
     case 4:
-        _pila->addWidget(_paginaVenta);
-        _pila->addWidget(_paginaCobro);
-        _pila->addWidget(_paginaLista);
-        _pila->addWidget(_paginaSinTurno);
         static_cast<QHBoxLayout*>(_contenido->layout())->addWidget(_pila);
         _construyendo = false;
         _colocar();

@@ -133,7 +133,10 @@ PanelVenta::PanelVenta(EstadoApp& estado, QWidget* padre) : QWidget(padre), _est
     setObjectName(QStringLiteral("vistaVenta"));
 }
 
-PanelVenta::~PanelVenta() { *_vivo = false; }
+PanelVenta::~PanelVenta() {
+    *_vivo = false;
+    delete _vacioPorPoner.data();
+}
 
 void PanelVenta::desarmar() {
     tarvo_piezas::vaciar(this);
@@ -144,6 +147,7 @@ void PanelVenta::desarmar() {
     _cantidades.clear();
     _clienteHecho = _vacioHecho = false;
     _vendidosPorHacer.clear();
+    delete _vacioPorPoner.data();
 }
 
 QWidget* PanelVenta::botonTamano(int offset, Icono icono, const QString& ayuda) {
@@ -303,14 +307,18 @@ void PanelVenta::refrescarLineas() {
             _vacioHecho = true;
             _masVendidosMostrados = ids;
             _vendidosPorHacer.clear();
+            delete _vacioPorPoner.data();
             comunes::vaciarCapa(_vacio->layout());
-            _vacio->layout()->addWidget(ventaVacia());
+            _vacioPorPoner = ventaVacia();
         }
-        if (!_porPartes)
+        if (!_porPartes) {
             hacerVendidos(_vendidosPorHacer.size());  // those left from pieces too
+            ponerVacio();
+        }
         _areaLineas->setCurrentWidget(_vacio);
         return;
     }
+    ponerVacio();  // one built by pieces and not placed yet
     _areaLineas->setCurrentIndex(0);
     if (const bool ancha = lineasAnchas(); _filasAnchas != ancha) {
         limpiarCantidades();
@@ -662,7 +670,6 @@ constexpr qsizetype kVendidosPorParte = 2;
 
 QWidget* PanelVenta::ventaVacia() {
     const double k = _k;
-    auto* desplaza = area_desplazable::vertical();
     auto* contenido = new QWidget;
     auto* col = new QVBoxLayout(contenido);
     col->setContentsMargins(px(20 * k), px(24 * k), px(20 * k), px(16 * k));
@@ -709,9 +716,18 @@ QWidget* PanelVenta::ventaVacia() {
         hacerVendidos(_porPartes ? 0 : _vendidosPorHacer.size());
     }
     col->addStretch(1);
+    return contenido;
+}
+
+void PanelVenta::ponerVacio() {
+    if (!_vacioPorPoner)
+        return;
+    QWidget* contenido = _vacioPorPoner;
+    _vacioPorPoner = nullptr;
+    auto* desplaza = area_desplazable::vertical();
     desplaza->setWidget(contenido);
     contenido->setAutoFillBackground(false);  // setWidget turns it on
-    return desplaza;
+    _vacio->layout()->addWidget(desplaza);
 }
 
 // The next `cuantos` tiles of the most sold, two a row.
@@ -731,10 +747,14 @@ void PanelVenta::hacerVendidos(qsizetype cuantos) {
 }
 
 bool PanelVenta::seguirVendidos() {
+    if (_vacioPorPoner) {
+        ponerVacio();
+        return true;
+    }
     if (_vendidosPorHacer.isEmpty())
         return false;
     hacerVendidos(kVendidosPorParte);
-    return !_vendidosPorHacer.isEmpty();
+    return true;
 }
 
 // ------------------------------------------------------------------------------------------------ customer

@@ -41,8 +41,8 @@ public:
     // The cart's lines (with an empty sale, the most sold) drawn again alone: a register built by pieces makes
     // them in a piece of their own, and the refresh right after finds them current.
     void refrescarLineas();
-    // For a register built by pieces: with an empty sale refrescarLineas makes the most sold a few per call of
-    // seguirVendidos (true while some are left) instead of all at once.
+    // For a register built by pieces: with an empty sale refrescarLineas makes the empty sale's view and leaves
+    // putting it in its place, then the most sold a few per call, to seguirVendidos (false once nothing was left).
     void ponerPorPartes(bool si) { _porPartes = si; }
     bool seguirVendidos();
     // Whether the panel is wide enough for lines of one row; true when the lines must be drawn again.
@@ -87,6 +87,7 @@ private:
     FilaLinea lineaVenta(const LineaVenta& linea);
     void avisoStock(FilaLinea& fila, const LineaVenta& linea);
     void refrescarCliente();
+    // The empty sale's content (the most sold made by hacerVendidos), put in its scrolling area by ponerVacio.
     QWidget* ventaVacia();
     void quitarLinea(const QString& productoId);
     void sumar(const QString& productoId, int signo);
@@ -121,6 +122,9 @@ private:
     QList<Producto> _vendidosPorHacer;
     int _vendidosHechos = 0;
     void hacerVendidos(qsizetype cuantos);
+    // The empty sale's view made but not yet in its place (its scrolling area), and putting it there.
+    QPointer<QWidget> _vacioPorPoner;
+    void ponerVacio();
 
     QLabel* _textoTotal = nullptr;
     MontoAnimado* _montoTotal = nullptr;
