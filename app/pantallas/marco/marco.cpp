@@ -154,8 +154,11 @@ bool Marco::construirPieza() {
         refrescar();
         return true;
     }
-    if (auto* p = dynamic_cast<PiezasPorConstruir*>(_pantalla.data()); p && p->construirPieza())
+    if (auto* p = dynamic_cast<PiezasPorConstruir*>(_pantalla.data()); p && !_seccionEntera) {
+        // The section's last piece is a piece of its own too: what follows starts at the next call.
+        _seccionEntera = !p->construirPieza();
         return true;
+    }
     if (_porPiezas && _banda < kPasosEnsayo) {
         ensayarBanda();
         return true;
@@ -495,6 +498,7 @@ void Marco::ponerSeccion(Seccion s) {
             _guardadas[s] = nueva;
     }
     _pantalla = nueva;
+    _seccionEntera = false;
     if (nueva != _porArmar)
         nueva->show();
     if (!animar)

@@ -90,6 +90,7 @@ private:
     QVBoxLayout* _avisos = nullptr;
     QWidget* _area = nullptr;
     QPointer<QWidget> _pantalla;
+    bool _seccionEntera = false;  // its pieces all built (a frame built by pieces)
     std::map<Seccion, QPointer<QWidget>> _guardadas;
     // Each kept screen as it looked when it was left: its switch back starts from this image.
     std::map<Seccion, QPixmap> _imagenesGuardadas;
