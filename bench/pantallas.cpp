@@ -538,15 +538,17 @@ void historialDialogo(benchmark::State& st) {
 }
 
 // "Empezar a vender" on the large till, whose shop kind is not chosen yet: the root switcher shows the welcome to
-// the logged-in administrator, a kind is chosen (untimed, a different one each time, so its categories are new)
-// and the button is clicked. The row is the click to the first frame (the progress screen); the longest frame
-// until the main frame is up and its fade over, and the whole wait, are printed beside it.
+// the logged-in administrator (on the register, where a login leaves the frame), a kind is chosen (untimed, a
+// different one each time, so its categories are new) and the button is clicked. The row is the click to the
+// first frame (the progress screen); the longest frame until the main frame is up and its fade over, and the
+// whole wait, are printed beside it.
 void empezarAVender(benchmark::State& st) {
     Movimiento::forzarReducido(false);
     double peor = 0, cpuPrimero = 0, completo = 0;
     int i = 0;
     for (auto _ : st) {
         ajustes::rubro.guardar(estado().pos().base(), std::nullopt);
+        estado().irA(Seccion::tarvo);  // as the login before the welcome leaves it, whatever rows ran before
         Raiz* raiz = nullptr;
         Ventana v([&raiz] { return raiz = new Raiz(estado()); });
         auto* b = v.w->findChild<PantallaBienvenida*>();
