@@ -276,6 +276,8 @@ EstadoApp& AlcanceApp::de(EstadoApp& estado, QObject* pantalla, std::function<vo
             return;
         enlace->pendiente = true;
         QTimer::singleShot(0, enlace, [enlace] {
+            if (!enlace->pendiente)
+                return;  // run already (alDia)
             enlace->pendiente = false;
             if (enlace->apartado)
                 return;
@@ -301,6 +303,21 @@ void AlcanceApp::apartar(QObject* pantalla, bool apartada) {
         vivos << e;
     for (const QPointer<EnlaceAlcance>& e : vivos)
         if (e) {
+            const std::function<void()> r = e->refrescar;
+            errores::proteger(r, false);
+        }
+}
+
+void AlcanceApp::alDia(QObject* pantalla) {
+    if (!pantalla)
+        return;
+    QList<QPointer<EnlaceAlcance>> pendientes;
+    for (EnlaceAlcance* e : enlacesDe(pantalla))
+        if (e->pendiente && !e->apartado)
+            pendientes << e;
+    for (const QPointer<EnlaceAlcance>& e : pendientes)
+        if (e && e->pendiente) {
+            e->pendiente = false;
             const std::function<void()> r = e->refrescar;
             errores::proteger(r, false);
         }

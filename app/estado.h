@@ -129,4 +129,7 @@ public:
     // painted again.
     static void apartar(QObject* pantalla, bool apartada);
     static bool apartada(const QObject* pantalla);
+    // The refreshes subscribed by the screen and the widgets inside it that a change has asked for and that wait
+    // for their turn, run now (each once).
+    static void alDia(QObject* pantalla);
 };

@@ -420,6 +420,58 @@ TEST(Marco, ElEnsayoEsElMarcoComoSeVeONoSeUsa) {
     }
 }
 
+// A change told while the first paint is rehearsed (a product put in the sale between two of its bands) starts the
+// rehearsal again: the image is still given, and it is the frame as it shows with the change, pixel for pixel.
+TEST(Marco, UnCambioDuranteElEnsayoLoRehace) {
+    RelojFijoApp reloj(QDateTime::currentMSecsSinceEpoch());
+    prueba_tarvo::ConTarvo s({1366, 768});
+    ASSERT_NE(s.t, nullptr);
+    EstadoApp& e = s.estado();
+    s.v.w->hide();
+    const QList<Producto> productos = e.pos().productos().buscar(1, QString(), std::nullopt);
+    ASSERT_FALSE(productos.isEmpty());
+    const auto piezas = [&](int cambioTrasPieza) {
+        QWidget ventana;
+        ventana.resize(1366, 768);
+        ventana.show();
+        auto* m = new Marco(e, Marco::PorPiezas{}, &ventana);
+        m->setGeometry(ventana.rect());
+        int n = 0;
+        while (m->construirPieza())
+            if (++n == cambioTrasPieza) {
+                Carrito carro = e.carrito();
+                carro.agregar(productos.first());
+                e.ponerCarrito(carro);
+            }
+        m->show();
+        const QPixmap ensayo = m->tomarEnsayo();
+        prueba_widgets::asentar();
+        if (QWidget* f = QApplication::focusWidget())
+            f->clearFocus();  // the focus is painted again at the switch
+        prueba_widgets::asentar();
+        if (cambioTrasPieza > 0) {
+            EXPECT_FALSE(e.carrito().vacio());
+            EXPECT_FALSE(ensayo.isNull());
+            if (!ensayo.isNull()) {
+                const QImage visto = m->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                const QImage imagen = ensayo.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                EXPECT_EQ(visto.size(), imagen.size());
+                int distintos = 0;
+                for (int y = 0; y < std::min(visto.height(), imagen.height()); ++y)
+                    for (int x = 0; x < std::min(visto.width(), imagen.width()); ++x)
+                        distintos += visto.pixel(x, y) != imagen.pixel(x, y);
+                EXPECT_EQ(distintos, 0);
+            }
+        }
+        e.ponerCarrito(Carrito{});
+        return n;
+    };
+    const int todas = piezas(0);
+    ASSERT_GT(todas, 10);
+    // The rehearsal's bands are the last pieces: the change comes between two of them.
+    EXPECT_GT(piezas(todas - 4), todas) << "el ensayo no se hizo de nuevo";
+}
+
 TEST(Marco, ElCambioDeSeccionSeDibujaConImagenes) {
     prueba_tarvo::ConTarvo s;
     ASSERT_NE(s.t, nullptr);

@@ -139,6 +139,8 @@ constexpr int kBandasEnsayo = 16;
 // Before them: the children marked shown, then rounds of laying out.
 constexpr int kVueltasEnsayo = 3;
 constexpr int kPasosEnsayo = 1 + kVueltasEnsayo + kBandasEnsayo;
+// Times the rehearsal starts again after a change told during it, at most (changes may keep coming).
+constexpr int kEnsayosRehechos = 2;
 }  // namespace
 
 bool Marco::construirPieza() {
@@ -163,6 +165,14 @@ bool Marco::construirPieza() {
         ensayarBanda();
         return true;
     }
+    if (_porPiezas && _estado.avisos() != _avisosEnsayo && _ensayosRehechos < kEnsayosRehechos) {
+        // A change was told while the first paint was rehearsed (the sync's state, a sale): the image may no longer
+        // be the frame as it shows, and the switch would paint the live frame on every frame of its fade instead.
+        // It is rehearsed again, into the same image.
+        ++_ensayosRehechos;
+        _banda = 0;
+        return true;
+    }
     _pieza = -1;
     _porPiezas = false;
     // The inventory's first list (its count of products on sale, the name order) and its first change to the
@@ -183,6 +193,8 @@ void Marco::ensayarBanda() {
     // will show, and the switch fades it in.
     if (_banda == 0) {
         ++_banda;
+        // What the changes told so far call for, done first: the image starts from the frame as it shows them.
+        AlcanceApp::alDia(this);
         _avisosEnsayo = _estado.avisos();
         _horaEnsayo = _barra ? _barra->reloj()->hora() : QString();
         for (QWidget* w : findChildren<QWidget*>())
@@ -206,8 +218,10 @@ void Marco::ensayarBanda() {
             return;
         // At the screen's pixel ratio, so the glyphs and pictures drawn are the ones the screen will need.
         const qreal dpr = devicePixelRatioF();
-        _ensayo = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
-        _ensayo.setDevicePixelRatio(dpr);
+        if (_ensayo.size() != size() * dpr || _ensayo.devicePixelRatio() != dpr) {
+            _ensayo = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            _ensayo.setDevicePixelRatio(dpr);
+        }
         _lugaresEnsayo.clear();
         for (const auto& [w, lugar] : lugaresVisibles())
             _lugaresEnsayo[w] = {w, lugar};

@@ -101,6 +101,7 @@ private:
     int _pieza = 0;
     bool _porPiezas = false;
     int _banda = 0;
+    int _ensayosRehechos = 0;
     QImage _ensayo;
     quint64 _avisosEnsayo = 0;
     QString _horaEnsayo;
