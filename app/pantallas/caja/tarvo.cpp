@@ -130,6 +130,10 @@ PantallaTarvo::PantallaTarvo(EstadoApp& estado, PorPiezas, QWidget* padre) : QWi
 PantallaTarvo::~PantallaTarvo() {
     *_vivo = false;
     qApp->removeEventFilter(this);
+    // A register left before it was whole has parts not yet in a page: nothing else deletes them.
+    for (QWidget* parte : std::initializer_list<QWidget*>{_catalogo, _venta, _cobro, _sinTurno})
+        if (parte && !parte->parentWidget())
+            delete parte;
 }
 
 bool PantallaTarvo::construirPieza() {
