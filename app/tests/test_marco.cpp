@@ -356,19 +356,50 @@ TEST(Marco, ArmadoPorPiezasSePintaIgualQueEntero) {
     EXPECT_EQ(distintos, 0);
 }
 
+namespace {
+// Pixels that differ between two pictures, compared in one format; -1 when their sizes differ.
+int pixelesDistintos(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int n = 0;
+    for (int fila = 0; fila < x.height(); ++fila)
+        for (int col = 0; col < x.width(); ++col)
+            n += x.pixel(col, fila) != y.pixel(col, fila);
+    return n;
+}
+
+// A till on a fixed clock whose window is hidden, for frames built by pieces in windows of their own, with a
+// product to put in the sale.
+struct AnteEnsayo {
+    explicit AnteEnsayo(qint64 ahora) : reloj(ahora) {
+        if (!s.t)
+            return;
+        s.v.w->hide();
+        productos = s.estado().pos().productos().buscar(1, QString(), std::nullopt);
+    }
+    bool listo() const { return s.t && !productos.isEmpty(); }
+    void agregarAlCarrito() {
+        Carrito carro = s.estado().carrito();
+        carro.agregar(productos.first());
+        s.estado().ponerCarrito(carro);
+    }
+    RelojFijoApp reloj;
+    prueba_tarvo::ConTarvo s{QSize(1366, 768)};
+    QList<Producto> productos;
+};
+}  // namespace
+
 // The image of the rehearsed first paint is the frame as it shows once whole (the switch fades it in and then
 // uncovers the frame itself): with nothing changed, or only the clock's minute (painted again into it), it equals
 // the shown frame pixel for pixel, and after a change told once it was painted (a product put in the sale) it is
 // not given at all, so no stale image is faded in.
 TEST(Marco, ElEnsayoEsElMarcoComoSeVeONoSeUsa) {
     const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
-    RelojFijoApp reloj(ahora);
-    prueba_tarvo::ConTarvo s({1366, 768});
-    ASSERT_NE(s.t, nullptr);
-    EstadoApp& e = s.estado();
-    s.v.w->hide();
-    const QList<Producto> productos = e.pos().productos().buscar(1, QString(), std::nullopt);
-    ASSERT_FALSE(productos.isEmpty());
+    AnteEnsayo a(ahora);
+    ASSERT_TRUE(a.listo());
+    EstadoApp& e = a.s.estado();
     enum class Tras { nada, minuto, cambio };
     for (const Tras tras : {Tras::nada, Tras::minuto, Tras::cambio}) {
         const bool cambio = tras == Tras::cambio;
@@ -385,11 +416,8 @@ TEST(Marco, ElEnsayoEsElMarcoComoSeVeONoSeUsa) {
             // The clock shows the new minute as the frame is shown: the image has it too.
             HoraChile::reloj = [ahora] { return QDateTime::fromMSecsSinceEpoch(ahora + 60000, QTimeZone::utc()); };
         }
-        if (cambio) {
-            Carrito carro = e.carrito();
-            carro.agregar(productos.first());
-            e.ponerCarrito(carro);
-        }
+        if (cambio)
+            a.agregarAlCarrito();
         m->show();
         const QPixmap ensayo = m->tomarEnsayo();
         if (tras == Tras::minuto) {
@@ -408,14 +436,7 @@ TEST(Marco, ElEnsayoEsElMarcoComoSeVeONoSeUsa) {
             continue;
         }
         ASSERT_FALSE(ensayo.isNull());
-        const QImage visto = m->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const QImage imagen = ensayo.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        ASSERT_EQ(visto.size(), imagen.size());
-        int distintos = 0;
-        for (int y = 0; y < visto.height(); ++y)
-            for (int x = 0; x < visto.width(); ++x)
-                distintos += visto.pixel(x, y) != imagen.pixel(x, y);
-        EXPECT_EQ(distintos, 0);
+        EXPECT_EQ(pixelesDistintos(m->grab().toImage(), ensayo.toImage()), 0);
         EXPECT_TRUE(m->tomarEnsayo().isNull()) << "la imagen se entrega una sola vez";
     }
 }
@@ -423,13 +444,9 @@ TEST(Marco, ElEnsayoEsElMarcoComoSeVeONoSeUsa) {
 // A change told while the first paint is rehearsed (a product put in the sale between two of its bands) starts the
 // rehearsal again: the image is still given, and it is the frame as it shows with the change, pixel for pixel.
 TEST(Marco, UnCambioDuranteElEnsayoLoRehace) {
-    RelojFijoApp reloj(QDateTime::currentMSecsSinceEpoch());
-    prueba_tarvo::ConTarvo s({1366, 768});
-    ASSERT_NE(s.t, nullptr);
-    EstadoApp& e = s.estado();
-    s.v.w->hide();
-    const QList<Producto> productos = e.pos().productos().buscar(1, QString(), std::nullopt);
-    ASSERT_FALSE(productos.isEmpty());
+    AnteEnsayo a(QDateTime::currentMSecsSinceEpoch());
+    ASSERT_TRUE(a.listo());
+    EstadoApp& e = a.s.estado();
     const auto piezas = [&](int cambioTrasPieza) {
         QWidget ventana;
         ventana.resize(1366, 768);
@@ -438,11 +455,8 @@ TEST(Marco, UnCambioDuranteElEnsayoLoRehace) {
         m->setGeometry(ventana.rect());
         int n = 0;
         while (m->construirPieza())
-            if (++n == cambioTrasPieza) {
-                Carrito carro = e.carrito();
-                carro.agregar(productos.first());
-                e.ponerCarrito(carro);
-            }
+            if (++n == cambioTrasPieza)
+                a.agregarAlCarrito();
         m->show();
         const QPixmap ensayo = m->tomarEnsayo();
         prueba_widgets::asentar();
@@ -453,14 +467,7 @@ TEST(Marco, UnCambioDuranteElEnsayoLoRehace) {
             EXPECT_FALSE(e.carrito().vacio());
             EXPECT_FALSE(ensayo.isNull());
             if (!ensayo.isNull()) {
-                const QImage visto = m->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                const QImage imagen = ensayo.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                EXPECT_EQ(visto.size(), imagen.size());
-                int distintos = 0;
-                for (int y = 0; y < std::min(visto.height(), imagen.height()); ++y)
-                    for (int x = 0; x < std::min(visto.width(), imagen.width()); ++x)
-                        distintos += visto.pixel(x, y) != imagen.pixel(x, y);
-                EXPECT_EQ(distintos, 0);
+                EXPECT_EQ(pixelesDistintos(m->grab().toImage(), ensayo.toImage()), 0);
             }
         }
         e.ponerCarrito(Carrito{});
