@@ -196,7 +196,8 @@ TEST(Bienvenida, LaInterfazSigueVivaMientrasSeGuardaElRubro) {
 
 // On a till with history the administrator's "Empezar a vender" leads to the frame, which is built behind the
 // progress screen a few pieces between its frames: no turn shows the frame half-built, the progress screen is up
-// until it is whole, and once it is shown the register's search field has the focus and the welcome is deleted.
+// until it is whole, and once it is shown the register's search field has the focus and the welcome is deleted;
+// a logout then leaves the frame for the login the same way.
 TEST(Bienvenida, ElMarcoSeArmaDetrasDeLaEsperaYApareceEntero) {
     AnteEmpezar a;
     ASSERT_TRUE(a.preparar());
@@ -236,6 +237,14 @@ TEST(Bienvenida, ElMarcoSeArmaDetrasDeLaEsperaYApareceEntero) {
     EXPECT_TRUE(t->isVisible());
     EXPECT_TRUE(esperarQue([&] { return t->buscar()->hasFocus(); }));
     EXPECT_TRUE(esperarQue([&] { return yo.isNull(); })) << "la bienvenida no se borró tras el cambio";
+    // Leaving the frame the same way (a logout with the switch drawn): the login comes and the frame goes.
+    QPointer<Marco> marco = raiz->findChild<Marco*>();
+    ASSERT_FALSE(marco.isNull());
+    Movimiento::forzarReducido(false);
+    v.estado().salir();
+    const bool alLogin = esperarQue([&] { return raiz->clave() == "login" && !raiz->fundido() && marco.isNull(); });
+    Movimiento::forzarReducido(true);
+    EXPECT_TRUE(alLogin) << "el marco no se fue tras salir";
 }
 
 // The frame built behind the progress screen fades in from the image of its rehearsed first paint and is

@@ -240,11 +240,14 @@ void Raiz::mostrar(QWidget* nueva) {
     if (vieja) {
         vieja->hide();
         // Deleting the welcome takes a good part of a frame: after the switch's first one, when its frames are
-        // watched (the frame was built behind the progress screen), otherwise at once.
-        if (!imagenVieja.isNull() && _ventanaVigilada == window())
+        // watched (the frame was built behind the progress screen), otherwise at once. Meanwhile it reads no
+        // change.
+        if (!imagenVieja.isNull() && _ventanaVigilada == window()) {
+            AlcanceApp::apartar(vieja, true);
             _porBorrar = vieja;
-        else
+        } else {
             vieja->deleteLater();
+        }
     }
     delete _fundido.data();
     // A frame built behind the progress screen has rehearsed its first paint into an image, which is the frame as
