@@ -95,14 +95,15 @@ void pintarFondoBlanco(QWidget* w, bool bordeDerecho, bool bordeInferior) {
 }  // namespace marco
 
 namespace {
-// `w` painted whole into `destino` (of its size), as QWidget::grab paints it.
-void pintarEntera(QWidget* w, QPixmap& destino) {
+// The part `zona` of `w` painted into `destino` at the same place, as QWidget::grab paints it: what was there is
+// cleared first (all transparent), so an image painted again and again shows nothing of its earlier contents.
+void pintarZona(QWidget* w, QPaintDevice& destino, const QRect& zona) {
     {
         QPainter p(&destino);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(QRect(QPoint(0, 0), destino.deviceIndependentSize().toSize()), Qt::transparent);
+        p.fillRect(zona, Qt::transparent);
     }
-    w->render(&destino, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    w->render(&destino, zona.topLeft(), QRegion(zona), QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
 }
 
 QWidget* pantallaProvisoria(Seccion s) {
@@ -230,14 +231,8 @@ void Marco::ensayarBanda() {
     const int alto = (height() + kBandasEnsayo - 1) / kBandasEnsayo;
     const QRect banda = QRect(0, (_banda - 1 - kVueltasEnsayo) * alto, width(), alto) & rect();
     ++_banda;
-    if (_ensayo.isNull() || banda.isEmpty())
-        return;
-    {
-        QPainter p(&_ensayo);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(banda, Qt::transparent);
-    }
-    render(&_ensayo, banda.topLeft(), QRegion(banda), QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    if (!_ensayo.isNull() && !banda.isEmpty())
+        pintarZona(this, _ensayo, banda);
 }
 
 // Each widget of the frame that shows (as the frame's own children go), with its place in the frame.
@@ -280,14 +275,8 @@ QPixmap Marco::tomarEnsayo() {
     const QRect caja = otraVez.boundingRect();
     if (qint64(caja.width()) * caja.height() * 3 > qint64(width()) * height())
         return {};  // much of it moved: the frame itself is faded in
-    for (const QRect& r : otraVez) {
-        {
-            QPainter p(&imagen);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(r, Qt::transparent);
-        }
-        render(&imagen, r.topLeft(), QRegion(r), QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
-    }
+    for (const QRect& r : otraVez)
+        pintarZona(this, imagen, r);
     return QPixmap::fromImage(std::move(imagen), Qt::NoFormatConversion);
 }
 
@@ -576,7 +565,7 @@ QPixmap Marco::imagenDe(QWidget* w) {
     if (w->size() != _area->size())
         return w->grab();
     QPixmap* lienzo = lienzoLibre();
-    pintarEntera(w, *lienzo);
+    pintarZona(w, *lienzo, QRect(QPoint(0, 0), lienzo->deviceIndependentSize().toSize()));
     return *lienzo;
 }
 
@@ -680,13 +669,7 @@ void Marco::seguirTrayendo() {
     const int franja = std::max(1, (alto + kFranjas - 1) / kFranjas);
     do {
         const QRect banda(0, _filasHechas, w->width(), std::min(franja, alto - _filasHechas));
-        {
-            QPainter p(&lienzo);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(banda, Qt::transparent);
-        }
-        w->render(&lienzo, banda.topLeft(), QRegion(banda),
-                  QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+        pintarZona(w, lienzo, banda);
         _filasHechas += banda.height();
     } while (_filasHechas < alto && reloj.nsecsElapsed() < kMsPorCuadro * 1000000LL);
     if (_filasHechas < alto)
