@@ -209,6 +209,14 @@ namespace {
 constexpr qsizetype kTarjetasPorParte = 12;
 // The products the grid shows at most.
 constexpr qint64 kProductosCatalogo = 120;
+
+// The quantity of the product in the sale, if it is in it (what its card shows).
+std::optional<qint64> cantidadEnVenta(const Carrito& carrito, const QString& productoId) {
+    for (const LineaVenta& l : carrito.lineas)
+        if (l.productoId == productoId)
+            return l.cantidadMilesimas;
+    return std::nullopt;
+}
 }  // namespace
 
 void ColumnaCatalogo::hacerChips() {
@@ -256,12 +264,6 @@ void ColumnaCatalogo::refrescar() {
     ponerChips(categorias);
 
     const Carrito& carrito = estado.carrito();
-    auto cantidadDe = [&carrito](const QString& id) -> std::optional<qint64> {
-        for (const LineaVenta& l : carrito.lineas)
-            if (l.productoId == id)
-                return l.cantidadMilesimas;
-        return std::nullopt;
-    };
 
     if (!productos.isEmpty()) {
         if (!_rejillaHecha || productos != _productosMostrados) {
@@ -282,7 +284,7 @@ void ColumnaCatalogo::refrescar() {
         // those left from pieces included.
         hacerTarjetas(_porPartes ? 0 : _tarjetasPorHacer.size());
         for (TarjetaProducto* t : tarjetas())
-            t->ponerCantidad(cantidadDe(t->producto().id));
+            t->ponerCantidad(cantidadEnVenta(carrito, t->producto().id));
         _resultados->setCurrentWidget(_scrollRejilla);
         return;
     }
@@ -335,12 +337,9 @@ void ColumnaCatalogo::hacerTarjetas(qsizetype cuantas) {
     QLayout* capa = _rejilla->layout();
     for (qsizetype i = 0; i < cuantas && !_tarjetasPorHacer.isEmpty(); ++i) {
         const Producto p = _tarjetasPorHacer.takeFirst();
-        std::optional<qint64> cantidad;
-        for (const LineaVenta& l : carrito.lineas)
-            if (l.productoId == p.id)
-                cantidad = l.cantidadMilesimas;
         auto* t = new TarjetaProducto(
-            p, [this, p] { errores::proteger([this, p] { emit productoTocado(p); }); }, cantidad, _k, _rejilla);
+            p, [this, p] { errores::proteger([this, p] { emit productoTocado(p); }); }, cantidadEnVenta(carrito, p.id),
+            _k, _rejilla);
         t->setObjectName(QStringLiteral("tarjeta_") + p.sku);
         capa->addWidget(t);
     }
