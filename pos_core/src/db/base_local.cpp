@@ -7,6 +7,9 @@
 #include "db/funciones_sql.h"
 #include "tiempo.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -211,6 +214,18 @@ CREATE INDEX IF NOT EXISTS productos_orden_stock ON productos (stock_milesimas, 
 CREATE INDEX IF NOT EXISTS productos_orden_categoria ON productos (categoria, nombre COLLATE NOCASE, busqueda, activo);
 CREATE INDEX IF NOT EXISTS ventas_pendientes ON ventas (creada_ms) WHERE estado = 'pendiente';
 )SQL";
+
+// The names of the indexes above, taken from their statements, so that the check below never disagrees with them.
+const QStringList& nombresIndicesPropios() {
+    static const QStringList r = [] {
+        static const QRegularExpression nombre(QStringLiteral("CREATE INDEX IF NOT EXISTS (\\w+)"));
+        QStringList nombres;
+        for (const QRegularExpressionMatch& m : nombre.globalMatch(QString::fromUtf8(kIndicesPropios)))
+            nombres << m.captured(1);
+        return nombres;
+    }();
+    return r;
+}
 }  // namespace
 
 const char* BaseLocal::scriptMigracion(int n) { return (n >= 1 && n <= kVersionFinal) ? kMigraciones[n - 1] : nullptr; }
@@ -315,15 +330,14 @@ void BaseLocal::_migrar() {
 
 void BaseLocal::_crearIndicesPropios() {
     try {
-        qint64 hay = 0;
+        QSet<QString> hay;
         {
-            Sentencia s(_con, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                              "('productos_orden_nombre', 'productos_orden_precio', 'productos_orden_precio_mayor', "
-                              "'productos_orden_stock', 'productos_orden_categoria', 'ventas_pendientes')");
-            s.paso();
-            hay = s.entero(0);
+            Sentencia s(_con, "SELECT name FROM sqlite_master WHERE type = 'index'");
+            while (s.paso())
+                hay << s.texto(0);
         }
-        if (hay == 6)
+        const QStringList& propios = nombresIndicesPropios();
+        if (std::all_of(propios.begin(), propios.end(), [&hay](const QString& n) { return hay.contains(n); }))
             return;  // the usual case: nothing to write, no lock taken
         transaccion([&] { _con->ejecutar(kIndicesPropios); });
     } catch (const std::exception& e) {
