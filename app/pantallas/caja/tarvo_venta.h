@@ -16,6 +16,7 @@
 
 class BotonPrincipal;
 class EstadoApp;
+class QGridLayout;
 class MontoAnimado;
 class QLabel;
 class QLineEdit;
@@ -24,8 +25,6 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class TextoCifras;
-
-class QGridLayout;
 
 class PanelVenta : public QWidget, private PasoTarvo {
     Q_OBJECT

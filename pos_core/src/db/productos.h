@@ -22,10 +22,11 @@
 // most 20 pages kept (least recently read dropped first). Holds the shared connection handle, so a list used
 // after its database was closed fails with ErrorEstado instead of touching a freed connection.
 //
-// A list of every product on sale in any order (RepoProductos::lista) is made from its count and its first pages; the rest of the order is read from the order's index when a position past them is asked for, by
-// avanzar() in stretches, or at the latest just before the connection's next write, so that it is the order of
-// the file as the list was made, as if read whole at once. Reading a whole order's index (11 MB by price) while
-// the person waits for the first page is what this saves when the index is not in the connection's cache.
+// A list of every product on sale in any order (RepoProductos::lista) is made from its count and its first pages;
+// the rest of the order is read from the order's index when a position past them is asked for, by avanzar() in
+// stretches, or at the latest just before the connection's next write, so that it is the order of the file as
+// the list was made, as if read whole at once. Reading a whole order's index (11 MB by price) while the person
+// waits for the first page is what this saves when the index is not in the connection's cache.
 class ListaProductos {
 public:
     static constexpr qsizetype kPagina = 100;
