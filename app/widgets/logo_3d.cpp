@@ -7,6 +7,8 @@
 #include <QMatrix4x4>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainterPath>
 #include <QtMath>
 #include <cmath>
@@ -173,20 +175,41 @@ QTransform Logo3D::transformacion(double a, double f, bool moviendo, double E, Q
     return QTransform(m(0, 0), m(1, 0), m(3, 0), m(0, 1), m(1, 1), m(3, 1), m(0, 3), m(1, 3), m(3, 3));
 }
 
+namespace {
+// The icon's glyph as an outline, centred on the origin as the icon drawn in a square of side `lado` about it would
+// be. Text drawn under the tile's perspective is filled from an outline the font gives anew at each paint, and that
+// outline is not always the same to the last fraction of a pixel (it follows what the font's caches hold at the
+// time): one outline taken once keeps every paint of a logo alike, the frame's hidden rehearsal and the frame itself
+// among them.
+const QPainterPath& contornoIcono(Icono icono, double lado) {
+    static QHash<QPair<char16_t, int>, QPainterPath> hechos;
+    const QFont f = iconos::fuente(lado);
+    const QPair<char16_t, int> clave(icono.codigo, f.pixelSize());
+    auto it = hechos.find(clave);
+    if (it == hechos.end()) {
+        const QFontMetricsF m(f);
+        const QString texto = icono.texto();
+        QPainterPath c;
+        c.addText(QPointF(-m.horizontalAdvance(texto) / 2, m.ascent() - m.height() / 2), f, texto);
+        it = hechos.insert(clave, c);
+    }
+    return *it;
+}
+}  // namespace
+
 void Logo3D::dibujarIcono(QPainter& p, double a, Icono icono, double opacidad, double giro) {
-    if (opacidad <= 0)
+    if (opacidad <= 0 || !icono.valido())
         return;
-    const double lado = 0.56 * a;
+    const QPainterPath& glifo = contornoIcono(icono, 0.56 * a);
     const QColor borde = colores::mezclar(Colores::marcaHover(), Qt::black, 0.32);
     p.save();
     p.setOpacity(p.opacity() * opacidad);
     p.scale(std::max(0.001, std::cos(giro)), 1.0);  // a turn about the vertical axis, seen from the front
-    const QRectF r(-lado / 2, -lado / 2, lado, lado);
+    p.setPen(Qt::NoPen);
     // A soft shadow below the glyph.
     for (int i = 0; i < 3; ++i)
-        iconos::dibujar(p, r.translated(0, 0.03 * a + (i - 1) * 0.013 * a), icono,
-                        colores::conOpacidad(borde, 0.55 / 3));
-    iconos::dibujar(p, r, icono, Qt::white);
+        p.fillPath(glifo.translated(0, 0.03 * a + (i - 1) * 0.013 * a), colores::conOpacidad(borde, 0.55 / 3));
+    p.fillPath(glifo, Qt::white);
     p.restore();
 }
 
