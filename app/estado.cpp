@@ -24,7 +24,9 @@ EstadoApp::EstadoApp(std::unique_ptr<Pos> pos, QString carpeta, QString codigoMa
     _motor = std::make_unique<MotorSync>(_pos->cola(), *_destino);
     _motor->alFallarPasada = [](std::exception_ptr e) { errores::manejarNoCapturada(e, false); };
     connect(_motor.get(), &MotorSync::infoSync, this, [this](const InfoSync& info) {
-        if (_desechado)
+        // The engine tells its state after every pass, every 15 seconds and after each change, mostly the same
+        // as before: only a different one is a change (each one has every screen shown read itself again).
+        if (_desechado || info == _infoSync)
             return;
         _infoSync = info;
         _avisar();

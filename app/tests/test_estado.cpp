@@ -127,4 +127,24 @@ TEST(Estado, DesecharCierraLaBaseYRespaldarYaNoHaceNada) {
     EXPECT_EQ(cambios.count(), 0);
 }
 
+// The sync engine tells its state after every pass, every 15 seconds among them: the same state again is not a
+// change (each change has every screen shown read itself again), a different one is.
+TEST(Estado, LaSyncAvisaSoloCuandoSuEstadoCambia) {
+    QTemporaryDir dir;
+    auto e = nuevoEstado(dir);
+    pruebas::asentar();  // the engine's first pass
+    QSignalSpy cambios(e.get(), &EstadoApp::cambio);
+    const int pendientes = e->infoSync().pendientes;
+    pruebas::esperar(e->motor().sincronizar());
+    EXPECT_EQ(cambios.count(), 0);
+
+    // A change queued for the cloud and not told: the next pass finds the state changed.
+    e->pos().base().encolar(QStringLiteral("cliente"), QStringLiteral("c1"), Json::object());
+    pruebas::esperar(e->motor().sincronizar());
+    EXPECT_EQ(cambios.count(), 1);
+    EXPECT_EQ(e->infoSync().pendientes, pendientes + 1);
+    pruebas::esperar(e->motor().sincronizar());
+    EXPECT_EQ(cambios.count(), 1);
+}
+
 }  // namespace test_estado
