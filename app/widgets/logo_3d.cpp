@@ -4,11 +4,11 @@
 #include "tema.h"
 #include "widgets/comunes.h"
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QMatrix4x4>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QFontMetricsF>
-#include <QHash>
 #include <QPainterPath>
 #include <QtMath>
 #include <cmath>
