@@ -259,6 +259,12 @@ public:
     std::function<void()> refrescar;
     bool pendiente = false;
     bool apartado = false;
+    // The refresh run now, for every change told so far: a turn already asked for finds nothing left to do.
+    void correr() {
+        pendiente = false;
+        const std::function<void()> r = refrescar;  // the refresh may take its own screen away
+        errores::proteger(r, false);
+    }
 };
 
 QList<EnlaceAlcance*> enlacesDe(const QObject* pantalla) {
@@ -279,12 +285,11 @@ EstadoApp& AlcanceApp::de(EstadoApp& estado, QObject* pantalla, std::function<vo
         enlace->pendiente = true;
         QTimer::singleShot(0, enlace, [enlace] {
             if (!enlace->pendiente)
-                return;  // run already (alDia)
-            enlace->pendiente = false;
+                return;  // run already (alDia, or back on screen)
             if (enlace->apartado)
-                return;
-            const std::function<void()> r = enlace->refrescar;  // the refresh may take its own screen away
-            errores::proteger(r, false);
+                enlace->pendiente = false;
+            else
+                enlace->correr();
         });
     });
     return estado;
@@ -304,10 +309,8 @@ void AlcanceApp::apartar(QObject* pantalla, bool apartada) {
     for (EnlaceAlcance* e : enlaces)
         vivos << e;
     for (const QPointer<EnlaceAlcance>& e : vivos)
-        if (e) {
-            const std::function<void()> r = e->refrescar;
-            errores::proteger(r, false);
-        }
+        if (e)
+            e->correr();
 }
 
 void AlcanceApp::alDia(QObject* pantalla) {
@@ -318,11 +321,8 @@ void AlcanceApp::alDia(QObject* pantalla) {
         if (e->pendiente && !e->apartado)
             pendientes << e;
     for (const QPointer<EnlaceAlcance>& e : pendientes)
-        if (e && e->pendiente) {
-            e->pendiente = false;
-            const std::function<void()> r = e->refrescar;
-            errores::proteger(r, false);
-        }
+        if (e && e->pendiente)
+            e->correr();
 }
 
 bool AlcanceApp::apartada(const QObject* pantalla) {
