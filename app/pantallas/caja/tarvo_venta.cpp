@@ -309,7 +309,7 @@ void PanelVenta::refrescarLineas() {
             _vendidosPorHacer.clear();
             delete _vacioPorPoner.data();
             comunes::vaciarCapa(_vacio->layout());
-            _vacioPorPoner = ventaVacia();
+            _vacioPorPoner = ventaVacia(vendidos);
         }
         if (!_porPartes) {
             hacerVendidos(_vendidosPorHacer.size());  // those left from pieces too
@@ -668,7 +668,7 @@ namespace {
 constexpr qsizetype kVendidosPorParte = 2;
 }  // namespace
 
-QWidget* PanelVenta::ventaVacia() {
+QWidget* PanelVenta::ventaVacia(const QList<Producto>& vendidos) {
     const double k = _k;
     auto* contenido = new QWidget;
     auto* col = new QVBoxLayout(contenido);
@@ -699,7 +699,6 @@ QWidget* PanelVenta::ventaVacia() {
     fluida->addWidget(new Atajo(QStringLiteral("Esc"), QStringLiteral("Limpiar"), k, atajos));
     atajos->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     col->addWidget(atajos, 0, Qt::AlignHCenter);
-    const QList<Producto> vendidos = AlcanceApp::leer(_estado).pos().productos().masVendidos();
     if (!vendidos.isEmpty()) {
         col->addSpacing(px(24 * k));
         col->addWidget(_texto(QStringLiteral("Lo más vendido"), 16, 600, colores::texto, contenido));

@@ -86,8 +86,9 @@ private:
     FilaLinea lineaVenta(const LineaVenta& linea);
     void avisoStock(FilaLinea& fila, const LineaVenta& linea);
     void refrescarCliente();
-    // The empty sale's content (the most sold made by hacerVendidos), put in its scrolling area by ponerVacio.
-    QWidget* ventaVacia();
+    // The empty sale's content with these most sold (their tiles made by hacerVendidos), put in its scrolling
+    // area by ponerVacio.
+    QWidget* ventaVacia(const QList<Producto>& vendidos);
     void quitarLinea(const QString& productoId);
     void sumar(const QString& productoId, int signo);
     void aplicarCantidad(const QString& productoId);
