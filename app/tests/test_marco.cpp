@@ -1,7 +1,6 @@
 // Main frame: menu entries by role, compact forms by logical width, zoom keys, initials and badge texts, and
 // the focus ring that only the keyboard lights.
 #include "apoyo_reloj_app.h"
-#include "widgets/reloj_chile.h"
 #include "apoyo_shell.h"
 #include "apoyo_tarvo.h"
 #include "carrito.h"
@@ -13,6 +12,7 @@
 #include "pantallas/marco/marco.h"
 #include "plataforma/actualizar_nativo.h"
 #include "pos.h"
+#include "widgets/reloj_chile.h"
 
 #include <QGraphicsEffect>
 #include <QLabel>
@@ -316,6 +316,21 @@ struct ConMovimiento {
     ~ConMovimiento() { Movimiento::forzarReducido(true); }
 };
 
+namespace {
+// Pixels that differ between two pictures, compared in one format; -1 when their sizes differ.
+int pixelesDistintos(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int n = 0;
+    for (int fila = 0; fila < x.height(); ++fila)
+        for (int col = 0; col < x.width(); ++col)
+            n += x.pixel(col, fila) != y.pixel(col, fila);
+    return n;
+}
+}  // namespace
+
 // A frame built a piece at a time (behind the welcome's progress screen, its first paint rehearsed while hidden)
 // is the same frame: once whole and shown it paints exactly as one built in one go, nothing shown that the
 // register keeps hidden (the other pages of its right panel, the notices' place).
@@ -349,27 +364,10 @@ TEST(Marco, ArmadoPorPiezasSePintaIgualQueEntero) {
     const QImage porPiezas = imagen(true);
     EXPECT_GT(piezas, 3);  // it really was built in several calls
     ASSERT_EQ(entero.size(), porPiezas.size());
-    int distintos = 0;
-    for (int y = 0; y < entero.height(); ++y)
-        for (int x = 0; x < entero.width(); ++x)
-            distintos += entero.pixel(x, y) != porPiezas.pixel(x, y);
-    EXPECT_EQ(distintos, 0);
+    EXPECT_EQ(pixelesDistintos(entero, porPiezas), 0);
 }
 
 namespace {
-// Pixels that differ between two pictures, compared in one format; -1 when their sizes differ.
-int pixelesDistintos(const QImage& a, const QImage& b) {
-    if (a.size() != b.size())
-        return -1;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int n = 0;
-    for (int fila = 0; fila < x.height(); ++fila)
-        for (int col = 0; col < x.width(); ++col)
-            n += x.pixel(col, fila) != y.pixel(col, fila);
-    return n;
-}
-
 // A till on a fixed clock whose window is hidden, for frames built by pieces in windows of their own, with a
 // product to put in the sale.
 struct AnteEnsayo {
